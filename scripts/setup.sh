@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs everything Kestal needs to build, run and test on Debian 12. Idempotent; run as root.
+set -euo pipefail
+if [ "$(id -u)" -ne 0 ]; then
+  echo "setup.sh must run as root" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+PACKAGES=(
+  build-essential cmake pkg-config
+  libgtest-dev libgmock-dev googletest
+  libwxgtk3.2-dev libwxgtk-webview3.2-dev
+  libboost-json1.81-dev libboost-log1.81-dev libboost-locale1.81-dev
+  librrd-dev rrdtool rrdcached
+  libsnmp-dev snmp snmpd snmpsim
+  xvfb xauth imagemagick
+)
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  apt-get update
+  apt-get install -y --no-install-recommends "${missing[@]}"
+fi

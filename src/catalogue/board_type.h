@@ -1,0 +1,69 @@
+#pragma once
+// The board catalogue: which board types exist, under which names units report them, and which
+// parameters each carries. Loaded from data/boards.json (JSON array of board-type objects) once per
+// node list; the node list owns the list, everything else holds references or pointers into it, so a
+// loaded catalogue never changes and its elements never move.
+//
+// Besides the list, installing a catalogue fills three process-wide tables (the most recent catalogue,
+// the type indexes in file order, the parameter count per type index) that the placement record and
+// the limit store use without a node list.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestal::board_type {
+
+// One parameter of a board type.
+struct BoardParam {
+    std::string oid;          // OID tail after "<base>.<slot>", begins with a dot; unused for sfp types
+    std::string name;         // data-source name in the board's database; "sq..." marks a quality value
+    std::string label;        // caption shown to the operator
+    std::string fun;          // kept, not interpreted
+    std::string source_type;  // RRDtool data-source type; "DDERIVE" is stored as an integer
+    std::string unit;         // kept, not interpreted
+    std::optional<double> rule;  // divisor of the raw value, absent for null
+};
+
+// One board type of the catalogue.
+struct BoardType {
+    std::string name;
+    int32_t index = 0;
+    bool sfp = false;  // readings come from the two optical-module pages (ten values)
+    std::vector<std::string> board_names;
+    std::vector<BoardParam> params;
+};
+
+using Catalogue = std::vector<BoardType>;
+
+// The result of reading a catalogue file: the types, or an error sentence naming what is wrong
+// (types empty then; no part of a malformed file is used).
+struct CatalogueFile {
+    Catalogue types;
+    std::string error;
+};
+
+// Reads and converts one catalogue file. Strict: every key is required ("rule" may be null), types
+// must match, "index" must be an exact 32-bit integer (7.0 is 7, 7.5 is an error).
+CatalogueFile ReadBoardsFile(const std::filesystem::path& path);
+
+// The first type, in catalogue order, whose board_names holds `reportedName` byte for byte.
+const BoardType* FindBoardTypeByName(const Catalogue& catalogue, std::string_view reportedName);
+
+// Makes `catalogue` the current one and fills the type-index and parameter-count tables from it.
+// The catalogue must outlive its use through FindBoardTypeByIndex.
+void InstallCatalogue(const Catalogue& catalogue);
+
+// The first type of the current catalogue with this index, or null.
+const BoardType* FindBoardTypeByIndex(int32_t index);
+
+// The indexes of the current catalogue's types, in file order.
+const std::vector<int32_t>& TypeIndexes();
+
+// The parameter count recorded for a type index (the last type with that index wins); 0 if unknown.
+int ParamCount(int32_t index);
+
+}  // namespace kestal::board_type

@@ -1,0 +1,61 @@
+#include "platform/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <system_error>
+
+namespace kestal {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool WriteAll(int fd, std::string_view content) {
+    const char* data = content.data();
+    size_t left = content.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, data, left);
+        if (n < 0) return false;
+        data += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const fs::path& path, std::string_view content) {
+    std::error_code ec;
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    std::string tmpl = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, content) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok) {
+        // mkstemp creates 0600; the station's files are ordinary files of the user.
+        ::chmod(tmpl.c_str(), 0644);
+        ok = ::rename(tmpl.c_str(), path.c_str()) == 0;
+    }
+    if (!ok) ::unlink(tmpl.c_str());
+    return ok;
+}
+
+fs::path SetAsideDamagedFile(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return {};
+    fs::path target = path;
+    target += ".damaged";
+    for (int n = 1; fs::exists(target, ec) && n < 1000; ++n) {
+        target = path;
+        target += ".damaged." + std::to_string(n);
+    }
+    fs::rename(path, target, ec);
+    return ec ? fs::path{} : target;
+}
+
+}  // namespace kestal

@@ -1,0 +1,18 @@
+#pragma once
+// Files the station rewrites are replaced whole: the new content goes to a temporary file in the same
+// folder, is flushed to disk, and is renamed over the old file. A crash or a full disk leaves either
+// the old file or the new one, never a half-written one.
+#include <filesystem>
+#include <string_view>
+
+namespace kestal {
+
+// Writes `content` to `path` atomically, creating missing parent folders. False when any step fails;
+// the old file is then untouched and no temporary file is left behind.
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view content);
+
+// Keeps a damaged file before anything overwrites it: renames it to "<name>.damaged" (or
+// "<name>.damaged.N" when that exists). Returns the new path, or an empty path when nothing was moved.
+std::filesystem::path SetAsideDamagedFile(const std::filesystem::path& path);
+
+}  // namespace kestal

@@ -1,0 +1,30 @@
+#include "platform/diag_log.h"
+
+#include <boost/log/attributes/clock.hpp>
+#include <boost/log/core.hpp>
+#include <boost/log/expressions.hpp>
+#include <boost/log/support/date_time.hpp>
+#include <boost/log/utility/setup/common_attributes.hpp>
+#include <boost/log/utility/setup/file.hpp>
+
+namespace kestal {
+
+namespace logging = boost::log;
+namespace expr = boost::log::expressions;
+
+void SetUpDiagLog(const std::string& dataFolder) {
+    logging::add_file_log(
+        logging::keywords::file_name = dataFolder + "/log_%N.log",
+        logging::keywords::rotation_size = 10 * 1024 * 1024,
+        logging::keywords::time_based_rotation =
+            logging::sinks::file::rotation_at_time_point(0, 0, 0),
+        logging::keywords::format =
+            (expr::stream << "["
+                          << expr::format_date_time<boost::posix_time::ptime>(
+                                 "TimeStamp", "%Y-%m-%d %H:%M:%S.%f")
+                          << "]: " << expr::smessage));
+    logging::core::get()->set_filter(logging::trivial::severity >= logging::trivial::warning);
+    logging::add_common_attributes();
+}
+
+}  // namespace kestal

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/atomic_file.h"
+#include "support/temp_folder.h"
+
+namespace kestal {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::TempFolder;
+using testing::WriteFileBytes;
+
+TEST(AtomicFile, ReplacesContentAndCreatesFolders) {
+    TempFolder tmp;
+    auto path = tmp / "a/b/file.txt";
+    ASSERT_TRUE(WriteFileAtomically(path, "first"));
+    ASSERT_TRUE(WriteFileAtomically(path, "second"));
+    EXPECT_EQ(ReadFileBytes(path), "second");
+    // Nothing but the file itself is left in the folder.
+    int entries = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(tmp / "a/b")) ++entries;
+    EXPECT_EQ(entries, 1);
+}
+
+TEST(AtomicFile, FailedWriteLeavesTheOldFile) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+    TempFolder tmp;
+    auto path = tmp / "locked/file.txt";
+    WriteFileBytes(path, "old content");
+    ::chmod((tmp / "locked").c_str(), 0555);
+    EXPECT_FALSE(WriteFileAtomically(path, "new content"));
+    ::chmod((tmp / "locked").c_str(), 0755);
+    EXPECT_EQ(ReadFileBytes(path), "old content");
+}
+
+TEST(AtomicFile, FailedRenameLeavesTheOldFileAndNoTemporary) {
+    TempFolder tmp;
+    // A folder in the file's place makes the final rename fail, also for root.
+    std::filesystem::create_directories(tmp / "target/inner");
+    EXPECT_FALSE(WriteFileAtomically(tmp / "target", "new content"));
+    EXPECT_TRUE(std::filesystem::is_directory(tmp / "target/inner"));
+    int entries = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(tmp.path())) ++entries;
+    EXPECT_EQ(entries, 1);
+}
+
+TEST(AtomicFile, DamagedFileIsSetAsideUnderANewName) {
+    TempFolder tmp;
+    WriteFileBytes(tmp / "data.ini", "one");
+    EXPECT_EQ(SetAsideDamagedFile(tmp / "data.ini"), tmp / "data.ini.damaged");
+    WriteFileBytes(tmp / "data.ini", "two");
+    EXPECT_EQ(SetAsideDamagedFile(tmp / "data.ini"), tmp / "data.ini.damaged.1");
+    EXPECT_EQ(ReadFileBytes(tmp / "data.ini.damaged"), "one");
+    EXPECT_EQ(ReadFileBytes(tmp / "data.ini.damaged.1"), "two");
+    EXPECT_FALSE(std::filesystem::exists(tmp / "data.ini"));
+    EXPECT_TRUE(SetAsideDamagedFile(tmp / "missing").empty());
+}
+
+}  // namespace
+}  // namespace kestal
