@@ -1,0 +1,57 @@
+#pragma once
+// The network side: one non-blocking UDP socket per unit, bound to the unit's loopback address, all
+// served by one thread through epoll. Delayed answers wait in a bounded queue ordered by due time.
+// SIGTERM and SIGINT end the loop; every SIGUSR1 advances the signal count the units' triggers see.
+#include <netinet/in.h>
+
+#include <chrono>
+#include <cstdint>
+#include <queue>
+#include <string>
+#include <vector>
+
+#include "unit_agent.h"
+
+namespace kestal::unitsim {
+
+class Responder {
+public:
+    Responder(std::vector<UnitConfig> units, int port);
+    ~Responder();
+    Responder(const Responder&) = delete;
+    Responder& operator=(const Responder&) = delete;
+
+    // Binds every unit's socket. An error sentence naming the address when one cannot be bound.
+    std::string Bind();
+
+    // Serves until SIGTERM or SIGINT arrives on `signalFd` (a signalfd for SIGTERM, SIGINT, SIGUSR1).
+    // `onSignal` is told the new count after every SIGUSR1 has taken effect.
+    void Run(int signalFd, void (*onSignal)(uint64_t count));
+
+    size_t UnitCount() const { return agents_.size(); }
+    UnitCounters Totals() const;
+
+private:
+    struct Pending {
+        std::chrono::steady_clock::time_point due;
+        uint64_t sequence;
+        size_t unit;
+        sockaddr_in peer;
+        std::string bytes;
+        bool operator>(const Pending& o) const { return due != o.due ? due > o.due : sequence > o.sequence; }
+    };
+
+    void ReceiveFrom(size_t unit);
+    void SendDue(std::chrono::steady_clock::time_point now);
+    int MillisecondsToNextDue(std::chrono::steady_clock::time_point now) const;
+
+    int port_;
+    std::vector<UnitAgent> agents_;
+    std::vector<int> sockets_;
+    int epoll_ = -1;
+    uint64_t signals_ = 0;
+    uint64_t sequence_ = 0;
+    std::priority_queue<Pending, std::vector<Pending>, std::greater<>> pending_;
+};
+
+}  // namespace kestal::unitsim
