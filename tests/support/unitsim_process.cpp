@@ -92,14 +92,17 @@ UnitSimProcess::~UnitSimProcess() {
     if (!stderrPath_.empty()) ::unlink(stderrPath_.c_str());
 }
 
-bool UnitSimProcess::WaitForLine(const std::string& prefix, std::chrono::milliseconds timeout) {
+bool UnitSimProcess::WaitForLine(const std::string& prefix, std::chrono::milliseconds timeout, std::string* rest) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (true) {
         size_t end;
         while ((end = pending_.find('\n')) != std::string::npos) {
             std::string line = pending_.substr(0, end);
             pending_.erase(0, end + 1);
-            if (line.starts_with(prefix)) return true;
+            if (line.starts_with(prefix)) {
+                if (rest) *rest = line.substr(prefix.size());
+                return true;
+            }
         }
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || stdoutFd_ < 0) return false;
@@ -119,6 +122,13 @@ bool UnitSimProcess::Signal(std::chrono::milliseconds timeout) {
     ++signals_;
     if (::kill(pid_, SIGUSR1) != 0) return false;
     return WaitForLine("unitsim signal " + std::to_string(signals_), timeout);
+}
+
+std::string UnitSimProcess::Counters(std::chrono::milliseconds timeout) {
+    std::string counters;
+    if (!ready_ || pid_ <= 0 || ::kill(pid_, SIGUSR2) != 0) return counters;
+    WaitForLine("unitsim counters ", timeout, &counters);
+    return counters;
 }
 
 std::string UnitSimProcess::Stop() {

@@ -39,12 +39,17 @@ public:
     // at most `timeout` until unitsim confirms that it took effect. False when no confirmation came.
     bool Signal(std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
+    // Asks for unitsim's counters (SIGUSR2): "R requests, A answers, I ignored" so far, or "" when no
+    // answer came within `timeout`.
+    std::string Counters(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
     // Stops unitsim now (SIGTERM, then SIGKILL after a bounded wait) and returns what it wrote to its
     // error output, e.g. "unitsim stopped: R requests, A answers, I ignored". Idempotent.
     std::string Stop();
 
 private:
-    bool WaitForLine(const std::string& line, std::chrono::milliseconds timeout);
+    // Reads stdout until a line beginning with `prefix`; gives back the rest of that line.
+    bool WaitForLine(const std::string& prefix, std::chrono::milliseconds timeout, std::string* rest = nullptr);
     std::string ErrorOutput() const;
 
     int port_;

@@ -1,7 +1,7 @@
 // unitsim: simulated units for tests, benchmarks and demonstrations. Serves every unit described in a
 // configuration file (see README.md) on its own loopback address, answering SNMP v2c GET, GETNEXT and
 // GETBULK. Prints "unitsim ready N units" once every socket is bound, "unitsim signal K" after the K-th
-// SIGUSR1 has taken effect, and ends cleanly on SIGTERM or SIGINT.
+// SIGUSR1 has taken effect, "unitsim counters ..." on every SIGUSR2, and ends cleanly on SIGTERM or SIGINT.
 #include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -26,6 +26,13 @@ void Say(const std::string& line) {
 }
 
 void AnnounceSignal(uint64_t count) { Say("unitsim signal " + std::to_string(count)); }
+
+std::string CountersText(const kestal::unitsim::UnitCounters& c) {
+    return std::to_string(c.requests) + " requests, " + std::to_string(c.answers) + " answers, " +
+           std::to_string(c.ignored) + " ignored";
+}
+
+void AnnounceCounters(const kestal::unitsim::UnitCounters& c) { Say("unitsim counters " + CountersText(c)); }
 
 int Usage() {
     std::cerr << "usage: unitsim [--port N] CONFIG_FILE\n";
@@ -81,6 +88,7 @@ int main(int argc, char** argv) {
     sigaddset(&mask, SIGTERM);
     sigaddset(&mask, SIGINT);
     sigaddset(&mask, SIGUSR1);
+    sigaddset(&mask, SIGUSR2);
     sigprocmask(SIG_BLOCK, &mask, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
     int signalFd = ::signalfd(-1, &mask, SFD_NONBLOCK | SFD_CLOEXEC);
@@ -96,11 +104,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     Say("unitsim ready " + std::to_string(responder.UnitCount()) + " units");
-    responder.Run(signalFd, AnnounceSignal);
+    responder.Run(signalFd, AnnounceSignal, AnnounceCounters);
 
-    UnitCounters totals = responder.Totals();
-    std::cerr << "unitsim stopped: " << totals.requests << " requests, " << totals.answers << " answers, "
-              << totals.ignored << " ignored\n";
+    std::cerr << "unitsim stopped: " << CountersText(responder.Totals()) << "\n";
     ::close(signalFd);
     return 0;
 }

@@ -100,7 +100,7 @@ int Responder::MillisecondsToNextDue(std::chrono::steady_clock::time_point now) 
     return wait < 0 ? 0 : static_cast<int>(wait);
 }
 
-void Responder::Run(int signalFd, void (*onSignal)(uint64_t count)) {
+void Responder::Run(int signalFd, void (*onSignal)(uint64_t count), void (*onCounters)(const UnitCounters&)) {
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.u32 = kSignalTag;
@@ -118,6 +118,8 @@ void Responder::Run(int signalFd, void (*onSignal)(uint64_t count)) {
                 if (info.ssi_signo == SIGUSR1) {
                     ++signals_;
                     onSignal(signals_);
+                } else if (info.ssi_signo == SIGUSR2) {
+                    onCounters(Totals());
                 } else {
                     return;
                 }

@@ -1,7 +1,8 @@
 #pragma once
 // The network side: one non-blocking UDP socket per unit, bound to the unit's loopback address, all
 // served by one thread through epoll. Delayed answers wait in a bounded queue ordered by due time.
-// SIGTERM and SIGINT end the loop; every SIGUSR1 advances the signal count the units' triggers see.
+// SIGTERM and SIGINT end the loop; every SIGUSR1 advances the signal count the units' triggers see;
+// SIGUSR2 asks for the counters.
 #include <netinet/in.h>
 
 #include <chrono>
@@ -24,9 +25,10 @@ public:
     // Binds every unit's socket. An error sentence naming the address when one cannot be bound.
     std::string Bind();
 
-    // Serves until SIGTERM or SIGINT arrives on `signalFd` (a signalfd for SIGTERM, SIGINT, SIGUSR1).
-    // `onSignal` is told the new count after every SIGUSR1 has taken effect.
-    void Run(int signalFd, void (*onSignal)(uint64_t count));
+    // Serves until SIGTERM or SIGINT arrives on `signalFd` (a signalfd for SIGTERM, SIGINT, SIGUSR1,
+    // SIGUSR2). `onSignal` is told the new count after every SIGUSR1 has taken effect, `onCounters`
+    // the totals at every SIGUSR2.
+    void Run(int signalFd, void (*onSignal)(uint64_t count), void (*onCounters)(const UnitCounters&));
 
     size_t UnitCount() const { return agents_.size(); }
     UnitCounters Totals() const;
