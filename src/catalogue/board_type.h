@@ -15,6 +15,10 @@
 #include <string_view>
 #include <vector>
 
+namespace kestal {
+class Prompter;
+}
+
 namespace kestal::board_type {
 
 // One parameter of a board type.
@@ -56,6 +60,23 @@ const BoardType* FindBoardTypeByName(const Catalogue& catalogue, std::string_vie
 // Makes `catalogue` the current one and fills the type-index and parameter-count tables from it.
 // The catalogue must outlive its use through FindBoardTypeByIndex.
 void InstallCatalogue(const Catalogue& catalogue);
+
+// Called by the owner of an installed catalogue before it goes: if `catalogue` is the current one,
+// there is no current catalogue any more (FindBoardTypeByIndex finds nothing), so a later node list
+// whose own catalogue failed to load never reaches into a destroyed one. The index and count tables,
+// being copies, stay as they are.
+void ForgetCatalogue(const Catalogue& catalogue);
+
+// The message shown when the catalogue file is missing.
+inline constexpr const char* kCatalogueMissingText =
+    "Не найден файл boards.json с параметрами плат! Проверьте целостность файлов";
+
+// Loads <dataFolder>/boards.json into `boardTypes` and installs it (the node list's LoadBoards).
+// A missing file: the missing-catalogue message. A file that exists but cannot be read as a
+// catalogue: a message naming the file and the fault. Both through `prompter` with the caption
+// "Message"; then false, with `boardTypes` and the tables unchanged, so the station goes on as with
+// an empty catalogue. True when the catalogue was loaded (an empty array included).
+bool LoadCatalogue(const std::filesystem::path& dataFolder, Prompter& prompter, Catalogue& boardTypes);
 
 // The first type of the current catalogue with this index, or null.
 const BoardType* FindBoardTypeByIndex(int32_t index);

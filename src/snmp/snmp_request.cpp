@@ -1,0 +1,161 @@
+#include "snmp/snmp_request.h"
+
+#include <net-snmp/net-snmp-config.h>
+#include <net-snmp/net-snmp-includes.h>
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+
+#include "snmp/snmp_library.h"
+
+namespace kestal {
+
+static_assert(std::is_same_v<oid, unsigned long>, "SnmpBinding::name views the library's oid type");
+static_assert(SNMP_MSG_GET == kSnmpGet && SNMP_MSG_GETNEXT == kSnmpGetNext);
+static_assert(STAT_SUCCESS == kSnmpStatusSuccess && STAT_ERROR == kSnmpStatusError &&
+              STAT_TIMEOUT == kSnmpStatusTimeout);
+static_assert(ASN_INTEGER == kAsnInteger && ASN_OCTET_STR == kAsnOctetString &&
+              ASN_TIMETICKS == kAsnTimeTicks && ASN_INTEGER64 == kAsnInteger64);
+
+namespace {
+
+// Dotted-decimal IPv4 with an optional ":port" of 1 to 65535.
+bool IsUnitAddress(const std::string& address) {
+    const auto colon = address.find(':');
+    const std::string host = address.substr(0, colon);
+    in_addr parsed{};
+    if (inet_pton(AF_INET, host.c_str(), &parsed) != 1) return false;
+    if (colon == std::string::npos) return true;
+    const std::string port = address.substr(colon + 1);
+    if (port.empty() || port.size() > 5) return false;
+    if (!std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    const int number = std::stoi(port);
+    return number >= 1 && number <= 65535;
+}
+
+std::optional<int64_t> NumberOf(const netsnmp_variable_list& var) {
+    switch (var.type) {
+        case ASN_INTEGER:
+        case ASN_COUNTER:
+        case ASN_GAUGE:
+        case ASN_TIMETICKS:
+        case ASN_UINTEGER:
+            if (var.val_len != sizeof(long) || !var.val.integer) return std::nullopt;
+            return static_cast<int64_t>(*var.val.integer);
+        case ASN_COUNTER64:
+            if (var.val_len != sizeof(counter64) || !var.val.counter64) return std::nullopt;
+            return static_cast<int64_t>(((var.val.counter64->high & 0xFFFFFFFFull) << 32) |
+                                        (var.val.counter64->low & 0xFFFFFFFFull));
+        default:
+            return std::nullopt;
+    }
+}
+
+SnmpBinding ViewOf(const netsnmp_variable_list& var) {
+    SnmpBinding binding;
+    binding.name = std::span<const unsigned long>(var.name, var.name ? var.name_length : 0);
+    binding.type = var.type;
+    binding.length = var.val_len;
+    if (var.type == ASN_OCTET_STR && var.val.string && var.val_len > 0)
+        binding.bytes = std::span<const unsigned char>(var.val.string, var.val_len);
+    binding.number = NumberOf(var);
+    return binding;
+}
+
+}  // namespace
+
+SnmpRequest::SnmpRequest(const std::vector<std::string>& oids, int pduType, const std::string& address,
+                         const std::string& community, std::chrono::microseconds timeout, int retries)
+    : oidCount(static_cast<int>(oids.size())), pduType(pduType), address(address) {
+    StartSnmpLibrary();
+
+    netsnmp_pdu* pdu = snmp_pdu_create(pduType);
+    if (!pdu) {
+        status = kSnmpStatusError;
+        return;
+    }
+    for (const std::string& text : oids) {
+        oid parsed[MAX_OID_LEN];
+        size_t length = MAX_OID_LEN;
+        if (!snmp_parse_oid(text.c_str(), parsed, &length)) {
+            // The station has no console: the library's complaint goes to the diagnostic log.
+            DIAG_LOG(log, warning) << address << " bad OID " << text;
+            snmp_free_pdu(pdu);
+            return;
+        }
+        snmp_add_null_var(pdu, parsed, length);
+        asked.emplace_back(parsed, parsed + length);
+    }
+
+    if (!IsUnitAddress(address)) {
+        snmp_free_pdu(pdu);
+        status = kSnmpStatusError;
+        return;
+    }
+
+    netsnmp_session session;
+    snmp_sess_init(&session);
+    std::string peer = "udp:" + address;
+    session.peername = peer.data();
+    session.version = SNMP_VERSION_2c;
+    std::string secret = community;
+    session.community = reinterpret_cast<u_char*>(secret.data());
+    session.community_len = secret.size();
+    session.timeout = static_cast<long>(timeout.count());
+    session.retries = retries;
+    handle = snmp_sess_open(&session);  // copies the peer name and the community
+    if (!handle) {
+        snmp_free_pdu(pdu);
+        status = kSnmpStatusError;
+        return;
+    }
+
+    status = snmp_sess_synch_response(handle, pdu, &response);  // takes the request PDU
+    if (status != STAT_SUCCESS && response) {
+        snmp_free_pdu(response);
+        response = nullptr;
+    }
+    if (response) {
+        for (netsnmp_variable_list* var = response->variables; var; var = var->next_variable)
+            bindings.push_back(ViewOf(*var));
+    }
+}
+
+SnmpRequest::~SnmpRequest() {
+    if (handle) snmp_sess_close(handle);
+    if (response) snmp_free_pdu(response);
+}
+
+bool SnmpRequest::Failed() const {
+    return status != STAT_SUCCESS || !response || response->errstat != SNMP_ERR_NOERROR;
+}
+
+long SnmpRequest::ErrorIndex() const { return response ? response->errindex : 0; }
+
+const SnmpBinding* SnmpRequest::Answer(size_t position) const {
+    if (Failed() || position >= bindings.size()) return nullptr;
+    const SnmpBinding& binding = bindings[position];
+    if (pduType == kSnmpGet) {
+        if (position >= asked.size()) return nullptr;
+        const std::vector<unsigned long>& want = asked[position];
+        if (!std::equal(binding.name.begin(), binding.name.end(), want.begin(), want.end()))
+            return nullptr;
+    }
+    return &binding;
+}
+
+std::vector<int32_t> SnmpRequest::IntValues() const {
+    std::vector<int32_t> values(static_cast<size_t>(oidCount), -1);
+    for (size_t i = 0; i < values.size(); ++i) {
+        const SnmpBinding* binding = Answer(i);
+        if (!binding || binding->length == 0 || !binding->number) continue;
+        values[i] = static_cast<int32_t>(static_cast<uint32_t>(*binding->number & 0xFFFFFFFF));
+    }
+    return values;
+}
+
+}  // namespace kestal

@@ -1,0 +1,96 @@
+#pragma once
+// One SNMP v2c exchange with a unit: the constructor opens a session of its own, sends one GET or
+// GETNEXT of the given OIDs with null values, waits for the answer (each try `timeout`, `retries`
+// more tries) and closes nothing until the object goes. The object then holds the response for the
+// decoders and is not copied. Requests share no state with each other, so requests to different
+// units may run on different threads at once.
+//
+// The decoders never assume an answer's shape: they read the bindings through `Bindings()`, a
+// checked view in which every value carries its type and length, and a request "has failed" exactly
+// when the library reported no success, no response arrived, or the response's error status is set.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/diag_log.h"
+
+struct snmp_pdu;
+
+namespace kestal {
+
+inline constexpr int kSnmpGet = 0xA0;      // SNMP_MSG_GET
+inline constexpr int kSnmpGetNext = 0xA1;  // SNMP_MSG_GETNEXT
+
+inline constexpr int kSnmpStatusSuccess = 0;  // STAT_SUCCESS
+inline constexpr int kSnmpStatusError = 1;    // STAT_ERROR
+inline constexpr int kSnmpStatusTimeout = 2;  // STAT_TIMEOUT
+
+inline constexpr std::chrono::microseconds kSnmpTimeout{500000};
+inline constexpr int kSnmpRetries = 3;
+
+// Value types of a binding that the decoders look at.
+inline constexpr unsigned char kAsnInteger = 0x02;
+inline constexpr unsigned char kAsnOctetString = 0x04;
+inline constexpr unsigned char kAsnTimeTicks = 0x43;
+inline constexpr unsigned char kAsnInteger64 = 0x4A;
+
+// A view of one variable binding of the response; valid while the request lives.
+struct SnmpBinding {
+    std::span<const unsigned long> name;  // the binding's OID, sub-identifier by sub-identifier
+    unsigned char type = 0;               // the value's ASN.1 type
+    size_t length = 0;                    // the value's length as the library holds it; 0: no value
+    std::span<const unsigned char> bytes; // the value's octets, for an octet string; else empty
+    std::optional<int64_t> number;        // the value, for INTEGER, Counter32, Gauge32, TimeTicks,
+                                          // Unsigned32 and Counter64; else none
+};
+
+class SnmpRequest {
+public:
+    // `address`: a unit's IPv4 address in dotted decimal, optionally followed by ":port" (else 161).
+    // Anything else is refused without traffic (the request fails with kSnmpStatusError), so an
+    // address can never pick another transport or start a name lookup.
+    SnmpRequest(const std::vector<std::string>& oids, int pduType, const std::string& address,
+                const std::string& community, std::chrono::microseconds timeout = kSnmpTimeout,
+                int retries = kSnmpRetries);
+    ~SnmpRequest();
+    SnmpRequest(const SnmpRequest&) = delete;
+    SnmpRequest& operator=(const SnmpRequest&) = delete;
+
+    // No success status, no response, or a response whose error status is not zero.
+    bool Failed() const;
+
+    // One value per OID of the request: -1 when the request failed, when the answer has no binding
+    // for that position (or, for a GET, a binding for another OID), when the binding has no value,
+    // or when the value is not a number; otherwise its low 32 bits as a signed integer.
+    std::vector<int32_t> IntValues() const;
+
+    // The response's bindings in order; empty when no response arrived.
+    const std::vector<SnmpBinding>& Bindings() const { return bindings; }
+
+    // The binding at `position` if the response has one there and, for a GET, it answers the OID
+    // asked at that position; else null. Null for a failed request.
+    const SnmpBinding* Answer(size_t position) const;
+
+    int Status() const { return status; }
+    bool HasResponse() const { return response != nullptr; }
+    long ErrorIndex() const;
+    int OidCount() const { return oidCount; }
+    const std::string& Address() const { return address; }
+    DiagLogger& Log() { return log; }
+
+private:
+    snmp_pdu* response = nullptr;
+    void* handle = nullptr;  // the library's single session
+    int status = kSnmpStatusSuccess;
+    int oidCount = 0;
+    int pduType = kSnmpGet;
+    std::string address;
+    std::vector<std::vector<unsigned long>> asked;  // the OIDs as sent
+    std::vector<SnmpBinding> bindings;
+    DiagLogger log;
+};
+
+}  // namespace kestal

@@ -1,0 +1,240 @@
+#include "snmp/unit_poller.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <ctime>
+#include <span>
+#include <utility>
+
+#include "snmp/module_page.h"
+#include "snmp/snmp_request.h"
+
+namespace kestal {
+
+namespace {
+
+constexpr const char* kSlotStartTail = ".1.0";
+constexpr const char* kSlotNameTail = ".2.0";
+constexpr const char* kModule1Tail = ".21.0";
+constexpr const char* kModule2Tail = ".23.0";
+constexpr size_t kModelPosition = 7;  // 0-based: the 8th sub-identifier
+constexpr size_t kSlotPosition = 9;   // base.s.2.0: s is the 10th sub-identifier
+constexpr size_t kNamePosition = 10;  // ... and 2 the 11th
+constexpr unsigned long kNameColumn = 2;
+
+// The sub-identifiers of one of our own dotted OID texts (".1.3.6...").
+std::vector<unsigned long> SubIdentifiers(const std::string& text) {
+    std::vector<unsigned long> ids;
+    size_t at = 0;
+    while (at < text.size()) {
+        if (text[at] == '.') ++at;
+        size_t end = text.find('.', at);
+        if (end == std::string::npos) end = text.size();
+        ids.push_back(std::stoul(text.substr(at, end - at)));
+        at = end;
+    }
+    return ids;
+}
+
+bool StartsWith(std::span<const unsigned long> name, const std::vector<unsigned long>& prefix) {
+    return name.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), name.begin());
+}
+
+// The value's bytes up to the first zero byte.
+std::string TextUpToZero(std::span<const unsigned char> bytes) {
+    const auto zero = std::find(bytes.begin(), bytes.end(), 0);
+    return std::string(bytes.begin(), zero);
+}
+
+}  // namespace
+
+UnitPoller::UnitPoller(std::string address, const board_type::Catalogue& catalogue,
+                       const SnmpSettings& settings)
+    : community(settings.community),
+      address(std::move(address)),
+      catalogue(&catalogue),
+      timeout(settings.timeout),
+      retries(settings.retries) {
+    const int model = DiscoverModel();
+    if (model == -1) {
+        modelUnknown = true;
+    } else {
+        baseOid += "." + std::to_string(model) + ".4";
+    }
+}
+
+int UnitPoller::DiscoverModel() {
+    int part[4];
+    if (std::sscanf(address.c_str(), "%d.%d.%d.%d", &part[0], &part[1], &part[2], &part[3]) != 4)
+        return -1;
+    SnmpRequest request({kEnterpriseRoot}, kSnmpGetNext, address, community, timeout, retries);
+    const SnmpBinding* first = request.Answer(0);
+    if (!first || first->name.size() <= kModelPosition) return -1;
+    const unsigned long model = first->name[kModelPosition];
+    if (model > static_cast<unsigned long>(INT_MAX)) return -1;
+    return static_cast<int>(model);
+}
+
+bool UnitPoller::Probe() {
+    SnmpRequest request({kEnterpriseRoot}, kSnmpGetNext, address, community, timeout, retries);
+    if (request.Failed()) {
+        DIAG_LOG(request.Log(), info) << address << " disabled";
+        return false;
+    }
+    DIAG_LOG(request.Log(), trace) << address << " active";
+    return true;
+}
+
+bool UnitPoller::Reattach() {
+    if (!Probe()) return false;
+    const int model = DiscoverModel();
+    if (model == -1) return false;
+    baseOid += "." + std::to_string(model) + ".4";
+    modelUnknown = false;
+    return true;
+}
+
+bool UnitPoller::IsKnownSlot(int slot) const {
+    return std::any_of(boards.begin(), boards.end(),
+                       [slot](const UnitBoard& board) { return board.slot == slot; });
+}
+
+std::string UnitPoller::SlotOid(int slot, const std::string& tail) const {
+    return baseOid + "." + std::to_string(slot) + tail;
+}
+
+BoardList UnitPoller::FetchBoards() {
+    if (modelUnknown && !Reattach()) return {};
+
+    std::vector<std::string> oids;
+    for (int slot = kFirstSlot; slot <= kLastSlot; ++slot) {
+        if (!IsKnownSlot(slot)) oids.push_back(SlotOid(slot, kSlotStartTail));
+    }
+    BoardList added;
+    if (!oids.empty()) {
+        SnmpRequest request(oids, kSnmpGetNext, address, community, timeout, retries);
+        if (request.Failed()) {
+            DIAG_LOG(request.Log(), warning)
+                << address << " boards get ERROR " << request.Status() << ' '
+                << (request.HasResponse() ? std::to_string(request.ErrorIndex()) : std::string());
+        } else {
+            // A name counts only under this unit's base, for a slot of 1 to 25 that is neither known
+            // nor already found in this answer: a unit lacking a slot's start object answers two
+            // GETNEXTs with the same name, and that board must not take two positions.
+            const std::vector<unsigned long> base = SubIdentifiers(baseOid);
+            for (const SnmpBinding& binding : request.Bindings()) {
+                if (binding.name.size() <= kNamePosition || binding.name[kNamePosition] != kNameColumn)
+                    continue;
+                if (!StartsWith(binding.name, base) || binding.type != kAsnOctetString) continue;
+                const unsigned long slot = binding.name[kSlotPosition];
+                if (slot < kFirstSlot || slot > kLastSlot) continue;
+                const int s = static_cast<int>(slot);
+                if (IsKnownSlot(s) || std::any_of(added.begin(), added.end(),
+                                                  [s](const UnitBoard& b) { return b.slot == s; }))
+                    continue;
+                const std::string_view name(reinterpret_cast<const char*>(binding.bytes.data()),
+                                            binding.bytes.size());
+                if (const board_type::BoardType* type = board_type::FindBoardTypeByName(*catalogue, name))
+                    added.push_back({s, type});
+            }
+            DIAG_LOG(request.Log(), trace) << address << " boards get OK " << added.size();
+            boards.insert(boards.end(), added.begin(), added.end());
+            std::stable_sort(boards.begin(), boards.end(),
+                             [](const UnitBoard& a, const UnitBoard& b) { return a.slot < b.slot; });
+        }
+    }
+    boardNames = FetchBoardNames();
+    return added;
+}
+
+std::vector<std::string> UnitPoller::FetchBoardNames() {
+    if (boards.empty()) return {};
+    std::vector<std::string> oids;
+    for (const UnitBoard& board : boards) oids.push_back(SlotOid(board.slot, kSlotNameTail));
+    SnmpRequest request(oids, kSnmpGet, address, community, timeout, retries);
+    if (request.Failed()) return {};
+    std::vector<std::string> names;
+    for (size_t i = 0; i < oids.size(); ++i) {
+        const SnmpBinding* binding = request.Answer(i);
+        names.push_back(binding ? TextUpToZero(binding->bytes) : std::string());
+    }
+    DIAG_LOG(request.Log(), trace) << address << " all boards names get OK " << names.size();
+    return names;
+}
+
+std::string UnitPoller::BoardNameAt(int position) const {
+    if (position < 0 || static_cast<size_t>(position) >= boardNames.size()) return {};
+    return boardNames[position];
+}
+
+int64_t UnitPoller::StartTime() {
+    if (modelUnknown) return 0;
+    SnmpRequest request({kUpTimeOid}, kSnmpGet, address, community, timeout, retries);
+    if (request.Failed()) return 0;
+    const SnmpBinding* binding = request.Answer(0);
+    const bool usable = binding && binding->length > 0 && binding->number &&
+                        (binding->type == kAsnInteger || binding->type == kAsnTimeTicks ||
+                         binding->type == kAsnInteger64);
+    // TimeTicks count up to 2^32 - 1 hundredths; the signed types give a negative count for a
+    // garbage answer, which would put the start in the future.
+    const int64_t ticks = !usable ? -1
+                          : binding->type == kAsnTimeTicks
+                              ? int64_t(uint32_t(*binding->number & 0xFFFFFFFF))
+                              : int64_t(int32_t(uint32_t(*binding->number & 0xFFFFFFFF)));
+    if (ticks < 0) {
+        DIAG_LOG(request.Log(), warning) << address << " runtime get BAD";
+        return 0;
+    }
+    DIAG_LOG(request.Log(), trace) << address << " runtime get OK";
+    const int64_t seconds = ticks / 100;
+    if (seconds == 0) return 0;
+    return static_cast<int64_t>(std::time(nullptr)) - seconds;
+}
+
+BoardReadings UnitPoller::ReadBoard(int position) {
+    if (position < 0 || static_cast<size_t>(position) >= boards.size()) return {};
+    const UnitBoard& board = boards[position];
+    BoardReadings readings;
+    if (board.type->sfp) {
+        for (const char* tail : {kModule1Tail, kModule2Tail}) {
+            SnmpRequest request({SlotOid(board.slot, tail)}, kSnmpGet, address, community, timeout,
+                                retries);
+            const ModuleReadings module = DecodeModulePage(request);
+            readings.insert(readings.end(), module.begin(), module.end());
+        }
+    } else if (!board.type->params.empty()) {
+        std::vector<std::string> oids;
+        for (const board_type::BoardParam& param : board.type->params)
+            oids.push_back(SlotOid(board.slot, param.oid));
+        SnmpRequest request(oids, kSnmpGet, address, community, timeout, retries);
+        const std::vector<int32_t> values = request.IntValues();
+        for (size_t i = 0; i < values.size(); ++i) {
+            double value = values[i];
+            if (board.type->params[i].rule) value /= *board.type->params[i].rule;
+            readings.push_back(value);
+        }
+    }
+    lastReadings[position] = readings;
+    return readings;
+}
+
+std::vector<BoardReadings> UnitPoller::PollReadings(const std::vector<int32_t>& polled) {
+    if (modelUnknown) {
+        if (!Reattach()) return {};
+        if (FetchBoards().empty()) return {};
+        boardsChanged = true;
+    }
+    if (boards.empty()) return {};
+    std::vector<BoardReadings> result(boards.size());
+    for (size_t i = 0; i < boards.size(); ++i) {
+        const int position = static_cast<int>(i);
+        if (std::find(polled.begin(), polled.end(), position) != polled.end())
+            result[i] = ReadBoard(position);
+    }
+    return result;
+}
+
+bool UnitPoller::TakeBoardsChanged() { return std::exchange(boardsChanged, false); }
+
+}  // namespace kestal

@@ -1,0 +1,112 @@
+#pragma once
+// What the station knows about one monitored unit, and every question it asks the unit: is it there,
+// which model is it, which boards sit in which slots and what are they called, since when is it
+// running, what do its boards read now. Each question is one or two SnmpRequests.
+//
+// The unit's tree (enterprise root .1.3.6.1.4.1.32109): the model m is the 8th sub-identifier of the
+// first OID after the root; the base OID is root.m.4; slot s (1 to 25) holds its start at base.s.1.0,
+// its name at base.s.2.0, its parameters at base.s<tail>, its two module pages at base.s.21.0 and
+// base.s.23.0.
+//
+// A poller owns all of its state and shares none with other pollers (the catalogue it reads is never
+// changed while it lives), so different units can be polled on different threads at once. One
+// poller is used by one thread at a time. The community is sent with every request and never logged.
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "catalogue/board_type.h"
+#include "snmp/snmp_settings.h"
+
+namespace kestal {
+
+// A known board of a unit: its slot and its catalogue type (owned by the catalogue).
+struct UnitBoard {
+    int slot = 0;
+    const board_type::BoardType* type = nullptr;
+
+    bool operator==(const UnitBoard&) const = default;
+};
+
+using BoardList = std::vector<UnitBoard>;
+using BoardReadings = std::vector<double>;
+
+inline constexpr const char* kEnterpriseRoot = ".1.3.6.1.4.1.32109";
+inline constexpr const char* kUpTimeOid = ".1.3.6.1.2.1.1.3.0";
+inline constexpr int kFirstSlot = 1;
+inline constexpr int kLastSlot = 25;
+
+class UnitPoller {
+public:
+    // A new poller asks the unit for its model at once. `settings` gives the community the unit is
+    // asked with (until SetCommunity) and the request timing.
+    UnitPoller(std::string address, const board_type::Catalogue& catalogue,
+               const SnmpSettings& settings);
+
+    // The model number (8th sub-identifier of the first OID after the enterprise root), or -1 when
+    // the address is not four dotted numbers (no request then) or the unit gives no usable answer.
+    int DiscoverModel();
+
+    // Does the unit answer a GETNEXT of the enterprise root.
+    bool Probe();
+
+    // Probe, discover the model and complete the base OID; false while the model stays unknown.
+    bool Reattach();
+
+    // Reads the boards in slots not yet known (one GETNEXT of their start OIDs), adds those of known
+    // types in slot order, refreshes the board names. Returns the boards added, in answer order.
+    BoardList FetchBoards();
+
+    // The names of the known boards in board order (one GET); empty when the request failed.
+    std::vector<std::string> FetchBoardNames();
+
+    // The name read for the board at `position` by the last FetchBoards, or "" when out of range.
+    std::string BoardNameAt(int position) const;
+
+    // The unit's start time in seconds since 1970-01-01 UTC, from its up time; 0 when not known.
+    int64_t StartTime();
+
+    // Current readings of the board at `position` (one value per parameter of its type, or ten
+    // module values), also kept as its last readings. Empty for a position out of range.
+    BoardReadings ReadBoard(int position);
+
+    // Readings of every board of the unit for one poll: one element per board position, the
+    // readings for the positions in `polled`, empty for the others. Empty when the unit gave none.
+    std::vector<BoardReadings> PollReadings(const std::vector<int32_t>& polled);
+
+    const std::string& Address() const { return address; }
+    const std::string& Community() const { return community; }
+    void SetCommunity(std::string text) { community = std::move(text); }
+    const BoardList& Boards() const { return boards; }
+    const std::vector<std::string>& BoardNames() const { return boardNames; }
+    const std::unordered_map<int, BoardReadings>& LastReadings() const { return lastReadings; }
+    const std::string& BaseOid() const { return baseOid; }
+    bool ModelUnknown() const { return modelUnknown; }
+    int SelectedBoard() const { return selectedBoard; }
+    void SetSelectedBoard(int position) { selectedBoard = position; }
+
+    // Set by PollReadings when a unit whose model was unknown came back with boards; the table
+    // takes it (and clears it) after each poll.
+    bool TakeBoardsChanged();
+
+private:
+    std::string community;
+    BoardList boards;
+    std::unordered_map<int, BoardReadings> lastReadings;
+    std::string baseOid = kEnterpriseRoot;
+    std::string address;
+    std::vector<std::string> boardNames;
+    const board_type::Catalogue* catalogue;
+    int selectedBoard = 0;
+    bool modelUnknown = false;
+    bool boardsChanged = false;
+    std::chrono::microseconds timeout;
+    int retries;
+
+    bool IsKnownSlot(int slot) const;
+    std::string SlotOid(int slot, const std::string& tail) const;
+};
+
+}  // namespace kestal

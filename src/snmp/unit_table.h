@@ -1,0 +1,78 @@
+#pragma once
+// One UnitPoller per unit of the node list, keyed by unit id, and the whole-network operations: build
+// the table, fetch new boards of every unit, poll the readings of every unit. Every per-unit sequence
+// the table returns runs in ascending unit id, so callers pair them with their own records by
+// position. The node list owns the table; the table holds the catalogue by reference, which must
+// outlive it.
+//
+// An operation given an id without a poller answers with an empty result and creates nothing.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "catalogue/board_type.h"
+#include "snmp/snmp_settings.h"
+#include "snmp/unit_poller.h"
+
+namespace kestal {
+
+// A unit as the table needs it: its id and its address text, as in the node list.
+struct UnitAddress {
+    int id = 0;
+    std::string address;
+};
+
+// The readings of one unit: one element per board position, empty for a board not polled.
+using UnitReadings = std::vector<BoardReadings>;
+
+// One poll: one entry per unit in ascending id; an entry is empty when the unit gave no readings.
+using PollResult = std::vector<UnitReadings>;
+
+// The polled board positions per unit id (the node list's checkedBoards).
+using PolledBoards = std::unordered_map<int, std::vector<int32_t>>;
+
+class UnitTable {
+public:
+    // One poller per unit, each asking its unit for its model at once. A later unit with the same
+    // id replaces the earlier one. New pollers use `settings` (community, timing).
+    UnitTable(const std::vector<UnitAddress>& units, const board_type::Catalogue& catalogue,
+              const SnmpSettings& settings);
+
+    // A poller for a new unit (replacing any of that id); its boards are read at once and returned.
+    BoardList AddUnit(int id, const std::string& address);
+    void RemoveUnit(int id);
+
+    UnitPoller* Find(int id);
+    const UnitPoller* Find(int id) const;
+
+    // The boards found since the last fetch, per unit in ascending id.
+    std::vector<BoardList> FetchNewBoards();
+
+    // The readings of every unit, in ascending id; fills ChangedIds().
+    PollResult Poll(const PolledBoards& polled);
+
+    // The ids whose boards appeared in the latest Poll (a unit that came back), ascending.
+    const std::vector<int>& ChangedIds() const { return changedIds; }
+
+    BoardReadings ReadBoard(int id, int position);
+    std::string BoardName(int id, int position) const;
+    // The last readings of a board when the position is a known board's and some were read.
+    BoardReadings LastReadings(int id, int position) const;
+    std::string Community(int id) const;
+    void SetCommunity(int id, std::string community);
+
+    // The start time of every unit (0 when not known), in ascending id.
+    std::vector<int64_t> StartTimes();
+
+    const std::map<int, UnitPoller>& Pollers() const { return pollers; }
+
+private:
+    std::map<int, UnitPoller> pollers;
+    const board_type::Catalogue& catalogue;
+    SnmpSettings settings;
+    std::vector<int> changedIds;
+};
+
+}  // namespace kestal

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "snmp/snmp_request.h"
+
+namespace kestal {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A UDP socket on a free loopback port that never answers and counts what reaches it.
+class SilentEndpoint {
+public:
+    SilentEndpoint() {
+        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return;
+        socklen_t length = sizeof addr;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &length);
+        port_ = ntohs(addr.sin_port);
+    }
+    ~SilentEndpoint() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
+    bool Bound() const { return port_ != 0; }
+
+    // Datagrams that arrived, waiting at most `quiet` for each further one.
+    int Received(std::chrono::milliseconds quiet = 200ms) {
+        int count = 0;
+        char buffer[2048];
+        pollfd pfd{fd_, POLLIN, 0};
+        while (count < 100 && ::poll(&pfd, 1, static_cast<int>(quiet.count())) > 0) {
+            if (::recv(fd_, buffer, sizeof buffer, 0) < 0) break;
+            ++count;
+        }
+        return count;
+    }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+const std::vector<std::string> kThreeOids = {".1.3.6.1.4.1.32109.7.4.3.5.0",
+                                             ".1.3.6.1.4.1.32109.7.4.3.6.0",
+                                             ".1.3.6.1.2.1.1.3.0"};
+
+TEST(SnmpRequest, SilentUnitTimesOutAfterFourTriesOfHalfASecond) {
+    SilentEndpoint unit;
+    ASSERT_TRUE(unit.Bound());
+    SnmpRequest request(kThreeOids, kSnmpGet, unit.Address(), "public");
+    EXPECT_TRUE(request.Failed());
+    EXPECT_EQ(request.Status(), kSnmpStatusTimeout);
+    EXPECT_FALSE(request.HasResponse());
+    EXPECT_EQ(request.IntValues(), (std::vector<int32_t>{-1, -1, -1}));
+    EXPECT_EQ(unit.Received(), 4);  // the request and three retries
+}
+
+TEST(SnmpRequest, UnparsableOidFailsWithoutTraffic) {
+    SilentEndpoint unit;
+    ASSERT_TRUE(unit.Bound());
+    SnmpRequest request({".1.3.6.1", "abcdef", ".1.3"}, kSnmpGet, unit.Address(), "public", 50ms, 0);
+    EXPECT_TRUE(request.Failed());
+    EXPECT_EQ(request.Status(), kSnmpStatusSuccess);
+    EXPECT_FALSE(request.HasResponse());
+    EXPECT_EQ(request.IntValues(), (std::vector<int32_t>{-1, -1, -1}));
+    EXPECT_EQ(unit.Received(), 0);
+}
+
+// An address is a unit's IPv4 address, with a port at most; nothing else reaches the library.
+TEST(SnmpRequest, RefusesAddressesThatAreNotPlainIpv4) {
+    for (const char* address : {"localhost", "unix:/tmp/kestal-test", "tcp:127.0.0.1:161", "1.2.3",
+                                "127.0.0.1:0", "127.0.0.1:65536", "127.0.0.1:", "127.0.0.1:16x",
+                                " 127.0.0.1", "127.0.0.1 ", ""}) {
+        SnmpRequest request(kThreeOids, kSnmpGet, address, "public", 50ms, 0);
+        EXPECT_TRUE(request.Failed()) << address;
+        EXPECT_EQ(request.Status(), kSnmpStatusError) << address;
+        EXPECT_EQ(request.IntValues(), (std::vector<int32_t>{-1, -1, -1})) << address;
+    }
+}
+
+}  // namespace
+}  // namespace kestal

@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include "snmp/snmp_settings.h"
+#include "support/temp_folder.h"
+
+namespace kestal {
+namespace {
+
+TEST(SnmpSettings, DefaultsWithoutAFile) {
+    testing::TempFolder tmp;
+    const SnmpSettings settings = LoadSnmpSettings(tmp.path());
+    EXPECT_EQ(settings.community, "tovask");
+    EXPECT_EQ(settings.timeout, std::chrono::microseconds(500000));
+    EXPECT_EQ(settings.retries, 3);
+}
+
+TEST(SnmpSettings, ReadsTheCommunityLine) {
+    struct Case { const char* file; const char* community; };
+    const Case cases[] = {
+        {"community=north7\n", "north7"},
+        {"# station\r\n\r\n  community = south 2 \r\nother=x\n", "south 2"},
+        {"; community=commented\n", "tovask"},
+        {"community=\n", "tovask"},
+        {"communityX=abc\ncommunity\n", "tovask"},
+        {"community=a\ncommunity=b", "b"},
+    };
+    for (const Case& c : cases) {
+        testing::TempFolder tmp;
+        testing::WriteFileBytes(tmp / "snmp.ini", c.file);
+        EXPECT_EQ(LoadSnmpSettings(tmp.path()).community, c.community) << c.file;
+    }
+}
+
+}  // namespace
+}  // namespace kestal
