@@ -4,6 +4,7 @@
 #include <boost/log/core.hpp>
 #include <boost/log/expressions.hpp>
 #include <boost/log/support/date_time.hpp>
+#include <boost/log/utility/exception_handler.hpp>
 #include <boost/log/utility/setup/common_attributes.hpp>
 #include <boost/log/utility/setup/file.hpp>
 
@@ -13,7 +14,7 @@ namespace logging = boost::log;
 namespace expr = boost::log::expressions;
 
 void SetUpDiagLog(const std::string& dataFolder) {
-    logging::add_file_log(
+    auto sink = logging::add_file_log(
         logging::keywords::file_name = dataFolder + "/log_%N.log",
         logging::keywords::rotation_size = 10 * 1024 * 1024,
         logging::keywords::time_based_rotation =
@@ -23,6 +24,10 @@ void SetUpDiagLog(const std::string& dataFolder) {
                           << expr::format_date_time<boost::posix_time::ptime>(
                                  "TimeStamp", "%Y-%m-%d %H:%M:%S.%f")
                           << "]: " << expr::smessage));
+    // The file is opened at the first record. When it cannot be (no folder, no write access) the
+    // backend throws from inside the logging statement; the record is to be lost instead, without
+    // disturbing the SNMP or database work that made it.
+    sink->set_exception_handler(logging::make_exception_suppressor());
     logging::core::get()->set_filter(logging::trivial::severity >= logging::trivial::warning);
     logging::add_common_attributes();
 }

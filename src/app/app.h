@@ -1,0 +1,46 @@
+#pragma once
+// App: the station's application object. At start it decides whether this process may run at all (one
+// station per user: a second start hands "raise" to the running one and ends without a window), starts
+// the SNMP library, sets up the diagnostic log in the station's data folder, builds and shows the main
+// window and, last, opens the single-instance channel. OnExit takes these down in the reverse order:
+// the lock, the channel, the SNMP library.
+//
+// The station folder is chosen before the toolkit starts (see main.cpp) and handed in.
+#include <wx/app.h>
+#include <wx/snglinst.h>
+#include <wx/timer.h>
+#include <wx/weakref.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace kestal {
+
+class CServer;
+class MainFrame;
+
+class App : public wxApp {
+public:
+    // `handedOver` is set when this start found the station running and handed control to it.
+    App(std::filesystem::path stationFolder, bool& handedOver);
+    ~App() override;
+
+    bool OnInit() override;
+    int OnExit() override;
+
+private:
+    void BringMainFrameToFront();
+    // The session or the system asks the process to end: close the window without the question, as
+    // soon as no message box or dialog is waiting for the operator.
+    void CloseForShutdown();
+    static void OnShutdownSignal(int signal);
+
+    std::filesystem::path stationFolder_;
+    bool& handedOver_;
+    wxWeakRef<MainFrame> mainFrame_;
+    std::unique_ptr<wxSingleInstanceChecker> instanceChecker_;
+    std::unique_ptr<CServer> channelServer_;
+    wxTimer shutdownRetry_;
+};
+
+}  // namespace kestal

@@ -1,0 +1,31 @@
+// The station's entry point: chooses the station folder (the only command-line option is
+// "--station DIR"), then runs App. A folder that cannot be used ends the program with a message and
+// exit status 2; a start that handed control to the running station ends with status 0.
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "platform/station_folder.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    kestal::StationFolderChoice choice = kestal::ChooseStationFolder(args, kestal::ExecutableFolder());
+    if (!choice.error.empty()) {
+        std::cerr << "kestal: " << choice.error << "\n";
+        return 2;
+    }
+
+    std::vector<char*> toolkitArgs{argv[0]};
+    for (std::string& arg : args) toolkitArgs.push_back(arg.data());
+    toolkitArgs.push_back(nullptr);
+    int toolkitArgc = static_cast<int>(toolkitArgs.size()) - 1;
+
+    bool handedOver = false;
+    wxApp::SetInstance(new kestal::App(choice.folder, handedOver));
+    const int status = wxEntry(toolkitArgc, toolkitArgs.data());
+    return handedOver ? 0 : status;
+}

@@ -1,0 +1,80 @@
+#pragma once
+// MainFrame: the station's one top-level window for everyday work. Every command of the program starts
+// here: two buttons that drive polling, the tree of groups and units, "Добавить блок", the grid of the
+// last poll's out-of-limit readings, a two-field status line and three menus.
+//
+// Ownership: App creates the frame hidden, sizes, centres and shows it; from then on the toolkit owns
+// it, and a close request that is not refused destroys it, which ends the program. The frame owns its
+// controls (as their parent); the objects that are not windows (the poll timer, the tray icon) are
+// owned by the frame and go with it.
+//
+// Construction order (keep it; later members fit into the numbered places):
+//   1. frame, station folder, icon          2. tray icon
+//   3. keep the system awake                4. font scaled by 1.1
+//   5. "Подождите" progress dialog, up until step 13
+//   6. menus with their fixed identifiers   7. poll timer with its tick
+//   8. button row: poll and period buttons  9. tree row: TreeGroupList (which builds the node list)
+//      goes into treeRowSizer_, proportion 1, expand; bind its item activation
+//  10. "Добавить блок"; the reading grid (log_grid::LogGrid) goes into gridRowSizer_, proportion 1,
+//      expand
+//  11. the four rows into the main sizer    12. close request, status line, main sizer set
+//  13. progress dialog destroyed            14. poll timer restored from its file
+// The menu items and buttons carry no handlers until their commands exist: a command is bound where
+// the control is made, with Bind and a member function.
+//
+// The frame never shows a message box of its own except the close question.
+#include <wx/frame.h>
+
+#include <filesystem>
+
+class wxBoxSizer;
+class wxButton;
+class wxCloseEvent;
+class wxStatusBar;
+
+namespace kestal {
+
+class MainFrame : public wxFrame {
+public:
+    // Menu identifiers. They are fixed numbers: commands are bound to them.
+    enum MenuId : int {
+        kMenuImportMap = 5050,       // "&Импорт карты Dravelline"
+        kMenuAbout = 5052,           // "&О программе"
+        kMenuHelp = 5053,            // "&Справка"
+        kMenuDatabaseFolder = 5054,  // "&Установить папку сохранения БД"
+        kMenuResetSettings = 5055,   // "&Сбросить настройки"
+        kMenuCommonLimits = 5056,    // "&Задать общее пороговое значение"
+        kMenuDeleteNode = 5057,      // "&Удалить узел"
+        kMenuTrayOption = 5058,      // "&Сворачивать в system tray"
+    };
+
+    // Builds the window hidden. The station folder is where every file of the station is found.
+    MainFrame(const wxString& title, const std::filesystem::path& stationFolder);
+
+    const std::filesystem::path& StationFolder() const { return stationFolder_; }
+
+    // Brings the window back for the operator (a second start of the program asks for it): restores it
+    // from the minimised state, shows it if it was hidden, raises it and gives it the focus.
+    void BringToFront();
+
+    // Closes the window without the question: the session or the system is ending the program.
+    void CloseForShutdown();
+
+private:
+    void BuildMenus();
+    void BuildButtonRow();
+    void BuildStatusLine();
+    void OnCloseRequest(wxCloseEvent& event);
+
+    wxButton* pollButton_ = nullptr;    // "Получить параметры"
+    wxButton* periodButton_ = nullptr;  // "Установить период " / "сбора данных"
+    wxBoxSizer* buttonRowSizer_ = nullptr;
+    wxBoxSizer* treeRowSizer_ = nullptr;  // holds the tree
+    wxButton* addButton_ = nullptr;       // "Добавить блок"
+    wxBoxSizer* gridRowSizer_ = nullptr;  // holds the reading grid
+    wxBoxSizer* mainSizer_ = nullptr;
+    wxStatusBar* statusLine_ = nullptr;
+    std::filesystem::path stationFolder_;
+};
+
+}  // namespace kestal

@@ -1,0 +1,22 @@
+#pragma once
+// The station's message boxes, the only way the GUI speaks to the operator in a box:
+// - notices and errors: OK button, centred, no parent window ("Message", or "Внимание" for warnings
+//   about input and folders);
+// - questions before a change: Yes and No with the question icon, parented to the window that asks.
+// Text and captions are UTF-8. Every box is modal and answered before the call returns.
+#include <string>
+
+class wxWindow;
+
+namespace kestal {
+
+void ShowNotice(const std::string& text, const std::string& caption);
+
+// True when the operator answers Yes.
+bool AskYesNo(wxWindow* parent, const std::string& text, const std::string& caption);
+
+// True while one of the boxes above is open. Code that would destroy windows from outside the
+// normal flow of events (an end-of-session request) waits until it is answered.
+bool MessageBoxOpen();
+
+}  // namespace kestal
