@@ -1,0 +1,330 @@
+// The unit queries on the wire, against simulated units over loopback.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
+
+#include "catalogue/board_type.h"
+#include "snmp/unit_table.h"
+#include "support/log_capture.h"
+#include "support/temp_folder.h"
+#include "support/unitsim_process.h"
+
+namespace kestal {
+namespace {
+
+using namespace std::chrono_literals;
+using boost::log::trivial::info;
+using boost::log::trivial::trace;
+using boost::log::trivial::warning;
+using testing::LoopbackAddress;
+using testing::UnitSimProcess;
+
+const std::string kBase = ".1.3.6.1.4.1.32109.7.4";
+const std::string kLongName = "MUX-16" + std::string(994, 'X');  // a reported name of 1000 bytes
+
+std::string Param(const std::string& oid, const std::string& name, const std::string& rule) {
+    return R"({"oid": ")" + oid + R"(", "name": ")" + name + R"(", "label": ")" + name +
+           R"(", "fun": "", "source_type": "GAUGE", "unit": "", "rule": )" + rule + "}";
+}
+
+std::string Type(const std::string& name, int index, bool sfp, const std::string& boardName,
+                 const std::vector<std::string>& params) {
+    std::string list;
+    for (const std::string& p : params) list += (list.empty() ? "" : ",") + p;
+    return R"({"name": ")" + name + R"(", "index": )" + std::to_string(index) +
+           R"(, "sfp": )" + (sfp ? "true" : "false") + R"(, "board_names": [")" + boardName +
+           R"("], "params": [)" + list + "]}";
+}
+
+// Mux (MUX-16): a = .5.0 / 10, b = .6.0, c = .7.0 / 4. Optics (OPT-2): ten module values.
+// Probe (PROBE): .3.0 to .15.0 without divisor. Long: a Mux reported under a 1000-byte name.
+board_type::Catalogue TestCatalogue() {
+    const std::vector<std::string> mux = {Param(".5.0", "a", "10"), Param(".6.0", "b", "null"),
+                                          Param(".7.0", "c", "4")};
+    std::vector<std::string> optics, probe;
+    for (int i = 0; i < 10; ++i) optics.push_back(Param("", "m" + std::to_string(i), "null"));
+    for (int i = 3; i <= 15; ++i)
+        probe.push_back(Param("." + std::to_string(i) + ".0", "p" + std::to_string(i), "null"));
+    testing::TempFolder tmp;
+    testing::WriteFileBytes(tmp / "boards.json",
+                            "[" + Type("Mux", 2, false, "MUX-16", mux) + "," +
+                                Type("Optics", 3, true, "OPT-2", optics) + "," +
+                                Type("Probe", 4, false, "PROBE", probe) + "," +
+                                Type("Long", 5, false, kLongName, mux) + "]");
+    board_type::CatalogueFile file = board_type::ReadBoardsFile(tmp / "boards.json");
+    EXPECT_EQ(file.error, "");
+    return file.types;
+}
+
+// Short waits: these tests are about what is asked and answered, not about the default timing.
+SnmpSettings Settings(const std::string& community = "public") {
+    SnmpSettings settings;
+    settings.community = community;
+    settings.timeout = 100ms;
+    settings.retries = 1;
+    return settings;
+}
+
+std::string Unit(const std::string& address, const std::string& body) {
+    return "[unit " + address + "]\nmodel = 7\ncommunity = public\n" + body + "\n";
+}
+
+class UnitQueries : public ::testing::Test {
+protected:
+    std::string Endpoint(int index) const {
+        return LoopbackAddress(index) + ":" + std::to_string(testing::TestPort());
+    }
+    std::unique_ptr<UnitSimProcess> Start(const std::string& config) {
+        auto sim = std::make_unique<UnitSimProcess>(config, testing::TestPort());
+        EXPECT_TRUE(sim->ready()) << sim->error();
+        return sim;
+    }
+
+    const board_type::Catalogue catalogue = TestCatalogue();
+    const board_type::BoardType* mux = &catalogue[0];
+    const board_type::BoardType* optics = &catalogue[1];
+    testing::LogCapture log;
+};
+
+TEST_F(UnitQueries, NewBoardsTakeTheirSlotPositionAndUnknownNamesStayOut) {
+    auto sim = Start(Unit(LoopbackAddress(0),
+                          "board 3 = MUX-16\nparam 3 .5.0 = 30\n"
+                          "board 5 = MUX-16\nparam 5 .5.0 = 50\nappear 5 = signal 1\n"
+                          "board 7 = MUX-16\nparam 7 .5.0 = 70\n"
+                          "board 9 = MUX-1\nboard 11 = mux-16\n"));
+    UnitTable table({{4, Endpoint(0)}}, catalogue, Settings());
+    UnitPoller* unit = table.Find(4);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_FALSE(unit->ModelUnknown());
+    EXPECT_EQ(unit->BaseOid(), kBase);
+
+    EXPECT_EQ(table.FetchNewBoards(), (std::vector<BoardList>{{{3, mux}, {7, mux}}}));
+    EXPECT_EQ(table.FetchNewBoards(), (std::vector<BoardList>{{}}));
+    EXPECT_EQ(table.ReadBoard(4, 1), (BoardReadings{7.0, -1.0, -0.25}));
+
+    ASSERT_TRUE(sim->Signal());
+    EXPECT_EQ(table.FetchNewBoards(), (std::vector<BoardList>{{{5, mux}}}));
+    EXPECT_EQ(unit->Boards(), (BoardList{{3, mux}, {5, mux}, {7, mux}}));
+    EXPECT_EQ(unit->BoardNames(), (std::vector<std::string>{"MUX-16", "MUX-16", "MUX-16"}));
+    EXPECT_EQ(table.ReadBoard(4, 1), (BoardReadings{5.0, -1.0, -0.25}));  // slot 5 now
+    EXPECT_EQ(table.ReadBoard(4, 2), (BoardReadings{7.0, -1.0, -0.25}));  // slot 7 moved up
+    EXPECT_EQ(table.LastReadings(4, 2), (BoardReadings{7.0, -1.0, -0.25}));
+    EXPECT_EQ(table.LastReadings(4, 0), BoardReadings{});  // never read
+    EXPECT_EQ(table.BoardName(-1, 0), "");
+    EXPECT_EQ(table.BoardName(4, 3), "");
+
+    // Polled positions {1} of three boards: [empty, readings, empty].
+    const PollResult result = table.Poll({{4, {1}}, {99, {0}}});
+    EXPECT_EQ(result, (PollResult{{{}, {5.0, -1.0, -0.25}, {}}}));
+    EXPECT_TRUE(table.ChangedIds().empty());
+    EXPECT_EQ(log.Messages(warning), std::vector<std::string>{});
+}
+
+TEST_F(UnitQueries, ReadingsTakeTheLow32BitsOfNumbersAndMinusOneForAnythingElse) {
+    auto sim = Start(Unit(LoopbackAddress(0),
+                          "board 2 = PROBE\n"
+                          "param 2 .3.0 = -7\n"
+                          "param 2 .4.0 = u:4000000000\n"
+                          "param 2 .5.0 = c:5\n"
+                          "param 2 .6.0 = t:99\n"
+                          "param 2 .7.0 = C:4294967301\n"
+                          "param 2 .8.0 = s:abcd\n"
+                          "param 2 .9.0 = x:0000000a\n"
+                          "param 2 .10.0 = o:.1.3.6.1\n"
+                          "param 2 .11.0 = a:10.0.0.1\n"
+                          "param 2 .12.0 = null\n"
+                          "param 2 .13.0 = noSuchInstance\n"
+                          "param 2 .14.0 = big:60000\n"
+                          "board 6 = MUX-16\nparam 6 .6.0 = 253\nparam 6 .7.0 = 10\n"));
+    UnitTable table({{1, Endpoint(0)}}, catalogue, Settings());
+    ASSERT_EQ(table.FetchNewBoards().at(0).size(), 2u);
+    EXPECT_EQ(table.ReadBoard(1, 0),
+              (BoardReadings{-7, -294967296, 5, 99, 5, -1, -1, -1, -1, -1, -1, -1, -1}));
+    // .5.0 missing: -1 / 10 at its position only; 253 without divisor; 10 / 4.
+    EXPECT_EQ(table.ReadBoard(1, 1), (BoardReadings{-0.1, 253, 2.5}));
+}
+
+TEST_F(UnitQueries, AThreeNumberAddressIsNeverAsked) {
+    // 127.A.B.C written as 127.A.(256B+C) would reach the same unit through inet_aton.
+    const std::string full = LoopbackAddress(0);
+    int a, b, c;
+    ASSERT_EQ(std::sscanf(full.c_str(), "127.%d.%d.%d", &a, &b, &c), 3);
+    const std::string threeNumbers = "127." + std::to_string(a) + "." + std::to_string(b * 256 + c);
+    auto sim = Start(Unit(full, "board 3 = MUX-16\n"));
+    UnitTable table({{1, threeNumbers + ":" + std::to_string(sim->port())}}, catalogue, Settings());
+    EXPECT_TRUE(table.Find(1)->ModelUnknown());
+    EXPECT_EQ(table.Poll({{1, {0}}}), PollResult{{}});
+    EXPECT_EQ(table.FetchNewBoards(), std::vector<BoardList>{{}});
+    EXPECT_EQ(table.StartTimes(), std::vector<int64_t>{0});
+    EXPECT_NE(sim->Stop().find(" 0 requests"), std::string::npos);
+}
+
+TEST_F(UnitQueries, AUnitThatFallsSilentGivesFailureValuesAndLogLines) {
+    const std::string address = Endpoint(0);
+    auto sim = Start(Unit(LoopbackAddress(0),
+                          "community = north7\nuptime = 500000\nsilent = signal 1\n"
+                          "board 3 = MUX-16\nboard 4 = OPT-2\nmodule 4 1 = temp=20\n"));
+    UnitTable table({{2, address}}, catalogue, Settings("north7"));
+    ASSERT_EQ(table.FetchNewBoards(), (std::vector<BoardList>{{{3, mux}, {4, optics}}}));
+    EXPECT_NE(table.StartTimes().at(0), 0);
+    ASSERT_TRUE(sim->Signal());
+
+    const PollResult result = table.Poll({{2, {0, 1}}});
+    ASSERT_EQ(result.size(), 1u);
+    EXPECT_EQ(result[0], (UnitReadings{{-0.1, -1, -0.25}, BoardReadings(10, 0.0)}));
+    EXPECT_EQ(table.FetchNewBoards(), std::vector<BoardList>{{}});
+    EXPECT_EQ(table.BoardName(2, 0), "");  // the names went with the failed fetch
+    EXPECT_EQ(table.StartTimes(), std::vector<int64_t>{0});
+    EXPECT_FALSE(table.Find(2)->ModelUnknown());  // a known model stays known
+
+    EXPECT_EQ(log.Messages(warning), (std::vector<std::string>{address + " SFP get ERROR",
+                                                              address + " SFP get ERROR",
+                                                              address + " boards get ERROR 2 "}));
+    for (const testing::LogLine& line : log.Lines())
+        EXPECT_EQ(line.message.find("north7"), std::string::npos) << line;
+}
+
+TEST_F(UnitQueries, AUnitOffAtStartIsFoundWhenItComesBack) {
+    auto sim = Start(Unit(LoopbackAddress(0), "silent = yes\n") +
+                     Unit(LoopbackAddress(1),
+                          "silent = until signal 1\nboard 2 = MUX-16\nparam 2 .5.0 = 11\n"
+                          "board 8 = MUX-16\n") +
+                     Unit(LoopbackAddress(2), "board 1 = MUX-16\nparam 1 .6.0 = 4\n"));
+    UnitTable table({{7, Endpoint(1)}, {3, Endpoint(0)}, {9, Endpoint(2)}}, catalogue, Settings());
+    EXPECT_TRUE(table.Find(3)->ModelUnknown());
+    EXPECT_TRUE(table.Find(7)->ModelUnknown());
+    EXPECT_EQ(table.Find(3)->BaseOid(), ".1.3.6.1.4.1.32109");
+    EXPECT_EQ(table.FetchNewBoards(), (std::vector<BoardList>{{}, {}, {{1, mux}}}));
+
+    const PolledBoards polled = {{3, {0}}, {7, {0}}, {9, {0}}};
+    EXPECT_EQ(table.Poll(polled), (PollResult{{}, {}, {{-0.1, 4, -0.25}}}));
+    EXPECT_TRUE(table.ChangedIds().empty());
+
+    ASSERT_TRUE(sim->Signal());
+    EXPECT_EQ(table.Poll(polled), (PollResult{{}, {{1.1, -1, -0.25}, {}}, {{-0.1, 4, -0.25}}}));
+    EXPECT_EQ(table.ChangedIds(), std::vector<int>{7});
+    EXPECT_EQ(table.Find(7)->BaseOid(), kBase);
+    EXPECT_EQ(table.Poll(polled).at(1).size(), 2u);
+    EXPECT_TRUE(table.ChangedIds().empty());
+
+    // The unit that never answered left info lines only: nothing reaches the log file.
+    EXPECT_EQ(log.Messages(warning), std::vector<std::string>{});
+    const std::vector<testing::LogLine> lines = log.Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), testing::LogLine{info, Endpoint(0) + " disabled"}),
+              4);  // one probe per fetch and per poll
+}
+
+TEST_F(UnitQueries, AnErrorStatusFailsTheWholeRequest) {
+    auto sim = Start(Unit(LoopbackAddress(0),
+                          "board 3 = MUX-16\nparam 3 .5.0 = 20\nparam 3 .7.0 = 8\n"
+                          "error_status = 5\nerror_oid = " + kBase + ".3.6.0\n") +
+                     Unit(LoopbackAddress(1),
+                          "board 3 = MUX-16\nerror_status = 2\nerror_oid = " + kBase + ".5.1.0\n"));
+    UnitTable table({{1, Endpoint(0)}, {2, Endpoint(1)}}, catalogue, Settings());
+    EXPECT_EQ(table.FetchNewBoards(), (std::vector<BoardList>{{{3, mux}}, {}}));
+    EXPECT_EQ(table.ReadBoard(1, 0), (BoardReadings{-0.1, -1, -0.25}));
+    // The board fetch asks slots 1 to 25; slot 5's OID is the 5th: status 0, error index 5.
+    EXPECT_EQ(log.Messages(warning), std::vector<std::string>{Endpoint(1) + " boards get ERROR 0 5"});
+}
+
+TEST_F(UnitQueries, ModulePagesOnTheWire) {
+    auto sim = Start(Unit(LoopbackAddress(0),
+                          "board 4 = OPT-2\n"
+                          "module 4 1 = temp=-12.5 vcc=3.3 bias=8 tx=0.5 rx=0.25\n"
+                          "module 4 2 = temp=30 bad_checksum\n"
+                          "board 6 = OPT-2\n"
+                          "module 6 1 = length=105\n"
+                          "module 6 2 = length=106\n"));
+    UnitTable table({{1, Endpoint(0)}}, catalogue, Settings());
+    ASSERT_EQ(table.FetchNewBoards().at(0).size(), 2u);
+    const BoardReadings four = table.ReadBoard(1, 0);
+    ASSERT_EQ(four.size(), 10u);
+    const BoardReadings module1(four.begin(), four.begin() + 5);
+    EXPECT_EQ(module1, (BoardReadings{-12.5, 3.3, 8, 0.5, 0.25}));
+    EXPECT_EQ(BoardReadings(four.begin() + 5, four.end()), BoardReadings(5, -1.0));
+    const BoardReadings six = table.ReadBoard(1, 1);
+    ASSERT_EQ(six.size(), 10u);
+    EXPECT_EQ(BoardReadings(six.begin(), six.begin() + 5), BoardReadings(5, -1.0));
+    EXPECT_EQ(six[5], 25.0);  // 106 bytes are enough; the defaults decode
+
+    EXPECT_EQ(log.Messages(warning), std::vector<std::string>{});
+    std::vector<std::string> ok;
+    for (const testing::LogLine& line : log.Lines())
+        if (line.message.find("SFP") != std::string::npos) ok.push_back(line.message);
+    EXPECT_EQ(ok, (std::vector<std::string>(2, Endpoint(0) + " SFP get OK")));
+}
+
+TEST_F(UnitQueries, StartTimeFromTheUpTime) {
+    const std::string tail = "\nboard 3 = MUX-16\n";
+    auto sim = Start(Unit(LoopbackAddress(0), "uptime = 3000000000 frozen" + tail) +
+                     Unit(LoopbackAddress(1), "object .1.3.6.1.2.1.1.3.0 = i:12345" + tail) +
+                     Unit(LoopbackAddress(2), "uptime = 99 frozen" + tail) +
+                     Unit(LoopbackAddress(3), "uptime = absent" + tail) +
+                     Unit(LoopbackAddress(4), "object .1.3.6.1.2.1.1.3.0 = s:abc" + tail) +
+                     Unit(LoopbackAddress(5), "object .1.3.6.1.2.1.1.3.0 = i:-500" + tail) +
+                     Unit(LoopbackAddress(6), "object .1.3.6.1.2.1.1.3.0 = c:500" + tail));
+    std::vector<UnitAddress> units;
+    for (int i = 0; i < 7; ++i) units.push_back({i, Endpoint(i)});
+    UnitTable table(units, catalogue, Settings());
+    const int64_t before = std::time(nullptr);
+    const std::vector<int64_t> starts = table.StartTimes();
+    const int64_t after = std::time(nullptr);
+    ASSERT_EQ(starts.size(), 7u);
+    EXPECT_GE(starts[0], before - 30000000);  // TimeTicks above 2^31 count unsigned
+    EXPECT_LE(starts[0], after - 30000000);
+    EXPECT_GE(starts[1], before - 123);  // an INTEGER is taken too
+    EXPECT_LE(starts[1], after - 123);
+    EXPECT_EQ(std::vector<int64_t>(starts.begin() + 2, starts.end()),
+              (std::vector<int64_t>{0, 0, 0, 0, 0}));  // under a second; absent; wrong types; < 0
+    EXPECT_EQ(log.Messages(warning),
+              (std::vector<std::string>{Endpoint(3) + " runtime get BAD", Endpoint(4) + " runtime get BAD",
+                                        Endpoint(5) + " runtime get BAD", Endpoint(6) + " runtime get BAD"}));
+}
+
+// Answers of the wrong shape give failure values or are ignored; nothing is read past a value.
+TEST_F(UnitQueries, HostileAnswerShapes) {
+    const std::string boards = "board 3 = MUX-16\nparam 3 .5.0 = 20\nparam 3 .6.0 = 6\nparam 3 .7.0 = 8\n"
+                               "board 4 = OPT-2\nmodule 4 1 = temp=25\nmodule 4 2 = temp=25\n"
+                               "board 25 = MUX-16\n";
+    auto sim = Start(Unit(LoopbackAddress(0), "truncate_oids = 7\n" + boards) +
+                     Unit(LoopbackAddress(1), "truncate_oids = 11\n" + boards) +
+                     Unit(LoopbackAddress(2), "extra_bindings = 3\n" + boards) +
+                     Unit(LoopbackAddress(3), "drop_bindings = 1\n" + boards) +
+                     Unit(LoopbackAddress(4), "huge_strings = 1000\nboard 7 = \"" + kLongName +
+                                                  "\"\nparam 7 .5.0 = 9\nboard 8 = OPT-2\n") +
+                     Unit(LoopbackAddress(5), "huge_strings = 65000\n" + boards));
+    std::vector<UnitAddress> units;
+    for (int i = 0; i < 6; ++i) units.push_back({i, Endpoint(i)});
+    UnitTable table(units, catalogue, Settings());
+
+    // Cut to 7 sub-identifiers: no model. Dropped bindings: no answer to the model query.
+    EXPECT_TRUE(table.Find(0)->ModelUnknown());
+    EXPECT_TRUE(table.Find(3)->ModelUnknown());
+    for (int id : {1, 2, 4, 5}) EXPECT_FALSE(table.Find(id)->ModelUnknown()) << id;
+
+    const std::vector<BoardList> found = table.FetchNewBoards();
+    ASSERT_EQ(found.size(), 6u);
+    const BoardList three = {{3, mux}, {4, optics}, {25, mux}};
+    EXPECT_EQ(found[1], three);  // base.s.2 still names slot s
+    EXPECT_EQ(found[2], three);  // copies of the last binding add slot 25 once
+    EXPECT_EQ(found[4], (BoardList{{7, &catalogue[3]}}));  // padded names: only the one listed so
+    EXPECT_EQ(found[5], BoardList{});  // 25 names of 65000 bytes do not fit in one answer
+    EXPECT_EQ(table.BoardName(2, 2), "MUX-16");
+    EXPECT_EQ(table.BoardName(4, 0), kLongName);
+
+    const PolledBoards all = {{1, {0, 1, 2}}, {2, {0, 1, 2}}, {4, {0}}};
+    const PollResult result = table.Poll(all);
+    ASSERT_EQ(result.size(), 6u);
+    // Answers naming other OIDs than asked carry no readings for them.
+    EXPECT_EQ(result[1], (UnitReadings{{-0.1, -1, -0.25}, BoardReadings(10, -1.0), {-0.1, -1, -0.25}}));
+    EXPECT_EQ(result[2][0], (BoardReadings{2, 6, 2}));  // extra bindings are ignored
+    EXPECT_EQ(result[2][1].size(), 10u);
+    EXPECT_EQ(result[2][1][0], 25.0);
+    EXPECT_EQ(result[4], (UnitReadings{{0.9, -1, -0.25}}));
+    EXPECT_EQ(result[0], UnitReadings{});
+    EXPECT_EQ(result[3], UnitReadings{});
+}
+
+}  // namespace
+}  // namespace kestal
