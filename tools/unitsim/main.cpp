@@ -4,6 +4,7 @@
 // SIGUSR1 has taken effect, "unitsim counters ..." on every SIGUSR2, and ends cleanly on SIGTERM or SIGINT.
 #include <sys/resource.h>
 #include <sys/signalfd.h>
+#include <syslog.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -97,6 +98,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     RaiseFileLimit();
+    // Malformed datagrams are counted and dropped; the library's complaints about them would only
+    // flood the error output.
+    netsnmp_register_loghandler(NETSNMP_LOGHANDLER_NONE, LOG_DEBUG);
 
     Responder responder(std::move(parsed.config.units), *port);
     if (std::string error = responder.Bind(); !error.empty()) {

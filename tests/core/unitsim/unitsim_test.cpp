@@ -164,6 +164,22 @@ TEST(UnitSim, BoardsAppearAfterRequestsOrOnSignal) {
     EXPECT_NE(third.find(kBase + ".4.2.0 = STRING"), std::string::npos) << third;
 }
 
+TEST(UnitSim, SilenceStartsAndEndsByRequestCountOrSignal) {
+    const std::string goesQuiet = LoopbackAddress(0);
+    const std::string comesBack = LoopbackAddress(1);
+    UnitSimProcess sim(UnitConfig(goesQuiet, "silent = after 1") + UnitConfig(comesBack, "silent = until signal 1"),
+                       TestPort());
+    ASSERT_TRUE(sim.ready()) << sim.error();
+    const std::string upTime = ".1.3.6.1.2.1.1.3.0";
+
+    EXPECT_NE(Get(goesQuiet, sim.port(), upTime).find("Timeticks"), std::string::npos);
+    EXPECT_NE(Get(goesQuiet, sim.port(), upTime, "-t 0.3 -r 0").find("Timeout"), std::string::npos);
+    EXPECT_NE(Get(comesBack, sim.port(), upTime, "-t 0.3 -r 0").find("Timeout"), std::string::npos);
+    ASSERT_TRUE(sim.Signal());
+    EXPECT_NE(Get(comesBack, sim.port(), upTime).find("Timeticks"), std::string::npos);
+    EXPECT_EQ(sim.Counters(), "4 requests, 2 answers, 2 ignored");
+}
+
 // Faulty answers, one unit per case.
 TEST(UnitSim, HostileAnswersAreSentAsConfigured) {
     struct Case {
