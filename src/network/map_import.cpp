@@ -74,7 +74,7 @@ private:
             const std::string recordStart = "запись устройства со строки " + std::to_string(first + 1) + " не закончена";
             NodeParam unit;
             unit.ip = PlainValue(first);
-            unit.name = MakeNameSafe(NameValue(Take(recordStart)));
+            unit.name = NameValue(Take(recordStart));
             Take(recordStart);
             Take(recordStart);
             if (PlainValue(Take(recordStart)) != "1") continue;

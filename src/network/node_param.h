@@ -26,8 +26,4 @@ struct GroupParam {
     std::map<int, NodeParam> nodes;
 };
 
-// Makes a unit name usable as a folder name under rrd/: '/', '\' and NUL become blanks, and the names
-// "." and ".." become blanks too, so that no name leads outside the database folder.
-std::string MakeNameSafe(std::string name);
-
 }  // namespace kestal

@@ -44,13 +44,19 @@ public:
                 auto node = group->nodes.find(*id);
                 if (node == group->nodes.end()) return std::nullopt;
                 std::vector<std::string>& comments = node->second.comments;
+                // A unit with no board known yet (silent at start) keeps all its comments.
+                const bool bounded = !comments.empty();
                 size_t counter = 0;
                 while (true) {
                     if (!Next(line)) return Truncated();
                     if (line == kNodeEnd) break;
                     std::string text;  // the line before stands for "[Comment]"
                     if (!Next(text)) return Truncated();
-                    if (counter < comments.size()) comments[counter] = text;
+                    if (counter < comments.size()) {
+                        comments[counter] = text;
+                    } else if (!bounded) {
+                        comments.push_back(text);
+                    }
                     std::string end;  // stands for "[/Comment]"
                     if (!Next(end)) return Truncated();
                     ++counter;

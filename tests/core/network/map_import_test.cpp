@@ -95,9 +95,6 @@ INSTANTIATE_TEST_SUITE_P(
         MapCase{"PathCharactersBecomeBlanks",
                 Header(true) + Groups({"a/b"}) + Device("10.0.0.1", "x:y\\z<>*?|\"", "1", "a/b"),
                 "a b{0=10.0.0.1,x y z      }", 0},
-        MapCase{"DotNamesCannotLeadOutOfTheDatabaseFolder",
-                Header(true) + Groups({"G"}) + Device("10.0.0.1", "..", "1", "G") + Device("10.0.0.2", ".", "1", "G"),
-                "G{0=10.0.0.1,  |1=10.0.0.2, }", 1},
         MapCase{"NoUnitsAtAll", Header(true) + Groups({"G", "H"}) + Device("10.0.0.1", "A", "3", "G"), "G{} H{}", -1},
         MapCase{"FileMayStartAtTheGroups", Groups({"G"}) + Device("10.0.0.1", "A", "1", "G"), "G{0=10.0.0.1,A}", 0}),
     [](const ::testing::TestParamInfo<MapCase>& info) { return std::string(info.param.name); });

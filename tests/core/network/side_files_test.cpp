@@ -104,6 +104,17 @@ INSTANTIATE_TEST_SUITE_P(
                      "1:a// 2:old ", 10}),
     [](const ::testing::TestParamInfo<CommentsCase>& info) { return std::string(info.param.name); });
 
+TEST(CommentsFile, UnitWithNoBoardKnownKeepsAllItsComments) {
+    // A unit that did not answer at start has an empty comment list; its comments must survive the
+    // next save rather than be cut to nothing.
+    std::vector<GroupParam> groups{{"A", {}}};
+    groups[0].nodes[1] = NodeParam{1, "ip1", "one", "A", {}};
+    TempFolder folder;
+    WriteFileBytes(folder / "comments.ini", List(Group("A", Unit(1, {"a", "b"}))));
+    EXPECT_FALSE(ReadCommentsFile(folder / "comments.ini", groups));
+    EXPECT_EQ(DescribeComments(groups), "1:a/b ");
+}
+
 TEST(CommentsFile, LineBreakInACommentDoesNotBreakTheFile) {
     std::vector<GroupParam> groups = GoldenGroups(true);
     groups[1].nodes[7].comments[1] = "two\r\nlines";
