@@ -27,6 +27,10 @@ SnmpSettings LoadSnmpSettings(const std::filesystem::path& dataFolder) {
         const std::string_view key = Trimmed(text.substr(0, equals));
         const std::string_view value = Trimmed(text.substr(equals + 1));
         if (key == "community" && !value.empty()) settings.community = std::string(value);
+        if (key == "concurrent_units") {
+            const std::optional<int> count = ParseLeadingInt(value);
+            if (count && *count >= 1 && *count <= kMaxConcurrentUnits) settings.concurrentUnits = *count;
+        }
     }
     return settings;
 }

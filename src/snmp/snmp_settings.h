@@ -2,18 +2,24 @@
 // The station's SNMP settings: the community that new units are asked with, and how long a request
 // waits. The community is a credential: it is kept here and in the unit pollers, never logged or shown.
 //
-// Settings file: <data folder>/snmp.ini, optional, lines "key=value" ("community=..."); blank lines and
-// lines beginning with '#' or ';' are ignored. An absent file or key keeps the default.
+// Settings file: <data folder>/snmp.ini, optional, lines "key=value": "community=TEXT" and
+// "concurrent_units=N" (1 to 256); blank lines and lines beginning with '#' or ';' are ignored. An
+// absent file, key or unusable value keeps the default.
 #include <chrono>
 #include <filesystem>
 #include <string>
 
 namespace kestal {
 
+inline constexpr int kMaxConcurrentUnits = 256;
+
 struct SnmpSettings {
     std::string community = "tovask";                 // default community of every new unit
     std::chrono::microseconds timeout{500000};         // wait for one try
     int retries = 3;                                   // tries after the first one
+    // How many units a whole-network operation (building the unit table, fetching boards, polling,
+    // start times) asks at once. 1: one after the other. Results keep ascending unit id either way.
+    int concurrentUnits = 1;
 };
 
 SnmpSettings LoadSnmpSettings(const std::filesystem::path& dataFolder);

@@ -1,12 +1,50 @@
 #include "snmp/unit_table.h"
 
+#include <algorithm>
+#include <atomic>
+#include <optional>
+#include <thread>
+
 namespace kestal {
+
+namespace {
+
+// Runs work(i) for i in [0, count) on up to `threads` threads (the caller's alone for 1).
+void RunSpread(size_t count, int threads, const std::function<void(size_t)>& work) {
+    const size_t workers = std::min<size_t>(count, static_cast<size_t>(std::max(threads, 1)));
+    if (workers <= 1) {
+        for (size_t i = 0; i < count; ++i) work(i);
+        return;
+    }
+    std::atomic<size_t> next{0};
+    std::vector<std::jthread> pool;
+    pool.reserve(workers);
+    for (size_t w = 0; w < workers; ++w) {
+        pool.emplace_back([&] {
+            for (size_t i = next++; i < count; i = next++) work(i);
+        });
+    }
+}
+
+}  // namespace
 
 UnitTable::UnitTable(const std::vector<UnitAddress>& units, const board_type::Catalogue& catalogue,
                      const SnmpSettings& settings)
     : catalogue(catalogue), settings(settings) {
-    for (const UnitAddress& unit : units)
-        pollers.insert_or_assign(unit.id, UnitPoller(unit.address, catalogue, settings));
+    // Every poller asks its unit for the model while it is made: make them side by side, then file
+    // them in list order, a later unit of the same id replacing the earlier one.
+    std::vector<std::optional<UnitPoller>> made(units.size());
+    RunSpread(units.size(), settings.concurrentUnits,
+              [&](size_t i) { made[i].emplace(units[i].address, catalogue, settings); });
+    for (size_t i = 0; i < units.size(); ++i)
+        pollers.insert_or_assign(units[i].id, std::move(*made[i]));
+}
+
+void UnitTable::ForEachPoller(const std::function<void(size_t, UnitPoller&)>& work) {
+    std::vector<UnitPoller*> order;
+    order.reserve(pollers.size());
+    for (auto& [id, poller] : pollers) order.push_back(&poller);
+    RunSpread(order.size(), settings.concurrentUnits, [&](size_t i) { work(i, *order[i]); });
 }
 
 BoardList UnitTable::AddUnit(int id, const std::string& address) {
@@ -29,20 +67,22 @@ const UnitPoller* UnitTable::Find(int id) const {
 }
 
 std::vector<BoardList> UnitTable::FetchNewBoards() {
-    std::vector<BoardList> found;
-    found.reserve(pollers.size());
-    for (auto& [id, poller] : pollers) found.push_back(poller.FetchBoards());
+    std::vector<BoardList> found(pollers.size());
+    ForEachPoller([&](size_t i, UnitPoller& poller) { found[i] = poller.FetchBoards(); });
     return found;
 }
 
 PollResult UnitTable::Poll(const PolledBoards& polled) {
     changedIds.clear();
-    PollResult result;
-    result.reserve(pollers.size());
+    std::vector<const std::vector<int32_t>*> positions;
     static const std::vector<int32_t> none;
-    for (auto& [id, poller] : pollers) {
+    for (const auto& [id, poller] : pollers) {
         auto entry = polled.find(id);
-        result.push_back(poller.PollReadings(entry == polled.end() ? none : entry->second));
+        positions.push_back(entry == polled.end() ? &none : &entry->second);
+    }
+    PollResult result(pollers.size());
+    ForEachPoller([&](size_t i, UnitPoller& poller) { result[i] = poller.PollReadings(*positions[i]); });
+    for (auto& [id, poller] : pollers) {
         if (poller.TakeBoardsChanged()) changedIds.push_back(id);
     }
     return result;
@@ -77,9 +117,8 @@ void UnitTable::SetCommunity(int id, std::string community) {
 }
 
 std::vector<int64_t> UnitTable::StartTimes() {
-    std::vector<int64_t> times;
-    times.reserve(pollers.size());
-    for (auto& [id, poller] : pollers) times.push_back(poller.StartTime());
+    std::vector<int64_t> times(pollers.size());
+    ForEachPoller([&](size_t i, UnitPoller& poller) { times[i] = poller.StartTime(); });
     return times;
 }
 

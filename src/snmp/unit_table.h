@@ -6,7 +6,12 @@
 // outlive it.
 //
 // An operation given an id without a poller answers with an empty result and creates nothing.
+//
+// The whole-network operations ask up to `concurrentUnits` units at once (SnmpSettings), each unit's
+// questions on one worker thread; pollers share nothing, and every result is put at its unit's place,
+// so the order and the values do not depend on the timing. The table itself is used by one thread.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -69,6 +74,9 @@ public:
     const std::map<int, UnitPoller>& Pollers() const { return pollers; }
 
 private:
+    // Runs work(index, poller) for every poller in ascending id, on up to concurrentUnits threads.
+    void ForEachPoller(const std::function<void(size_t, UnitPoller&)>& work);
+
     std::map<int, UnitPoller> pollers;
     const board_type::Catalogue& catalogue;
     SnmpSettings settings;

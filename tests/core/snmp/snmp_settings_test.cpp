@@ -12,6 +12,7 @@ TEST(SnmpSettings, DefaultsWithoutAFile) {
     EXPECT_EQ(settings.community, "tovask");
     EXPECT_EQ(settings.timeout, std::chrono::microseconds(500000));
     EXPECT_EQ(settings.retries, 3);
+    EXPECT_EQ(settings.concurrentUnits, 1);
 }
 
 TEST(SnmpSettings, ReadsTheCommunityLine) {
@@ -28,6 +29,17 @@ TEST(SnmpSettings, ReadsTheCommunityLine) {
         testing::TempFolder tmp;
         testing::WriteFileBytes(tmp / "snmp.ini", c.file);
         EXPECT_EQ(LoadSnmpSettings(tmp.path()).community, c.community) << c.file;
+    }
+}
+
+TEST(SnmpSettings, ReadsHowManyUnitsAreAskedAtOnce) {
+    struct Case { const char* file; int count; };
+    for (const Case& c : {Case{"concurrent_units=8", 8}, Case{"concurrent_units = 256", 256},
+                          Case{"concurrent_units=0", 1}, Case{"concurrent_units=257", 1},
+                          Case{"concurrent_units=-4", 1}, Case{"concurrent_units=many", 1}}) {
+        testing::TempFolder tmp;
+        testing::WriteFileBytes(tmp / "snmp.ini", c.file);
+        EXPECT_EQ(LoadSnmpSettings(tmp.path()).concurrentUnits, c.count) << c.file;
     }
 }
 

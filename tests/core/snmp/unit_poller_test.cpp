@@ -326,5 +326,50 @@ TEST_F(UnitQueries, HostileAnswerShapes) {
     EXPECT_EQ(result[3], UnitReadings{});
 }
 
+// Asking many units at once changes nothing but the time: the same values, in ascending unit id.
+TEST_F(UnitQueries, ConcurrentUnitsGiveTheSameResultsInIdOrder) {
+    std::string config;
+    std::vector<UnitAddress> units;
+    PolledBoards polled;
+    for (int i = 0; i < 16; ++i) {
+        std::string body = "uptime = " + std::to_string(100000 * (i + 1)) + " frozen\n";
+        if (i % 5 == 2) body += "silent = yes\n";
+        for (int slot = 1 + i % 3; slot <= 25; slot += 7) {
+            body += "board " + std::to_string(slot) + " = " + (slot % 2 ? "MUX-16" : "OPT-2") + "\n";
+            body += "param " + std::to_string(slot) + " .5.0 = " + std::to_string(i * 100 + slot) + "\n";
+            body += "module " + std::to_string(slot) + " 1 = temp=" + std::to_string(i) + "\n";
+        }
+        config += Unit(LoopbackAddress(i), body);
+        const int id = 100 - 5 * i;  // ids in the opposite order of the addresses
+        units.push_back({id, Endpoint(i)});
+        polled[id] = {0, 1, 2, 3};
+    }
+    auto sim = Start(config);
+    SnmpSettings parallel = Settings();
+    parallel.concurrentUnits = 8;
+
+    UnitTable one(units, catalogue, Settings());
+    UnitTable many(units, catalogue, parallel);
+    const std::vector<BoardList> boards = one.FetchNewBoards();
+    EXPECT_EQ(many.FetchNewBoards(), boards);
+    EXPECT_EQ(boards.front().size(), 4u);  // id 25: unit 15, slots 1, 8, 15, 22
+    const PollResult expected = one.Poll(polled);
+    EXPECT_EQ(many.Poll(polled), expected);
+    ASSERT_EQ(expected.size(), 16u);
+    EXPECT_EQ(expected.back().at(0), (BoardReadings{0.1, -1, -0.25}));  // id 100: unit 0, slot 1
+    std::vector<bool> answered;
+    for (const UnitReadings& unit : expected) answered.push_back(!unit.empty());
+    EXPECT_EQ(std::count(answered.begin(), answered.end(), false), 3);
+    const std::vector<int64_t> starts = many.StartTimes();
+    ASSERT_EQ(starts.size(), 16u);
+    for (size_t k = 0; k < starts.size(); ++k) {
+        const int unit = 15 - static_cast<int>(k);
+        EXPECT_EQ(starts[k] == 0, unit % 5 == 2) << unit;
+        if (k > 0 && starts[k] != 0 && starts[k - 1] != 0) {
+            EXPECT_GT(starts[k], starts[k - 1]) << unit;  // less up time: started later
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kestal
