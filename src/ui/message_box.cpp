@@ -1,5 +1,6 @@
 #include "ui/message_box.h"
 
+#include <wx/dialog.h>
 #include <wx/msgdlg.h>
 
 #include "ui/wx_text.h"
@@ -20,7 +21,8 @@ int ShowBox(const std::string& text, const std::string& caption, long style, wxW
 }  // namespace
 
 void ShowNotice(const std::string& text, const std::string& caption) {
-    ShowBox(text, caption, wxOK | wxCENTRE, nullptr);
+    // Without wxDIALOG_NO_PARENT the toolkit would make the box a child of the main window.
+    ShowBox(text, caption, wxOK | wxCENTRE | wxDIALOG_NO_PARENT, nullptr);
 }
 
 bool AskYesNo(wxWindow* parent, const std::string& text, const std::string& caption) {

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/menu.h>
+#include <wx/settings.h>
+#include <wx/statusbr.h>
+#include <wx/weakref.h>
+
+#include <tuple>
+#include <vector>
+
+#include "gui/gui_test_support.h"
+#include "support/temp_folder.h"
+#include "ui/main_frame.h"
+#include "ui/wx_text.h"
+
+namespace kestal {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ExpectMessageBox;
+using testing::SeenMessageBox;
+
+constexpr const char* kCloseQuestion =
+    "Вы действительно хотите закрыть программу? При закрытой программе показания собираться не будут.";
+
+class MainFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::ProvideShippedIcon(station.path());
+        frame = new MainFrame("Kestal", station.path());
+        frame->SetSize(wxSize(800, 600));
+        frame->Centre(wxBOTH);
+        frame->Show(true);
+        wxYield();
+    }
+    void TearDown() override {
+        if (frame) frame->Destroy();
+        wxYield();
+    }
+
+    std::vector<wxButton*> Buttons() const {
+        std::vector<wxButton*> buttons;
+        for (wxWindow* child : frame->GetChildren())
+            if (auto* button = dynamic_cast<wxButton*>(child)) buttons.push_back(button);
+        return buttons;
+    }
+
+    testing::TempFolder station;
+    wxWeakRef<MainFrame> frame;
+};
+
+TEST_F(MainFrameTest, HasItsTitleNameIconAndScaledFont) {
+    EXPECT_EQ(frame->GetTitle(), "Kestal");
+    EXPECT_EQ(frame->GetName(), "frame");
+    ASSERT_EQ(frame->GetIcons().GetIconCount(), 1u);
+    EXPECT_EQ(frame->GetIcons().GetIconByIndex(0).GetSize(), wxSize(64, 64));  // the shipped icon
+    const double defaultSize = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetFractionalPointSize();
+    EXPECT_NEAR(frame->GetFont().GetFractionalPointSize(), defaultSize * 1.1, 0.05);
+    for (wxButton* button : Buttons())
+        EXPECT_NEAR(button->GetFont().GetFractionalPointSize(), defaultSize * 1.1, 0.05);
+}
+
+TEST_F(MainFrameTest, HasThreeMenusWithFixedIdentifiers) {
+    using Row = std::tuple<std::string, std::string, int>;
+    const std::vector<Row> expected{
+        {"&Файл", "&Импорт карты Dravelline", 5050},
+        {"&Файл", "&Установить папку сохранения БД", 5054},
+        {"&Настройки", "&Задать общее пороговое значение", 5056},
+        {"&Настройки", "&Удалить узел", 5057},
+        {"&Настройки", "&Сворачивать в system tray", 5058},
+        {"&Настройки", "&Сбросить настройки", 5055},
+        {"&Помощь", "&О программе", 5052},
+        {"&Помощь", "&Справка", 5053},
+    };
+    std::vector<Row> actual;
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    for (size_t m = 0; m < bar->GetMenuCount(); ++m) {
+        for (wxMenuItem* item : bar->GetMenu(m)->GetMenuItems()) {
+            actual.emplace_back(FromWx(bar->GetMenuLabel(m)), FromWx(item->GetItemLabel()), item->GetId());
+            EXPECT_EQ(item->GetKind(), wxITEM_NORMAL) << FromWx(item->GetItemLabel());
+            EXPECT_TRUE(item->GetHelp().empty());
+        }
+    }
+    EXPECT_EQ(actual, expected);
+}
+
+TEST_F(MainFrameTest, ShowsThePollButtonsAboveTheAddButtonBetweenTwoEqualRows) {
+    const std::vector<wxButton*> buttons = Buttons();
+    ASSERT_EQ(buttons.size(), 3u);
+    wxButton* poll = buttons[0];
+    wxButton* period = buttons[1];
+    wxButton* add = buttons[2];
+    EXPECT_EQ(FromWx(poll->GetLabel()), "Получить параметры");
+    EXPECT_EQ(FromWx(period->GetLabel()), "Установить период \nсбора данных");
+    EXPECT_EQ(FromWx(add->GetLabel()), "Добавить блок");
+    EXPECT_EQ(poll->GetSize(), wxSize(200, 50));
+    EXPECT_EQ(period->GetSize(), wxSize(200, 50));
+
+    const wxRect p = poll->GetRect(), q = period->GetRect(), a = add->GetRect();
+    const int width = frame->GetClientSize().GetWidth();
+    const int height = frame->GetClientSize().GetHeight();
+    EXPECT_EQ(p.GetTop(), 0);
+    EXPECT_EQ(q.GetTop(), p.GetTop());
+    EXPECT_EQ(q.GetLeft(), p.GetRight() + 1);
+    EXPECT_NEAR(p.GetLeft() + q.GetRight() + 1, width, 1);  // the pair is centred
+    EXPECT_NEAR(2 * a.GetLeft() + a.GetWidth(), width, 1);  // so is "Добавить блок"
+    // The tree row above and the grid row below share the rest equally.
+    EXPECT_NEAR(a.GetTop() - (p.GetBottom() + 1), height - (a.GetBottom() + 1), 1);
+    EXPECT_GT(a.GetTop() - (p.GetBottom() + 1), 100);
+}
+
+TEST_F(MainFrameTest, StatusLineHasTwoFieldsWithTheirStartTexts) {
+    wxStatusBar* status = frame->GetStatusBar();
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->GetName(), "status_line");
+    ASSERT_EQ(status->GetFieldsCount(), 2);
+    EXPECT_EQ(FromWx(status->GetStatusText(0)), "Опроса пока не было");
+    EXPECT_EQ(FromWx(status->GetStatusText(1)), "Период сбора данных не установлен");
+}
+
+TEST_F(MainFrameTest, CloseAnsweredNoKeepsTheWindow) {
+    SeenMessageBox seen;
+    wxTEST_DIALOG(frame->Close(), ExpectMessageBox(wxID_NO, seen));
+    wxYield();
+
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_FALSE(frame->IsBeingDeleted());
+    EXPECT_EQ(seen.message, kCloseQuestion);
+    EXPECT_EQ(seen.caption, "Внимание");
+    EXPECT_EQ(seen.style & (wxYES_NO | wxICON_QUESTION), wxYES_NO | wxICON_QUESTION);
+    EXPECT_EQ(seen.parent, frame.get());
+}
+
+TEST_F(MainFrameTest, CloseAnsweredYesEndsTheProgram) {
+    SeenMessageBox seen;
+    wxTheApp->CallAfter([&] { wxTEST_DIALOG(frame->Close(), ExpectMessageBox(wxID_YES, seen)); });
+    EXPECT_TRUE(testing::RunMainLoopAtMost(20s)) << "the main loop went on after the window closed";
+    EXPECT_TRUE(seen.shown);
+    EXPECT_FALSE(frame);
+}
+
+TEST_F(MainFrameTest, ACloseForShutdownAsksNothing) {
+    SeenMessageBox seen;
+    wxTheApp->CallAfter([&] {
+        wxTEST_DIALOG(frame->CloseForShutdown(), ExpectMessageBox(wxID_NO, seen).Optional());
+    });
+    EXPECT_TRUE(testing::RunMainLoopAtMost(20s));
+    EXPECT_FALSE(seen.shown);
+    EXPECT_FALSE(frame);
+}
+
+TEST_F(MainFrameTest, BringToFrontShowsAHiddenWindowAgain) {
+    frame->Hide();
+    wxYield();
+    frame->BringToFront();
+    wxYield();
+    EXPECT_TRUE(frame->IsShown());
+}
+
+}  // namespace
+}  // namespace kestal

@@ -1,0 +1,142 @@
+// The station as a program: one per user, a second start brings the first one's window to the front,
+// and the lock and channel are released when the station ends. Every test gives its programs their own
+// home (the lock) and runtime folder (the channel), so tests never meet each other's stations.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <memory>
+#include <wx/ipc.h>
+
+#include "app/instance_channel.h"
+#include "gui/kestal_process.h"
+#include "gui/x_screen.h"
+#include "support/temp_folder.h"
+
+namespace kestal {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing::KestalProcess;
+using testing::WaitUntil;
+
+constexpr auto kLimit = 20s;
+
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(tmp / "home");
+        fs::create_directories(tmp / "run");
+        ::chmod((tmp / "run").c_str(), 0700);
+        ::setenv("HOME", (tmp / "home").c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", (tmp / "run").c_str(), 1);
+        ::setenv("NO_AT_BRIDGE", "1", 1);
+        service = ChannelService();
+        ASSERT_FALSE(service.empty());
+        ASSERT_TRUE(screen.ok()) << "no X display";
+    }
+
+    std::unique_ptr<KestalProcess> Start(const std::string& name) {
+        return std::make_unique<KestalProcess>(
+            std::vector<std::string>{"--station", (tmp / "station").string()}, tmp / (name + ".err"));
+    }
+
+    // Waits until the station shows its window and listens on its channel.
+    void WaitUntilRunning(KestalProcess& station) {
+        ASSERT_TRUE(WaitUntil([&] { return screen.StackPositionOfProcess(station.pid()) >= 0; }, kLimit))
+            << "no window";
+        ASSERT_TRUE(WaitUntil([&] { return testing::SomeoneListens(service); }, kLimit)) << "no channel";
+    }
+
+    bool StationAboveCover(KestalProcess& station) {
+        return screen.StackPositionOfProcess(station.pid()) > screen.StackPositionOfCover();
+    }
+
+    testing::TempFolder tmp;
+    fs::path service;
+    testing::XScreen screen;
+};
+
+TEST_F(SingleInstanceTest, ASecondStartRaisesTheFirstWindowAndEnds) {
+    auto first = Start("first");
+    WaitUntilRunning(*first);
+    screen.ShowCover();
+    ASSERT_FALSE(StationAboveCover(*first));
+
+    auto second = Start("second");
+    const std::optional<int> status = second->WaitForExit(kLimit);
+    ASSERT_TRUE(status.has_value()) << "the second start did not end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+
+    EXPECT_TRUE(WaitUntil([&] { return StationAboveCover(*first); }, kLimit));
+    EXPECT_FALSE(first->WaitForExit(0ms).has_value());
+}
+
+TEST_F(SingleInstanceTest, OnlyRaiseUnderTheTopicExistsDoesAnything) {
+    auto station = Start("station");
+    WaitUntilRunning(*station);
+    screen.ShowCover();
+
+    auto execute = [&](const char* topic, const char* command) {
+        wxClient client;
+        std::unique_ptr<wxConnectionBase> connection(
+            client.MakeConnection("localhost", wxString::FromUTF8(service.string()), topic));
+        ASSERT_TRUE(connection);
+        EXPECT_TRUE(connection->Execute(command));
+        // The answer to a request comes after the command was handled.
+        connection->Request("done");
+        connection->Disconnect();
+    };
+    execute("other", "raise");
+    execute("exists", "lower");
+    execute("exists", "RAISE");
+    wxMilliSleep(500);  // time for a wrongly done raise to reach the screen
+    EXPECT_FALSE(StationAboveCover(*station));
+
+    execute("exists", "raise");
+    EXPECT_TRUE(WaitUntil([&] { return StationAboveCover(*station); }, kLimit));
+}
+
+class StationEndTest : public SingleInstanceTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StationEndTest, TheNextStartRunsNormallyAndHandsOverAgain) {
+    const int signal = GetParam();
+    auto first = Start("first");
+    WaitUntilRunning(*first);
+    first->Signal(signal);
+    const std::optional<int> status = first->WaitForExit(kLimit);
+    ASSERT_TRUE(status.has_value());
+    if (signal == SIGTERM) {
+        // Asked to end by the session or the system: the window closes without the question.
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+        EXPECT_FALSE(fs::exists(service));
+    } else {
+        EXPECT_TRUE(fs::exists(fs::symlink_status(service)));  // a crash leaves its socket behind
+    }
+
+    auto next = Start("next");
+    WaitUntilRunning(*next);
+    screen.ShowCover();
+    auto another = Start("another");
+    ASSERT_TRUE(another->WaitForExit(kLimit).has_value());
+    EXPECT_TRUE(WaitUntil([&] { return StationAboveCover(*next); }, kLimit));
+}
+
+INSTANTIATE_TEST_SUITE_P(EndedOrCrashed, StationEndTest, ::testing::Values(SIGTERM, SIGKILL),
+                         [](const auto& info) { return info.param == SIGTERM ? "Ended" : "Crashed"; });
+
+TEST_F(SingleInstanceTest, AStationFolderThatCannotBeUsedIsAClearErrorWithoutAWindow) {
+    testing::WriteFileBytes(tmp / "station", "not a folder");
+    auto station = Start("station");
+    const std::optional<int> status = station->WaitForExit(kLimit);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2);
+    EXPECT_NE(testing::ReadFileBytes(tmp / "station.err").find("is not a folder"), std::string::npos);
+    EXPECT_EQ(testing::ReadFileBytes(tmp / "station"), "not a folder");
+}
+
+}  // namespace
+}  // namespace kestal
