@@ -1,0 +1,147 @@
+#include "store/db_store.h"
+
+#include <system_error>
+
+#include "catalogue/board_type.h"
+#include "store/file_keeping.h"
+
+namespace kestal {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool SameFolder(const fs::path& a, const fs::path& b) {
+    std::error_code ec1, ec2;
+    fs::path ca = fs::weakly_canonical(a, ec1);
+    fs::path cb = fs::weakly_canonical(b, ec2);
+    if (ec1 || ec2) return a.lexically_normal() == b.lexically_normal();
+    return ca == cb;
+}
+
+}  // namespace
+
+DbStore::DbStore(Prompter& prompter) : prompter_(&prompter) {}
+
+DbStore::DbStore(const std::vector<BoardList>& boardLists, const fs::path& workingFolder,
+                 const std::vector<std::string>& names, const std::vector<int>& ids, Prompter& prompter)
+    : rrdFolder(workingFolder / "rrd"), prompter_(&prompter) {
+    std::error_code ec;
+    fs::create_directories(rrdFolder, ec);
+    if (ec) DIAG_LOG(log_, warning) << "Cannot create " << rrdFolder.string() << ": " << ec.message();
+    LoadTypeLimits();
+    for (size_t i = 0; i < boardLists.size() && i < names.size() && i < ids.size(); ++i)
+        PlaceRecord(boardLists[i], ids[i], names[i]);
+}
+
+DbStore::~DbStore() {
+    if (rrdFolder.empty()) return;
+    SaveTypeLimits();
+    for (auto& [id, record] : records) record.Release();
+}
+
+void DbStore::PlaceRecord(const BoardList& boards, int id, const std::string& name) {
+    records.erase(id);
+    records.try_emplace(id, boards, name, rrdFolder, *prompter_);
+}
+
+void DbStore::AddUnit(const BoardList& boards, int id, const std::string& name) {
+    if (rrdFolder.empty()) return;
+    // The old record writes its files first, so that the new one reads the latest board record and
+    // limits rather than those of the last poll.
+    if (UnitDb* old = Find(id)) old->Release();
+    PlaceRecord(boards, id, name);
+    records.at(id).Release();
+}
+
+void DbStore::RemoveUnit(int id) {
+    auto it = records.find(id);
+    if (it == records.end()) return;
+    it->second.Release();
+    records.erase(it);
+}
+
+void DbStore::Update(UnitDb& record, const UnitReadings& readings) { record.Update(readings); }
+
+bool DbStore::SetFolder(const fs::path& workingFolder) {
+    const fs::path newRrdFolder = workingFolder / "rrd";
+    if (!rrdFolder.empty() && SameFolder(newRrdFolder, rrdFolder)) return true;
+    std::error_code ec;
+    fs::create_directories(newRrdFolder, ec);
+    if (ec) {
+        DIAG_LOG(log_, warning) << "Cannot create " << newRrdFolder.string() << ": " << ec.message();
+        prompter_->Show("Не удалось создать папку " + newRrdFolder.string() +
+                            ". Базы данных остались на прежнем месте.",
+                        kCaptionWarning);
+        return false;
+    }
+    const fs::path oldRrdFolder = rrdFolder;
+    rrdFolder = newRrdFolder;
+    bool allMoved = true;
+    for (auto& [id, record] : records) {
+        const fs::path oldFolder = record.folder;
+        if (record.MoveTo(rrdFolder)) continue;
+        allMoved = false;
+        prompter_->Show("Не все файлы папки " + oldFolder.string() + " удалось перенести в " +
+                            record.folder.string() + "; оставшиеся лежат на прежнем месте.",
+                        kCaptionWarning);
+    }
+    return allMoved;
+}
+
+UnitDb* DbStore::Find(int id) {
+    auto it = records.find(id);
+    return it == records.end() ? nullptr : &it->second;
+}
+
+fs::path DbStore::TypeLimitFilePath(int32_t index) const {
+    return rrdFolder / (std::to_string(index) + ".txt");
+}
+
+void DbStore::LoadTypeLimits() {
+    typeLimits.clear();
+    if (rrdFolder.empty()) return;
+    for (int32_t index : board_type::TypeIndexes()) {
+        const fs::path path = TypeLimitFilePath(index);
+        LimitFile file = ReadLimitFile(path, index);
+        if (file.badLine) ReportDamagedFile(path, file.badLine, log_, *prompter_);
+        typeLimits[index] = std::move(file.limits);
+    }
+}
+
+void DbStore::SaveTypeLimitFile(int32_t index) {
+    auto it = typeLimits.find(index);
+    RewriteFile(TypeLimitFilePath(index), FormatLimitFile(index, it == typeLimits.end() ? Limits{}
+                                                                                      : it->second));
+}
+
+void DbStore::SaveTypeLimits() {
+    if (rrdFolder.empty()) return;
+    for (int32_t index : board_type::TypeIndexes()) SaveTypeLimitFile(index);
+}
+
+Limits DbStore::TypeLimitsOf(int32_t index) const {
+    auto it = typeLimits.find(index);
+    return it == typeLimits.end() ? Limits{} : it->second;
+}
+
+void DbStore::SetTypeLimit(int32_t index, int param, double lower, double upper) {
+    if (param < 0) return;
+    const size_t k = static_cast<size_t>(param);
+    for (auto& [id, record] : records) {
+        bool changed = false;
+        for (size_t i = 0; i < record.boardDbs.size() && i < record.limits.size(); ++i) {
+            if (record.boardDbs[i].type->index != index || k >= record.limits[i].size()) continue;
+            record.limits[i][k] = {lower, upper};
+            changed = true;
+        }
+        if (changed) record.SaveLimits();
+    }
+    auto it = typeLimits.find(index);
+    if (it != typeLimits.end() && k < it->second.size()) {
+        it->second[k] = {lower, upper};
+        if (!rrdFolder.empty()) SaveTypeLimitFile(index);
+    }
+}
+
+}  // namespace kestal

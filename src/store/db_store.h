@@ -1,0 +1,79 @@
+#pragma once
+// The database store: one UnitDb record per unit, keyed by unit id, under "<working folder>/rrd", and
+// the limits of every board type ("<rrd folder>/<type index>.txt").
+//
+// The node list owns the store. It builds it from the units' board lists, names and ids (all in
+// ascending id, paired by position), registers units again when their boards change, removes units and
+// hands every poll's readings to the records, which it takes in ascending id from `records`. The store
+// never deletes a database file; a removed unit leaves its folder behind.
+//
+// When the store is destroyed it writes the per-type limit files and lets every record go (each writes
+// its board record and limit files). Messages for the operator go through the Prompter.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/diag_log.h"
+#include "platform/prompter.h"
+#include "store/limits.h"
+#include "store/unit_db.h"
+
+namespace kestal {
+
+class DbStore {
+public:
+    // A store without a folder: no records, no files read or written (the catalogue could not be loaded).
+    explicit DbStore(Prompter& prompter);
+
+    // Creates "<workingFolder>/rrd", reads the per-type limits and builds one record per position i of
+    // the lists, stored under ids[i].
+    DbStore(const std::vector<BoardList>& boardLists, const std::filesystem::path& workingFolder,
+            const std::vector<std::string>& names, const std::vector<int>& ids, Prompter& prompter);
+
+    ~DbStore();
+    DbStore(const DbStore&) = delete;
+    DbStore& operator=(const DbStore&) = delete;
+
+    // (Re)registers a unit: the record of that id, if any, writes its files and goes; a new record is
+    // built (folder, missing databases, former boards, limits) and writes its files.
+    void AddUnit(const BoardList& boards, int id, const std::string& name);
+
+    // Lets the unit's record go; its files stay.
+    void RemoveUnit(int id);
+
+    // One update per current board of `record`.
+    void Update(UnitDb& record, const UnitReadings& readings);
+
+    // Moves every unit folder to "<workingFolder>/rrd". Nothing happens when that is the current rrd
+    // folder. The per-type limit files and the last graph picture stay in the old rrd folder. False when
+    // some file could not be moved; the operator is told which unit folder keeps it.
+    bool SetFolder(const std::filesystem::path& workingFolder);
+
+    // The record of a unit, or null.
+    UnitDb* Find(int id);
+
+    // The per-type limits.
+    void LoadTypeLimits();
+    void SaveTypeLimits();
+    Limits TypeLimitsOf(int32_t index) const;
+    // Sets pair `param` of the type and of every board of that type of every unit, where the pair
+    // exists, and writes the changed limit files at once.
+    void SetTypeLimit(int32_t index, int param, double lower, double upper);
+
+    std::unordered_map<int32_t, Limits> typeLimits;
+    std::map<int, UnitDb> records;
+    std::filesystem::path rrdFolder;  // empty for a store without a folder
+
+private:
+    void PlaceRecord(const BoardList& boards, int id, const std::string& name);
+    std::filesystem::path TypeLimitFilePath(int32_t index) const;
+    void SaveTypeLimitFile(int32_t index);
+
+    Prompter* prompter_;
+    DiagLogger log_;
+};
+
+}  // namespace kestal

@@ -1,0 +1,94 @@
+#include "store/limits.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <locale>
+#include <optional>
+#include <sstream>
+#include <string_view>
+#include <system_error>
+
+#include "catalogue/board_type.h"
+#include "platform/text_file.h"
+
+namespace kestal {
+
+namespace {
+
+// A decimal floating-point number at the start of the text, read like strtod in the "C" locale:
+// leading blanks and a plus sign are skipped, anything after the number is ignored.
+std::optional<double> ParseLeadingDouble(std::string_view text) {
+    size_t start = text.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return std::nullopt;
+    text.remove_prefix(start);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    double value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{}) return std::nullopt;
+    return value;
+}
+
+bool IsBlank(const std::string& line) {
+    return line.find_first_not_of(" \t") == std::string::npos;
+}
+
+}  // namespace
+
+Limits DefaultLimits(int32_t index) {
+    const std::vector<int32_t>& known = board_type::TypeIndexes();
+    if (std::find(known.begin(), known.end(), index) == known.end()) return {};
+    return Limits(static_cast<size_t>(board_type::ParamCount(index)), LimitPair{0.0, 0.0});
+}
+
+LimitFile ReadLimitFile(const std::filesystem::path& path, int32_t index) {
+    LimitFile file;
+    std::optional<std::vector<std::string>> lines = ReadLines(path);
+    if (!lines) {
+        file.limits = DefaultLimits(index);
+        return file;
+    }
+    while (!lines->empty() && IsBlank(lines->back())) lines->pop_back();
+    std::optional<int> recordedIndex = lines->empty() ? std::nullopt : ParseLeadingInt((*lines)[0]);
+    if (!recordedIndex) {
+        file.badLine = 1;
+        file.limits = DefaultLimits(index);
+        return file;
+    }
+    if (*recordedIndex != index) {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+        file.limits = DefaultLimits(index);
+        return file;
+    }
+    for (size_t i = 1; i < lines->size(); i += 2) {
+        std::optional<double> lower = ParseLeadingDouble((*lines)[i]);
+        if (!lower || i + 1 >= lines->size()) {
+            file.badLine = static_cast<int>(i) + 1;
+            break;
+        }
+        std::optional<double> upper = ParseLeadingDouble((*lines)[i + 1]);
+        if (!upper) {
+            file.badLine = static_cast<int>(i) + 2;
+            break;
+        }
+        file.limits.emplace_back(*lower, *upper);
+    }
+    return file;
+}
+
+std::string FormatLimitFile(int32_t index, const Limits& limits) {
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << index << '\n';
+    for (const auto& [lower, upper] : limits) out << lower << '\n' << upper << '\n';
+    return out.str();
+}
+
+bool IsOutOfLimits(const LimitPair& limits, double reading) {
+    if (limits.first == 0.0 && limits.second == 0.0) return false;
+    if (std::isnan(reading)) return false;
+    return reading < limits.first || reading > limits.second;
+}
+
+}  // namespace kestal

@@ -1,0 +1,43 @@
+#pragma once
+// Limits of readings: a pair (lower, upper) per parameter of a board, kept per board of every unit and
+// per board type. The pair (0, 0) means "no limits"; any other pair is a closed range.
+//
+// A limit file holds the type index on its first line and then, for each parameter, its lower and its
+// upper limit on lines of their own, written as a standard output stream writes a double by default
+// (six significant digits, "25.3", "-5", "1e-05"), always with a dot whatever the locale. The same format
+// serves the per-board files "<unit folder>/<slot>.txt" and the per-type files "<rrd folder>/<index>.txt".
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kestal {
+
+using LimitPair = std::pair<double, double>;  // (lower, upper)
+using Limits = std::vector<LimitPair>;
+
+// (0, 0) for every parameter of a type of the current catalogue; empty for an index it does not list.
+Limits DefaultLimits(int32_t index);
+
+// What reading a limit file gave. `badLine` is the 1-based number of the first line that is not a
+// number (or of a lower limit left without its upper one), 0 when the file was sound; the pairs before
+// it are kept, and a file whose first line is bad gives the defaults.
+struct LimitFile {
+    Limits limits;
+    int badLine = 0;
+};
+
+// Reads a limit file written for type `index`. A file that cannot be opened gives the defaults. A file
+// whose first line names another type is deleted and gives the defaults. The pair count is not
+// compared with the type's parameter count.
+LimitFile ReadLimitFile(const std::filesystem::path& path, int32_t index);
+
+// The text of a limit file for type `index`.
+std::string FormatLimitFile(int32_t index, const Limits& limits);
+
+// True when `reading` lies outside the pair. Never for the pair (0, 0), never for a reading that is not
+// a number.
+bool IsOutOfLimits(const LimitPair& limits, double reading);
+
+}  // namespace kestal

@@ -1,0 +1,295 @@
+#include "store/unit_db.h"
+
+#include <rrd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+#include "store/file_keeping.h"
+
+namespace kestal {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr unsigned long kStep = 600;
+constexpr const char* kDataSourceTail = ":1200:U:U";
+constexpr const char* kArchives[] = {
+    "RRA:MAX:0.999:1:6",
+    "RRA:AVERAGE:0.999:6:168",
+    "RRA:AVERAGE:0.999:24:365",
+    "RRA:AVERAGE:0.999:1008:162",
+};
+
+// Appends `value` in fixed notation with `decimals` decimals and a dot, whatever the locale.
+void AppendFixed(std::string& text, double value, int decimals) {
+    char buffer[400];  // the largest double has 309 integral digits
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+                                   decimals);
+    if (ec == std::errc{}) text.append(buffer, end);
+}
+
+bool IsQualityName(const std::string& name) { return name.size() >= 2 && name.compare(0, 2, "sq") == 0; }
+
+// "<now>:<v1>:<v2>...": one value per parameter of the type, "U" where the readings end.
+std::string UpdateText(std::time_t now, const board_type::BoardType& type,
+                       const std::vector<double>& readings) {
+    std::string text = std::to_string(static_cast<long long>(now));
+    for (size_t i = 0; i < type.params.size(); ++i) {
+        if (i >= readings.size()) {
+            text += ":U";
+            continue;
+        }
+        const board_type::BoardParam& param = type.params[i];
+        double value = readings[i];
+        if (IsQualityName(param.name) && value > 127) value = -1;
+        text += ':';
+        if (param.source_type == "DDERIVE") {
+            // Truncated to an integer; a reading that is not a finite number has no integer value.
+            if (std::isfinite(value))
+                AppendFixed(text, std::trunc(value) + 0.0, 0);  // + 0.0 turns -0 into 0
+            else
+                text += 'U';
+        } else {
+            AppendFixed(text, value, 6);
+        }
+    }
+    return text;
+}
+
+// "<name>.old", or "<name>.old.N" when that exists too.
+fs::path FreeOldName(const fs::path& path) {
+    std::error_code ec;
+    fs::path target = path;
+    target += ".old";
+    for (int n = 1; fs::exists(target, ec) && n < 1000; ++n) {
+        target = path;
+        target += ".old." + std::to_string(n);
+    }
+    return target;
+}
+
+// Moves one file, also across file systems (copy, then remove the original).
+bool MoveFile(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (!ec) return true;
+    if (ec != std::errc::cross_device_link) return false;
+    if (!fs::copy_file(from, to, fs::copy_options::none, ec)) {
+        fs::remove(to, ec);
+        return false;
+    }
+    fs::remove(from, ec);
+    return !ec;
+}
+
+bool IsInside(const fs::path& inner, const fs::path& outer) {
+    auto [o, i] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
+    return o == outer.end();
+}
+
+}  // namespace
+
+std::string UnitFolderName(const std::string& name) {
+    std::string safe = name;
+    for (char& c : safe) {
+        if (c == '/' || c == '\\' || c == '\0') c = ' ';
+    }
+    if (safe.empty()) return " ";
+    if (safe == ".") return " ";
+    if (safe == "..") return "  ";
+    return safe;
+}
+
+UnitDb::UnitDb(const BoardList& boards, const std::string& name, const fs::path& storeFolder,
+               Prompter& prompter)
+    : name(name), folder(storeFolder / UnitFolderName(name)), rrdFolder(storeFolder),
+      prompter_(&prompter) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) DIAG_LOG(log, warning) << "Cannot create " << folder.string() << ": " << ec.message();
+    for (const auto& [slot, type] : boards) {
+        if (type) boardDbs.emplace_back(slot, *type, folder);
+    }
+    CreateDatabases();
+    LoadFormerBoards();
+    LoadLimits();
+}
+
+void UnitDb::TakeRrdError() {
+    const char* error = rrd_get_error();
+    if (error && *error) DIAG_LOG(log, warning) << error;
+    rrd_clear_error();
+}
+
+void UnitDb::CreateDatabases() {
+    for (const BoardDb& board : boardDbs) {
+        std::error_code ec;
+        if (fs::exists(board.path, ec)) continue;
+        std::vector<std::string> definitions;
+        for (const board_type::BoardParam& param : board.type->params)
+            definitions.push_back("DS:" + param.name + ":" + param.source_type + kDataSourceTail);
+        definitions.insert(definitions.end(), std::begin(kArchives), std::end(kArchives));
+        std::vector<const char*> argv;
+        for (const std::string& d : definitions) argv.push_back(d.c_str());
+        // RRDtool's own default start: ten seconds ago, so that an update right away is accepted.
+        rrd_create_r2(board.path.c_str(), kStep, std::time(nullptr) - 10, /*no_overwrite=*/1,
+                      /*sources=*/nullptr, /*template=*/nullptr, static_cast<int>(argv.size()),
+                      argv.data());
+        TakeRrdError();
+    }
+}
+
+void UnitDb::Update(const UnitReadings& readings) { Update(readings, std::time(nullptr)); }
+
+void UnitDb::Update(const UnitReadings& readings, std::time_t now) {
+    const size_t count = std::min(CurrentBoardCount(), readings.size());
+    for (size_t f = 0; f < count; ++f) {
+        const BoardDb& board = boardDbs[f];
+        std::string text = UpdateText(now, *board.type, readings[f]);
+        const char* argv[] = {text.c_str()};
+        rrd_update_r(board.path.c_str(), nullptr, 1, argv);
+        TakeRrdError();
+    }
+    SaveBoards();
+    SaveLimits();
+}
+
+bool UnitDb::MoveTo(const fs::path& storeFolder) {
+    const fs::path newFolder = storeFolder / UnitFolderName(name);
+    std::error_code ec;
+    fs::create_directories(newFolder, ec);
+    if (ec) {
+        DIAG_LOG(log, warning) << "Cannot create " << newFolder.string() << ": " << ec.message();
+        return false;
+    }
+    const fs::path oldFolder = folder;
+    folder = newFolder;
+    rrdFolder = storeFolder;
+    for (BoardDb& board : boardDbs) board.Repath(folder);
+    for (BoardDb& board : formerBoards) board.Repath(folder);
+
+    if (!fs::exists(oldFolder, ec) || fs::equivalent(oldFolder, folder, ec)) return true;
+
+    // Collect first, then move: the new folder may lie inside the old one.
+    const fs::path newCanonical = fs::weakly_canonical(folder, ec);
+    std::vector<fs::path> files;
+    std::vector<fs::path> folders;
+    for (auto it = fs::recursive_directory_iterator(oldFolder, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const fs::path entry = it->path();
+        std::error_code entryEc;
+        if (IsInside(fs::weakly_canonical(entry, entryEc), newCanonical)) {
+            if (it->is_directory(entryEc)) it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_directory(entryEc))
+            folders.push_back(entry);
+        else
+            files.push_back(entry);
+    }
+    bool allMoved = !ec;
+    if (ec) DIAG_LOG(log, warning) << "Cannot read " << oldFolder.string() << ": " << ec.message();
+
+    for (const fs::path& file : files) {
+        const fs::path target = folder / file.filename();
+        std::error_code targetEc;
+        if (fs::exists(target, targetEc)) {
+            const fs::path keptAs = FreeOldName(target);
+            fs::rename(target, keptAs, targetEc);
+            if (targetEc) {
+                DIAG_LOG(log, warning) << "Cannot move " << file.string() << ": "
+                                       << target.string() << " is in the way";
+                allMoved = false;
+                continue;
+            }
+            DIAG_LOG(log, warning) << "Moving " << file.string() << ": the file that was at "
+                                   << target.string() << " is kept as " << keptAs.string();
+        }
+        if (!MoveFile(file, target)) {
+            DIAG_LOG(log, warning) << "Cannot move " << file.string() << " to " << target.string();
+            allMoved = false;
+        }
+    }
+    // Only empty folders go: whatever could not be moved stays where it was.
+    std::sort(folders.begin(), folders.end(),
+              [](const fs::path& a, const fs::path& b) { return a.string().size() > b.string().size(); });
+    folders.push_back(oldFolder);
+    for (const fs::path& f : folders) fs::remove(f, ec);
+    return allMoved;
+}
+
+void UnitDb::Release() {
+    SaveBoards();
+    SaveLimits();
+}
+
+void UnitDb::SaveBoards() {
+    std::vector<board_placement::RecordedBoard> boards;
+    for (const BoardDb& board : boardDbs) boards.emplace_back(board.slot, board.type->index);
+    RewriteFile(folder / board_placement::kRecordFileName, board_placement::FormatRecord(boards));
+}
+
+std::vector<board_placement::RecordedBoard> UnitDb::ReadBoardsRecord() {
+    const fs::path path = folder / board_placement::kRecordFileName;
+    board_placement::RecordFile record = board_placement::ReadRecordFile(path);
+    if (record.badLine) ReportDamagedFile(path, record.badLine, log, *prompter_);
+    return record.boards;
+}
+
+void UnitDb::LoadFormerBoards() {
+    std::vector<board_placement::RecordedBoard> current;
+    for (const BoardDb& board : boardDbs) current.emplace_back(board.slot, board.type->index);
+    formerBoards.clear();
+    for (const auto& [slot, index] : board_placement::FormerBoards(ReadBoardsRecord(), current)) {
+        std::error_code ec;
+        if (!fs::exists(folder / (std::to_string(slot) + ".rrd"), ec)) continue;
+        const board_type::BoardType* type = board_type::FindBoardTypeByIndex(index);
+        if (!type) continue;
+        formerBoards.emplace_back(slot, *type, folder);
+    }
+    boardDbs.insert(boardDbs.end(), formerBoards.begin(), formerBoards.end());
+}
+
+void UnitDb::CheckPlacement(const BoardList& newBoards) {
+    for (const auto& [slot, type] : newBoards) {
+        const bool taken = std::any_of(boardDbs.begin(), boardDbs.end(),
+                                       [slot = slot](const BoardDb& b) { return b.slot == slot; });
+        if (taken) prompter_->Show(board_placement::MovedBoardMessage(slot), kCaptionMessage);
+    }
+}
+
+fs::path UnitDb::LimitFilePath(const BoardDb& board) const {
+    return folder / (std::to_string(board.slot) + ".txt");
+}
+
+void UnitDb::LoadLimits() {
+    limits.clear();
+    for (const BoardDb& board : boardDbs) {
+        const fs::path path = LimitFilePath(board);
+        LimitFile file = ReadLimitFile(path, board.type->index);
+        if (file.badLine) ReportDamagedFile(path, file.badLine, log, *prompter_);
+        limits.push_back(std::move(file.limits));
+    }
+}
+
+void UnitDb::SaveLimits() {
+    for (size_t i = 0; i < limits.size() && i < boardDbs.size(); ++i) {
+        const BoardDb& board = boardDbs[i];
+        RewriteFile(LimitFilePath(board), FormatLimitFile(board.type->index, limits[i]));
+    }
+}
+
+bool UnitDb::SetBound(int board, int param, double lower, double upper) {
+    if (board < 0 || static_cast<size_t>(board) >= limits.size()) return false;
+    Limits& pairs = limits[static_cast<size_t>(board)];
+    if (param < 0 || static_cast<size_t>(param) >= pairs.size()) return false;
+    pairs[static_cast<size_t>(param)] = {lower, upper};
+    SaveLimits();
+    return true;
+}
+
+}  // namespace kestal

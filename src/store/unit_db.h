@@ -1,0 +1,96 @@
+#pragma once
+// The database record of one unit: its folder "<rrd folder>/<unit folder name>", one round-robin
+// database per board, the board limits and the board placement record.
+//
+// A record is built from the unit's current boards (in the order of the unit table's board list); it
+// creates the databases that are missing, never touches one that exists, adds the former boards found in
+// "boards.txt" whose databases are still there, and reads the limits. Board positions in `boardDbs` are
+// the positions that polls, limits, graphs and exports use: the current boards first, then the former.
+//
+// The record never deletes a database. It writes "boards.txt" and its limit files (atomically) after
+// every update and when the store lets it go (Release). RRDtool's error text is read and cleared after
+// every library call and written to the record's diagnostic log. The fields are read by the node list,
+// the dialogs, graphs and exports; only `limits` may be changed from outside, best through SetBound.
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "catalogue/board_placement.h"
+#include "catalogue/board_type.h"
+#include "platform/diag_log.h"
+#include "platform/prompter.h"
+#include "store/board_db.h"
+#include "store/limits.h"
+
+namespace kestal {
+
+// A unit's boards as the unit table lists them: (slot, type in the catalogue).
+using BoardList = std::vector<std::pair<int, const board_type::BoardType*>>;
+
+// A unit's readings of one poll: per board position, one reading per parameter (empty: not polled).
+using UnitReadings = std::vector<std::vector<double>>;
+
+// The folder name of a unit under the rrd folder: the unit's name with '/', '\\' and NUL replaced by a
+// blank, so that no name leads outside its own folder; "", "." and ".." become blanks as well.
+std::string UnitFolderName(const std::string& name);
+
+class UnitDb {
+public:
+    UnitDb(const BoardList& boards, const std::string& name, const std::filesystem::path& storeFolder,
+           Prompter& prompter);
+
+    // Creates the database of every board whose file does not exist yet.
+    void CreateDatabases();
+
+    // Writes one update per current board that has an entry in `readings`, with the current time (or
+    // `now`, seconds since 1970 UTC), then writes the board record and the limit files. Former boards
+    // are never updated.
+    void Update(const UnitReadings& readings);
+    void Update(const UnitReadings& readings, std::time_t now);
+
+    // Moves every file of the unit folder into "<storeFolder>/<unit folder name>" and removes the old
+    // folder once it is empty. A file already at the target is kept aside under "<name>.old" first.
+    // False when the new folder cannot be created (the record then stays where it was) or when some
+    // file could not be moved (it stays in the old folder, which is then kept).
+    bool MoveTo(const std::filesystem::path& storeFolder);
+
+    // Writes the board record and the limit files: what the record leaves behind when it is let go.
+    void Release();
+
+    // The number of current boards: the positions before the former boards.
+    size_t CurrentBoardCount() const { return boardDbs.size() - formerBoards.size(); }
+
+    // The placement record, "boards.txt".
+    void SaveBoards();
+    std::vector<board_placement::RecordedBoard> ReadBoardsRecord();
+    void LoadFormerBoards();
+    // Tells the operator about every new board in a slot that a board of the record already has.
+    void CheckPlacement(const BoardList& newBoards);
+
+    // The per-board limits, "<slot>.txt".
+    void LoadLimits();
+    void SaveLimits();
+    // Replaces one pair and writes the limit files at once. False (nothing changed) when the board or
+    // the parameter position is out of range.
+    bool SetBound(int board, int param, double lower, double upper);
+
+    std::vector<BoardDb> boardDbs;
+    std::vector<BoardDb> formerBoards;
+    std::vector<Limits> limits;  // per position of boardDbs
+    std::string name;
+    std::filesystem::path folder;
+    std::filesystem::path rrdFolder;
+    DiagLogger log;
+
+private:
+    // Logs RRDtool's error text, if any, and clears it.
+    void TakeRrdError();
+    std::filesystem::path LimitFilePath(const BoardDb& board) const;
+
+    Prompter* prompter_;
+};
+
+}  // namespace kestal

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "catalogue/board_placement.h"
+#include "core/store/store_fixture.h"
+#include "store/db_store.h"
+
+namespace kestal::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using board_placement::RecordedBoard;
+
+std::vector<int> Slots(const std::vector<BoardDb>& boards) {
+    std::vector<int> slots;
+    for (const BoardDb& b : boards) slots.push_back(b.slot);
+    return slots;
+}
+
+TEST(BoardPlacement, FormerBoardsAreAMultisetDifference) {
+    struct Case { std::vector<RecordedBoard> recorded, current, former; };
+    const Case cases[] = {
+        {{{5, 2}, {3, 7}}, {{3, 7}}, {{5, 2}}},
+        {{{3, 7}, {3, 7}}, {{3, 7}}, {{3, 7}}},
+        {{{3, 7}}, {{3, 2}}, {{3, 7}}},  // same slot, another type
+        {{}, {{3, 7}}, {}},
+        {{{9, 1}, {4, 1}}, {}, {{4, 1}, {9, 1}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(board_placement::FormerBoards(c.recorded, c.current), c.former);
+}
+
+TEST_F(StoreTest, FormerBoardWithADatabaseStaysInTheRecordAndTheFile) {
+    // An earlier start knew slots 3 and 5.
+    { DbStore store({{{3, alpha()}, {5, beta()}}}, tmp.path(), {"one"}, {1}, prompter); }
+    EXPECT_EQ(ReadFileBytes(Rrd("one/boards.txt")), "3\n7\n5\n2\n");
+
+    DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, prompter);
+    const UnitDb& record = *store.Find(1);
+    EXPECT_EQ(Slots(record.boardDbs), (std::vector<int>{3, 5}));
+    EXPECT_EQ(Slots(record.formerBoards), (std::vector<int>{5}));
+    EXPECT_EQ(record.formerBoards[0].type, beta());
+    EXPECT_EQ(record.CurrentBoardCount(), 1u);
+    ASSERT_EQ(record.limits.size(), 2u);
+    EXPECT_EQ(record.limits[1].size(), 5u);
+
+    // A poll writes the current board only, even when the readings reach the former board's position.
+    const std::string former = ReadFileBytes(Rrd("one/5.rrd"));
+    store.Find(1)->Update({{1, 2, 3}, {1, 2, 3, 4, 5}}, Future());
+    EXPECT_EQ(ReadFileBytes(Rrd("one/5.rrd")), former);
+    EXPECT_EQ(ReadFileBytes(Rrd("one/boards.txt")), "3\n7\n5\n2\n");
+}
+
+TEST_F(StoreTest, FormerBoardsWithoutDatabaseOrKnownTypeAreDropped) {
+    { DbStore store({{{3, alpha()}, {5, beta()}, {6, alpha()}}}, tmp.path(), {"one"}, {1}, prompter); }
+    fs::remove(Rrd("one/5.rrd"));
+    // Slot 6 had a type that the catalogue no longer lists.
+    WriteFileBytes(Rrd("one/boards.txt"), "3\n7\n5\n2\n6\n42\n");
+
+    DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, prompter);
+    EXPECT_EQ(Slots(store.Find(1)->boardDbs), (std::vector<int>{3}));
+    EXPECT_TRUE(store.Find(1)->formerBoards.empty());
+    store.Find(1)->Update({{1, 2, 3}}, Future());
+    EXPECT_EQ(ReadFileBytes(Rrd("one/boards.txt")), "3\n7\n");
+    EXPECT_TRUE(fs::exists(Rrd("one/6.rrd")));  // databases are never deleted
+}
+
+TEST_F(StoreTest, BoardInAnOccupiedSlotIsReportedOnce) {
+    { DbStore store({{{3, alpha()}, {5, beta()}}}, tmp.path(), {"one"}, {1}, prompter); }
+    DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, prompter);
+
+    // Slot 5 holds a former board; slot 9 is free.
+    store.Find(1)->CheckPlacement({{5, alpha()}, {9, alpha()}});
+    ASSERT_EQ(prompter.records.size(), 1u);
+    EXPECT_EQ(prompter.records[0].text, "Плата на месте 5 была переставлена!");
+    EXPECT_EQ(prompter.records[0].caption, "Message");
+    EXPECT_FALSE(prompter.records[0].question);
+    EXPECT_EQ(Slots(store.Find(1)->boardDbs), (std::vector<int>{3, 5}));
+}
+
+TEST_F(StoreTest, DamagedBoardRecordIsReadAsFarAsSoundAndKeptAside) {
+    { DbStore store({{{3, alpha()}, {5, beta()}, {6, beta()}}}, tmp.path(), {"one"}, {1}, prompter); }
+    WriteFileBytes(Rrd("one/boards.txt"), "5\n2\nsix\n2\n");
+
+    DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, prompter);
+    EXPECT_EQ(Slots(store.Find(1)->boardDbs), (std::vector<int>{3, 5}));
+    EXPECT_EQ(ReadFileBytes(Rrd("one/boards.txt.damaged")), "5\n2\nsix\n2\n");
+    ASSERT_EQ(prompter.records.size(), 1u);
+    EXPECT_NE(prompter.records[0].text.find("строка 3"), std::string::npos) << prompter.records[0].text;
+    EXPECT_EQ(log.lines(), 1) << log.text();
+}
+
+TEST(BoardPlacement, RecordFileFormat) {
+    TempFolder tmp;
+    EXPECT_EQ(board_placement::FormatRecord({{3, 7}, {-1, 12}}), "3\n7\n-1\n12\n");
+    WriteFileBytes(tmp / "boards.txt", "3\r\n7\r\n 12\n-4\n\n");
+    board_placement::RecordFile file = board_placement::ReadRecordFile(tmp / "boards.txt");
+    EXPECT_EQ(file.boards, (std::vector<RecordedBoard>{{3, 7}, {12, -4}}));
+    EXPECT_EQ(file.badLine, 0);
+    WriteFileBytes(tmp / "odd.txt", "3\n7\n5\n");
+    EXPECT_EQ(board_placement::ReadRecordFile(tmp / "odd.txt").badLine, 3);
+    EXPECT_TRUE(board_placement::ReadRecordFile(tmp / "missing.txt").boards.empty());
+}
+
+}  // namespace
+}  // namespace kestal::testing

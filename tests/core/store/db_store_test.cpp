@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include "core/store/store_fixture.h"
+#include "store/db_store.h"
+
+namespace kestal::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST_F(StoreTest, CreatesEachBoardDatabaseWithTheFixedDefinition) {
+    DbStore store({{{3, alpha()}, {5, beta()}}}, tmp.path(), {"unit"}, {4}, prompter);
+    ASSERT_NE(store.Find(4), nullptr);
+    EXPECT_EQ(store.Find(4)->boardDbs[0].path, Rrd("unit/3.rrd"));
+
+    auto info = RrdInfo(Rrd("unit/3.rrd"));
+    EXPECT_EQ(info["step"], "600");
+    const auto& params = catalogue.alpha().params;
+    for (size_t i = 0; i < params.size(); ++i) {
+        const std::string ds = "ds[" + params[i].name + "].";
+        EXPECT_EQ(info[ds + "index"], std::to_string(i));
+        EXPECT_EQ(info[ds + "type"], "GAUGE");
+        EXPECT_EQ(info[ds + "minimal_heartbeat"], "1200");
+        EXPECT_EQ(info[ds + "min"], "NaN");
+        EXPECT_EQ(info[ds + "max"], "NaN");
+    }
+    struct Archive { const char* cf; const char* steps; const char* rows; };
+    const Archive archives[] = {{"MAX", "1", "6"}, {"AVERAGE", "6", "168"}, {"AVERAGE", "24", "365"},
+                                {"AVERAGE", "1008", "162"}};
+    for (size_t i = 0; i < 4; ++i) {
+        const std::string rra = "rra[" + std::to_string(i) + "].";
+        EXPECT_EQ(info[rra + "cf"], archives[i].cf) << i;
+        EXPECT_EQ(info[rra + "pdp_per_row"], archives[i].steps) << i;
+        EXPECT_EQ(info[rra + "rows"], archives[i].rows) << i;
+        EXPECT_EQ(info[rra + "xff"], "9.9900000000e-01") << i;
+    }
+    EXPECT_EQ(info.count("rra[4].cf"), 0u);
+    EXPECT_EQ(RrdInfo(Rrd("unit/5.rrd"))["ds[cnt].type"], "DDERIVE");
+}
+
+TEST_F(StoreTest, UpdateWritesOneValuePerParameterOfEveryPolledBoard) {
+    DbStore store({{{3, alpha()}, {5, beta()}, {6, alpha()}}}, tmp.path(), {"unit"}, {1}, prompter);
+    const std::time_t t = Future();
+    // Slot 5: "sq" readings above 127 become -1 ("Sq" is another name), DDERIVE readings are truncated.
+    store.Find(1)->Update({{25.3, -1}, {200, 200, 12.9, -3.7, 200}, {}}, t);
+
+    LastUpdate three = RrdLastUpdate(Rrd("unit/3.rrd"));
+    EXPECT_EQ(three.time, t);
+    EXPECT_EQ(three.values, (std::map<std::string, std::string>{
+                                {"temp", "25.300000"}, {"volt", "-1.000000"}, {"rx", "U"}}));
+    EXPECT_EQ(RrdLastUpdate(Rrd("unit/5.rrd")).values,
+              (std::map<std::string, std::string>{{"sq1", "-1.000000"}, {"Sq1", "200.000000"},
+                                                  {"cnt", "12"}, {"cnt2", "-3"}, {"s", "200.000000"}}));
+    LastUpdate six = RrdLastUpdate(Rrd("unit/6.rrd"));
+    EXPECT_EQ(six.time, t);
+    EXPECT_EQ(six.values, (std::map<std::string, std::string>{
+                              {"temp", "U"}, {"volt", "U"}, {"rx", "U"}}));
+    EXPECT_EQ(log.lines(), 0) << log.text();
+}
+
+TEST_F(StoreTest, UpdateInTheSameSecondIsRefusedAndLoggedAndTheNextWorks) {
+    DbStore store({{{3, alpha()}}}, tmp.path(), {"unit"}, {1}, prompter);
+    const std::time_t t = Future();
+    store.Find(1)->Update({{1, 2, 3}}, t);
+    store.Find(1)->Update({{4, 5, 6}}, t);
+    EXPECT_EQ(log.lines(), 1);
+    EXPECT_NE(log.text().find("minimum one second step"), std::string::npos) << log.text();
+
+    // The error was cleared: the next update is accepted and logs nothing.
+    store.Find(1)->Update({{7, 8, 9}}, t + 1);
+    EXPECT_EQ(log.lines(), 1) << log.text();
+    LastUpdate last = RrdLastUpdate(Rrd("unit/3.rrd"));
+    EXPECT_EQ(last.time, t + 1);
+    EXPECT_EQ(last.values["temp"], "7.000000");
+}
+
+TEST_F(StoreTest, ExistingDatabaseIsNeverCreatedAgain) {
+    const std::time_t t = Future();
+    {
+        DbStore store({{{3, alpha()}}}, tmp.path(), {"unit"}, {1}, prompter);
+        store.Find(1)->Update({{1, 2, 3}}, t);
+    }
+    const std::string before = ReadFileBytes(Rrd("unit/3.rrd"));
+
+    // The type has gained a parameter since: the file keeps its three data sources, and an update with
+    // four values is refused by RRDtool and logged.
+    catalogue.types[0].params.push_back(Param("extra", "GAUGE"));
+    board_type::InstallCatalogue(catalogue.types);
+    DbStore store({{{3, alpha()}}}, tmp.path(), {"unit"}, {1}, prompter);
+    EXPECT_EQ(ReadFileBytes(Rrd("unit/3.rrd")), before);
+    EXPECT_EQ(log.lines(), 0) << log.text();
+    store.Find(1)->Update({{1, 2, 3, 4}}, t + 600);
+    EXPECT_EQ(log.lines(), 1);
+    EXPECT_EQ(RrdInfo(Rrd("unit/3.rrd")).count("ds[extra].index"), 0u);
+    EXPECT_EQ(RrdLastUpdate(Rrd("unit/3.rrd")).time, t);
+}
+
+TEST_F(StoreTest, FolderWithColonsAndCyrillicLettersWorksAlsoInGraphDefinitions) {
+    const fs::path working = tmp / "базы:данных";
+    DbStore store({{{3, alpha()}}}, working, {"Узел:1"}, {1}, prompter);
+    const BoardDb& board = store.Find(1)->boardDbs[0];
+    EXPECT_EQ(board.path, working / "rrd" / "Узел:1" / "3.rrd");
+    const std::time_t t = Future();
+    store.Find(1)->Update({{25.3, 1, 2}}, t);
+    EXPECT_EQ(RrdLastUpdate(board.path).values["temp"], "25.300000");
+    EXPECT_EQ(log.lines(), 0) << log.text();
+
+    // RRDtool's definitions split on ':'; the escaped path must name the file.
+    int status = -1;
+    std::string out = RunRrdtool({"xport", "--start", std::to_string(t - 3600), "--end",
+                                  std::to_string(t), "DEF:v=" + board.graphPath + ":temp:MAX",
+                                  "XPORT:v"},
+                                 &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("<xport>"), std::string::npos) << out;
+}
+
+TEST_F(StoreTest, UnitNameCannotLeadOutsideTheRrdFolder) {
+    struct Case { const char* name; const char* folder; };
+    const Case cases[] = {{"../up", ".. up"}, {"a/b\\c", "a b c"}, {"..", "  "}, {".", " "},
+                          {"", " "},          {"Узел 5", "Узел 5"}, {"x:y", "x:y"}};
+    for (const Case& c : cases) EXPECT_EQ(UnitFolderName(c.name), c.folder) << c.name;
+    EXPECT_EQ(UnitFolderName(std::string("a\0b", 3)), "a b");
+
+    DbStore store({{{3, alpha()}}, {{4, alpha()}}}, tmp.path(), {"../up", ".."}, {1, 2}, prompter);
+    EXPECT_TRUE(fs::exists(Rrd(".. up/3.rrd")));
+    EXPECT_TRUE(fs::exists(Rrd("  /4.rrd")));
+    EXPECT_FALSE(fs::exists(tmp / "up"));
+    EXPECT_FALSE(fs::exists(tmp / "4.rrd"));
+}
+
+TEST_F(StoreTest, SetFolderMovesEveryUnitFolderAndLeavesTheStoreFiles) {
+    const fs::path newWorking = tmp / "moved";
+    const std::time_t t = Future();
+    {
+        DbStore store({{{3, alpha()}}, {{5, beta()}}}, tmp.path(), {"one", "two"}, {1, 2}, prompter);
+        store.Find(1)->Update({{1, 2, 3}}, t);
+        store.SetTypeLimit(7, 0, 1, 2);  // writes rrd/7.txt
+        WriteFileBytes(Rrd("1.png"), "picture");
+        // A file already in the target's place is kept aside, not overwritten.
+        WriteFileBytes(newWorking / "rrd/two/5.rrd", "older database");
+
+        EXPECT_TRUE(store.SetFolder(newWorking));
+        EXPECT_EQ(store.rrdFolder, newWorking / "rrd");
+        EXPECT_EQ(store.Find(1)->folder, newWorking / "rrd/one");
+        EXPECT_EQ(store.Find(1)->boardDbs[0].path, newWorking / "rrd/one/3.rrd");
+        store.Find(1)->Update({{4, 5, 6}}, t + 600);
+    }
+    for (const char* file : {"one/3.rrd", "one/3.txt", "one/boards.txt", "two/5.rrd", "two/5.txt",
+                             "two/boards.txt"})
+        EXPECT_TRUE(fs::exists(newWorking / "rrd" / file)) << file;
+    EXPECT_EQ(ReadFileBytes(newWorking / "rrd/two/5.rrd.old"), "older database");
+    EXPECT_EQ(RrdLastUpdate(newWorking / "rrd/one/3.rrd").values["temp"], "4.000000");
+    EXPECT_FALSE(fs::exists(Rrd("one")));
+    EXPECT_FALSE(fs::exists(Rrd("two")));
+    EXPECT_EQ(ReadFileBytes(Rrd("1.png")), "picture");
+    EXPECT_TRUE(fs::exists(Rrd("7.txt")));
+    EXPECT_TRUE(prompter.records.empty());
+    EXPECT_EQ(log.lines(), 1) << log.text();  // the kept-aside file
+}
+
+TEST_F(StoreTest, SetFolderToTheCurrentFolderMovesNothing) {
+    DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, prompter);
+    EXPECT_TRUE(store.SetFolder(tmp.path() / "."));
+    EXPECT_EQ(store.rrdFolder, tmp / "rrd");
+    EXPECT_TRUE(fs::exists(Rrd("one/3.rrd")));
+    EXPECT_EQ(store.Find(1)->boardDbs[0].path, Rrd("one/3.rrd"));
+}
+
+TEST_F(StoreTest, AddUnitKeepsLimitsChangedSinceTheLastPoll) {
+    DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, prompter);
+    store.Find(1)->limits[0][1] = {-5, 5};  // as the node list's SetBound may change them
+
+    // The unit's boards changed: it is registered again with an extra board.
+    store.AddUnit({{3, alpha()}, {4, beta()}}, 1, "one");
+    const UnitDb& record = *store.Find(1);
+    ASSERT_EQ(record.limits.size(), 2u);
+    EXPECT_EQ(record.limits[0][1], (LimitPair{-5, 5}));
+    EXPECT_EQ(record.limits[1], Limits(5, LimitPair{0, 0}));
+    EXPECT_TRUE(fs::exists(Rrd("one/4.rrd")));
+    EXPECT_EQ(ReadFileBytes(Rrd("one/boards.txt")), "3\n7\n4\n2\n");
+}
+
+TEST_F(StoreTest, RemoveUnitWritesItsFilesAndDeletesNothing) {
+    DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, prompter);
+    store.Find(1)->limits[0][0] = {1, 2};
+    store.RemoveUnit(1);
+    EXPECT_EQ(store.Find(1), nullptr);
+    EXPECT_TRUE(fs::exists(Rrd("one/3.rrd")));
+    EXPECT_EQ(ReadFileBytes(Rrd("one/3.txt")), "7\n1\n2\n0\n0\n0\n0\n");
+    EXPECT_EQ(ReadFileBytes(Rrd("one/boards.txt")), "3\n7\n");
+}
+
+}  // namespace
+}  // namespace kestal::testing

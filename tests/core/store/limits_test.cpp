@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <locale>
+
+#include "core/store/store_fixture.h"
+#include "store/db_store.h"
+#include "store/limits.h"
+
+namespace kestal::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Limits, IsOutOfLimits) {
+    struct Case { LimitPair pair; double reading; bool out; };
+    const Case cases[] = {
+        {{0, 0}, 1e9, false},  {{0, 10}, -0.5, true}, {{0, 10}, 0, false},   {{0, 10}, 10, false},
+        {{0, 10}, 10.01, true}, {{-5, 0}, -5, false}, {{-5, 0}, 0.1, true},  {{3, 3}, 3, false},
+        {{3, 3}, 2.99, true},  {{0, 10}, std::nan(""), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsOutOfLimits(c.pair, c.reading), c.out)
+            << c.pair.first << ".." << c.pair.second << " " << c.reading;
+}
+
+TEST_F(StoreTest, DefaultLimitsFollowTheCatalogue) {
+    EXPECT_EQ(DefaultLimits(7), Limits(3, LimitPair{0, 0}));
+    EXPECT_EQ(DefaultLimits(2), Limits(5, LimitPair{0, 0}));
+    EXPECT_TRUE(DefaultLimits(99).empty());
+}
+
+TEST_F(StoreTest, LimitsRoundTripWithDefaultStreamFormatting) {
+    {
+        DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, prompter);
+        EXPECT_EQ(store.Find(1)->limits[0], Limits(3, LimitPair{0, 0}));
+        EXPECT_TRUE(store.Find(1)->SetBound(0, 1, 0.1234567, 25.3));
+        EXPECT_TRUE(store.Find(1)->SetBound(0, 2, -5, 1e-05));
+        EXPECT_FALSE(store.Find(1)->SetBound(0, 3, 1, 2));
+        EXPECT_FALSE(store.Find(1)->SetBound(1, 0, 1, 2));
+        // Written at once, not only when the record goes.
+        EXPECT_EQ(ReadFileBytes(Rrd("one/3.txt")), "7\n0\n0\n0.123457\n25.3\n-5\n1e-05\n");
+    }
+    DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, prompter);
+    EXPECT_EQ(store.Find(1)->limits[0],
+              (Limits{{0, 0}, {0.123457, 25.3}, {-5, 1e-05}}));
+}
+
+TEST_F(StoreTest, LimitFileKeepsItsPairsWhateverTheParameterCount) {
+    WriteFileBytes(Rrd("one/3.txt"), "7\n1\n2\n3\n4\n");
+    WriteFileBytes(Rrd("one/4.txt"), "2\n-1\n1\n");
+    DbStore store({{{3, alpha()}, {4, beta()}}}, tmp.path(), {"one"}, {1}, prompter);
+    EXPECT_EQ(store.Find(1)->limits[0], (Limits{{1, 2}, {3, 4}}));
+    EXPECT_EQ(store.Find(1)->limits[1], (Limits{{-1, 1}}));
+    EXPECT_TRUE(prompter.records.empty());
+}
+
+TEST_F(StoreTest, LimitFileOfAnotherTypeIsDeletedAndDefaultsUsed) {
+    WriteFileBytes(Rrd("one/3.txt"), "2\n1\n2\n");
+    DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, prompter);
+    EXPECT_FALSE(fs::exists(Rrd("one/3.txt")));
+    EXPECT_EQ(store.Find(1)->limits[0], Limits(3, LimitPair{0, 0}));
+    EXPECT_TRUE(prompter.records.empty());
+    EXPECT_FALSE(fs::exists(Rrd("one/3.txt.damaged")));
+}
+
+TEST_F(StoreTest, DamagedLimitFileIsReadAsFarAsSoundAndKeptAside) {
+    struct Case { const char* content; Limits limits; int line; };
+    const Case cases[] = {
+        {"7\n1\n2\nabc\n5\n", {{1, 2}}, 4},
+        {"7\n1\n2\n3\n", {{1, 2}}, 4},
+        {"7\n1\nx\n", {}, 3},
+        {"seven\n1\n2\n", Limits(3, LimitPair{0, 0}), 1},
+        {"", Limits(3, LimitPair{0, 0}), 1},
+    };
+    int unit = 0;
+    for (const Case& c : cases) {
+        const std::string name = "u" + std::to_string(++unit);
+        WriteFileBytes(Rrd(name + "/3.txt"), c.content);
+        prompter.records.clear();
+        const int logLines = log.lines();
+        DbStore store({{{3, alpha()}}}, tmp.path(), {name}, {unit}, prompter);
+        EXPECT_EQ(store.Find(unit)->limits[0], c.limits) << c.content;
+        EXPECT_EQ(ReadFileBytes(Rrd(name + "/3.txt.damaged")), c.content);
+        ASSERT_EQ(prompter.records.size(), 1u) << c.content;
+        EXPECT_EQ(prompter.records[0].caption, kCaptionWarning);
+        EXPECT_NE(prompter.records[0].text.find(Rrd(name + "/3.txt").string()), std::string::npos);
+        EXPECT_NE(prompter.records[0].text.find("строка " + std::to_string(c.line)), std::string::npos)
+            << prompter.records[0].text;
+        EXPECT_EQ(log.lines(), logLines + 1);
+    }
+}
+
+TEST_F(StoreTest, TypeLimitsAreReadAndWrittenPerCatalogueType) {
+    WriteFileBytes(Rrd("7.txt"), "7\n1\n2\n");
+    WriteFileBytes(Rrd("2.txt"), "7\n1\n2\n");  // a file of another type
+    WriteFileBytes(Rrd("99.txt"), "99\n1\n2\n");  // not a type of the catalogue: untouched
+    {
+        DbStore store({}, tmp.path(), {}, {}, prompter);
+        EXPECT_EQ(store.TypeLimitsOf(7), (Limits{{1, 2}}));
+        EXPECT_EQ(store.TypeLimitsOf(2), Limits(5, LimitPair{0, 0}));
+        EXPECT_FALSE(fs::exists(Rrd("2.txt")));
+        EXPECT_TRUE(store.TypeLimitsOf(99).empty());
+        store.typeLimits[7] = {{0.5, 1.5}};
+    }
+    EXPECT_EQ(ReadFileBytes(Rrd("7.txt")), "7\n0.5\n1.5\n");
+    EXPECT_EQ(ReadFileBytes(Rrd("2.txt")), "2\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n");
+    EXPECT_EQ(ReadFileBytes(Rrd("99.txt")), "99\n1\n2\n");
+}
+
+TEST_F(StoreTest, SetTypeLimitChangesEveryBoardOfTheTypeInEveryUnit) {
+    DbStore store({{{3, alpha()}, {4, beta()}}, {{1, alpha()}}, {{2, beta()}}}, tmp.path(),
+                  {"one", "two", "three"}, {1, 2, 3}, prompter);
+    store.SetTypeLimit(7, 2, -5, 5);
+    store.SetTypeLimit(7, 3, 1, 1);  // no parameter 3: nothing changes
+    const Limits changed{{0, 0}, {0, 0}, {-5, 5}};
+    EXPECT_EQ(store.Find(1)->limits[0], changed);
+    EXPECT_EQ(store.Find(1)->limits[1], Limits(5, LimitPair{0, 0}));
+    EXPECT_EQ(store.Find(2)->limits[0], changed);
+    EXPECT_EQ(store.Find(3)->limits[0], Limits(5, LimitPair{0, 0}));
+    EXPECT_EQ(store.TypeLimitsOf(7), changed);
+    // Written at once.
+    EXPECT_EQ(ReadFileBytes(Rrd("two/1.txt")), "7\n0\n0\n0\n0\n-5\n5\n");
+    EXPECT_EQ(ReadFileBytes(Rrd("7.txt")), "7\n0\n0\n0\n0\n-5\n5\n");
+
+    // A unit registered later starts from its own file, not from the type's limits.
+    store.AddUnit({{6, alpha()}}, 4, "four");
+    EXPECT_EQ(store.Find(4)->limits[0], Limits(3, LimitPair{0, 0}));
+}
+
+// A locale with a decimal comma, for the C++ streams.
+struct CommaPoint : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+};
+
+TEST_F(StoreTest, NumbersAreWrittenWithADotWhateverTheLocale) {
+    // The GUI toolkit sets the user's locale; a Russian one writes numbers with a comma. Compile one
+    // when the system can, and set the C++ global locale to a comma one in any case.
+    const fs::path locales = tmp / "locales";
+    fs::create_directories(locales);
+    const std::string command = "localedef -i ru_RU -f UTF-8 " + (locales / "ru_RU.UTF-8").string() +
+                                " >/dev/null 2>&1";
+    if (std::system(command.c_str()) == 0) {
+        ::setenv("LOCPATH", locales.c_str(), 1);
+        ASSERT_NE(std::setlocale(LC_NUMERIC, "ru_RU.UTF-8"), nullptr);
+        ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    }
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaPoint));
+
+    const std::time_t t = Future();
+    {
+        DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, prompter);
+        store.Find(1)->SetBound(0, 0, 0.25, 30.5);
+        store.Find(1)->Update({{25.3, 1.5, -0.75}}, t);
+        store.Find(1)->Update({{25.3, 1.5, -0.75}}, t + 600);
+    }
+    std::setlocale(LC_NUMERIC, "C");
+    std::locale::global(previous);
+
+    EXPECT_EQ(ReadFileBytes(Rrd("one/3.txt")), "7\n0.25\n30.5\n0\n0\n0\n0\n");
+    EXPECT_EQ(RrdLastUpdate(Rrd("one/3.rrd")).values["temp"], "25.300000");
+    // RRDtool read the values as numbers: the step ending at t + 600 holds them.
+    std::string fetched = RunRrdtool({"fetch", Rrd("one/3.rrd").string(), "MAX", "--start",
+                                      std::to_string(t), "--end", std::to_string(t + 600)});
+    EXPECT_NE(fetched.find(std::to_string(t + 600) + ": 2.5300000000e+01 1.5000000000e+00 "
+                                                     "-7.5000000000e-01"),
+              std::string::npos)
+        << fetched;
+    EXPECT_EQ(log.lines(), 0) << log.text();
+}
+
+}  // namespace
+}  // namespace kestal::testing
