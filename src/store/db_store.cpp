@@ -94,6 +94,11 @@ UnitDb* DbStore::Find(int id) {
     return it == records.end() ? nullptr : &it->second;
 }
 
+const UnitDb* DbStore::Find(int id) const {
+    auto it = records.find(id);
+    return it == records.end() ? nullptr : &it->second;
+}
+
 fs::path DbStore::TypeLimitFilePath(int32_t index) const {
     return rrdFolder / (std::to_string(index) + ".txt");
 }
@@ -111,8 +116,9 @@ void DbStore::LoadTypeLimits() {
 
 void DbStore::SaveTypeLimitFile(int32_t index) {
     auto it = typeLimits.find(index);
-    RewriteFile(TypeLimitFilePath(index), FormatLimitFile(index, it == typeLimits.end() ? Limits{}
-                                                                                      : it->second));
+    const fs::path path = TypeLimitFilePath(index);
+    if (!RewriteFile(path, FormatLimitFile(index, it == typeLimits.end() ? Limits{} : it->second)))
+        DIAG_LOG(log_, warning) << "Cannot write " << path.string();
 }
 
 void DbStore::SaveTypeLimits() {

@@ -54,6 +54,7 @@ public:
 
     // The record of a unit, or null.
     UnitDb* Find(int id);
+    const UnitDb* Find(int id) const;
 
     // The per-type limits.
     void LoadTypeLimits();

@@ -175,7 +175,9 @@ bool UnitDb::MoveTo(const fs::path& storeFolder) {
     if (!fs::exists(oldFolder, ec) || fs::equivalent(oldFolder, folder, ec)) return true;
 
     // Collect first, then move: the new folder may lie inside the old one.
-    const fs::path newCanonical = fs::weakly_canonical(folder, ec);
+    fs::path newCanonical = fs::weakly_canonical(folder, ec);
+    if (ec) newCanonical = folder.lexically_normal();
+    ec.clear();
     std::vector<fs::path> files;
     std::vector<fs::path> folders;
     for (auto it = fs::recursive_directory_iterator(oldFolder, ec);
@@ -230,7 +232,9 @@ void UnitDb::Release() {
 void UnitDb::SaveBoards() {
     std::vector<board_placement::RecordedBoard> boards;
     for (const BoardDb& board : boardDbs) boards.emplace_back(board.slot, board.type->index);
-    RewriteFile(folder / board_placement::kRecordFileName, board_placement::FormatRecord(boards));
+    const fs::path path = folder / board_placement::kRecordFileName;
+    if (!RewriteFile(path, board_placement::FormatRecord(boards)))
+        DIAG_LOG(log, warning) << "Cannot write " << path.string();
 }
 
 std::vector<board_placement::RecordedBoard> UnitDb::ReadBoardsRecord() {
@@ -279,7 +283,9 @@ void UnitDb::LoadLimits() {
 void UnitDb::SaveLimits() {
     for (size_t i = 0; i < limits.size() && i < boardDbs.size(); ++i) {
         const BoardDb& board = boardDbs[i];
-        RewriteFile(LimitFilePath(board), FormatLimitFile(board.type->index, limits[i]));
+        const fs::path path = LimitFilePath(board);
+        if (!RewriteFile(path, FormatLimitFile(board.type->index, limits[i])))
+            DIAG_LOG(log, warning) << "Cannot write " << path.string();
     }
 }
 
