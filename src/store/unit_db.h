@@ -2,9 +2,9 @@
 // The database record of one unit: its folder "<rrd folder>/<unit folder name>", one round-robin
 // database per board, the board limits and the board placement record.
 //
-// A record is built from the unit's current boards (in the order of the unit table's board list); it
-// creates the databases that are missing, never touches one that exists, adds the former boards found in
-// "boards.txt" whose databases are still there, and reads the limits. Board positions in `boardDbs` are
+// A record is built from the unit's current boards (the unit table's BoardList, in its order); it
+// creates the databases that are missing, never touches one that exists, adds the former boards found
+// in "boards.txt" whose databases are still there, and reads the limits. Board positions in `boardDbs` are
 // the positions that polls, limits, graphs and exports use: the current boards first, then the former.
 //
 // The record never deletes a database. It writes "boards.txt" and its limit files (atomically) after
@@ -22,16 +22,11 @@
 #include "catalogue/board_type.h"
 #include "platform/diag_log.h"
 #include "platform/prompter.h"
+#include "snmp/unit_table.h"
 #include "store/board_db.h"
 #include "store/limits.h"
 
 namespace kestal {
-
-// A unit's boards as the unit table lists them: (slot, type in the catalogue).
-using BoardList = std::vector<std::pair<int, const board_type::BoardType*>>;
-
-// A unit's readings of one poll: per board position, one reading per parameter (empty: not polled).
-using UnitReadings = std::vector<std::vector<double>>;
 
 // The folder name of a unit under the rrd folder: the unit's name with '/', '\\' and NUL replaced by a
 // blank, so that no name leads outside its own folder; "", "." and ".." become blanks as well.

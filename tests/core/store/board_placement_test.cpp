@@ -86,7 +86,7 @@ TEST_F(StoreTest, DamagedBoardRecordIsReadAsFarAsSoundAndKeptAside) {
     EXPECT_EQ(ReadFileBytes(Rrd("one/boards.txt.damaged")), "5\n2\nsix\n2\n");
     ASSERT_EQ(prompter.records.size(), 1u);
     EXPECT_NE(prompter.records[0].text.find("строка 3"), std::string::npos) << prompter.records[0].text;
-    EXPECT_EQ(log.lines(), 1) << log.text();
+    EXPECT_EQ(Warnings(), 1u) << LogText();
 }
 
 TEST(BoardPlacement, RecordFileFormat) {

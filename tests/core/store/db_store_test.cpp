@@ -55,7 +55,7 @@ TEST_F(StoreTest, UpdateWritesOneValuePerParameterOfEveryPolledBoard) {
     EXPECT_EQ(six.time, t);
     EXPECT_EQ(six.values, (std::map<std::string, std::string>{
                               {"temp", "U"}, {"volt", "U"}, {"rx", "U"}}));
-    EXPECT_EQ(log.lines(), 0) << log.text();
+    EXPECT_EQ(Warnings(), 0u) << LogText();
 }
 
 TEST_F(StoreTest, UpdateInTheSameSecondIsRefusedAndLoggedAndTheNextWorks) {
@@ -63,12 +63,12 @@ TEST_F(StoreTest, UpdateInTheSameSecondIsRefusedAndLoggedAndTheNextWorks) {
     const std::time_t t = Future();
     store.Find(1)->Update({{1, 2, 3}}, t);
     store.Find(1)->Update({{4, 5, 6}}, t);
-    EXPECT_EQ(log.lines(), 1);
-    EXPECT_NE(log.text().find("minimum one second step"), std::string::npos) << log.text();
+    EXPECT_EQ(Warnings(), 1u);
+    EXPECT_NE(LogText().find("minimum one second step"), std::string::npos) << LogText();
 
     // The error was cleared: the next update is accepted and logs nothing.
     store.Find(1)->Update({{7, 8, 9}}, t + 1);
-    EXPECT_EQ(log.lines(), 1) << log.text();
+    EXPECT_EQ(Warnings(), 1u) << LogText();
     LastUpdate last = RrdLastUpdate(Rrd("unit/3.rrd"));
     EXPECT_EQ(last.time, t + 1);
     EXPECT_EQ(last.values["temp"], "7.000000");
@@ -88,9 +88,9 @@ TEST_F(StoreTest, ExistingDatabaseIsNeverCreatedAgain) {
     board_type::InstallCatalogue(catalogue.types);
     DbStore store({{{3, alpha()}}}, tmp.path(), {"unit"}, {1}, prompter);
     EXPECT_EQ(ReadFileBytes(Rrd("unit/3.rrd")), before);
-    EXPECT_EQ(log.lines(), 0) << log.text();
+    EXPECT_EQ(Warnings(), 0u) << LogText();
     store.Find(1)->Update({{1, 2, 3, 4}}, t + 600);
-    EXPECT_EQ(log.lines(), 1);
+    EXPECT_EQ(Warnings(), 1u);
     EXPECT_EQ(RrdInfo(Rrd("unit/3.rrd")).count("ds[extra].index"), 0u);
     EXPECT_EQ(RrdLastUpdate(Rrd("unit/3.rrd")).time, t);
 }
@@ -103,7 +103,7 @@ TEST_F(StoreTest, FolderWithColonsAndCyrillicLettersWorksAlsoInGraphDefinitions)
     const std::time_t t = Future();
     store.Find(1)->Update({{25.3, 1, 2}}, t);
     EXPECT_EQ(RrdLastUpdate(board.path).values["temp"], "25.300000");
-    EXPECT_EQ(log.lines(), 0) << log.text();
+    EXPECT_EQ(Warnings(), 0u) << LogText();
 
     // RRDtool's definitions split on ':'; the escaped path must name the file.
     int status = -1;
@@ -156,7 +156,7 @@ TEST_F(StoreTest, SetFolderMovesEveryUnitFolderAndLeavesTheStoreFiles) {
     EXPECT_EQ(ReadFileBytes(Rrd("1.png")), "picture");
     EXPECT_TRUE(fs::exists(Rrd("7.txt")));
     EXPECT_TRUE(prompter.records.empty());
-    EXPECT_EQ(log.lines(), 1) << log.text();  // the kept-aside file
+    EXPECT_EQ(Warnings(), 1u) << LogText();  // the kept-aside file
 }
 
 TEST_F(StoreTest, SetFolderToTheCurrentFolderMovesNothing) {

@@ -80,7 +80,7 @@ TEST_F(StoreTest, DamagedLimitFileIsReadAsFarAsSoundAndKeptAside) {
         const std::string name = "u" + std::to_string(++unit);
         WriteFileBytes(Rrd(name + "/3.txt"), c.content);
         prompter.records.clear();
-        const int logLines = log.lines();
+        const size_t warnings = Warnings();
         DbStore store({{{3, alpha()}}}, tmp.path(), {name}, {unit}, prompter);
         EXPECT_EQ(store.Find(unit)->limits[0], c.limits) << c.content;
         EXPECT_EQ(ReadFileBytes(Rrd(name + "/3.txt.damaged")), c.content);
@@ -89,7 +89,7 @@ TEST_F(StoreTest, DamagedLimitFileIsReadAsFarAsSoundAndKeptAside) {
         EXPECT_NE(prompter.records[0].text.find(Rrd(name + "/3.txt").string()), std::string::npos);
         EXPECT_NE(prompter.records[0].text.find("строка " + std::to_string(c.line)), std::string::npos)
             << prompter.records[0].text;
-        EXPECT_EQ(log.lines(), logLines + 1);
+        EXPECT_EQ(Warnings(), warnings + 1);
     }
 }
 
@@ -168,7 +168,7 @@ TEST_F(StoreTest, NumbersAreWrittenWithADotWhateverTheLocale) {
                                                      "-7.5000000000e-01"),
               std::string::npos)
         << fetched;
-    EXPECT_EQ(log.lines(), 0) << log.text();
+    EXPECT_EQ(Warnings(), 0u) << LogText();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "core/store/store_test_support.h"
 #include "store/db_store.h"
+#include "support/log_capture.h"
 #include "support/recording_prompter.h"
 #include "support/temp_folder.h"
 
@@ -21,6 +22,14 @@ protected:
     // A step boundary safely after the databases' creation, so that updates at it and at later
     // boundaries are accepted.
     static std::time_t Future() { return (std::time(nullptr) / 600 + 3) * 600; }
+
+    // The warnings logged so far, and all of them in one text for failure messages.
+    size_t Warnings() const { return log.Messages(boost::log::trivial::warning).size(); }
+    std::string LogText() const {
+        std::string text;
+        for (const std::string& m : log.Messages()) text += m + "\n";
+        return text;
+    }
 
     TestCatalogue catalogue;
     TempFolder tmp;

@@ -4,18 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <boost/log/core.hpp>
-#include <boost/log/sinks/sync_frontend.hpp>
-#include <boost/log/sinks/text_ostream_backend.hpp>
-#include <boost/smart_ptr/make_shared_object.hpp>
 #include <stdexcept>
 
 extern char** environ;
 
 namespace kestal::testing {
-
-namespace sinks = boost::log::sinks;
 
 board_type::BoardParam Param(const std::string& name, const std::string& sourceType) {
     board_type::BoardParam param;
@@ -103,28 +96,6 @@ LastUpdate RrdLastUpdate(const std::filesystem::path& file) {
     std::string name, value;
     while (names >> name && values >> value) last.values[name] = value;
     return last;
-}
-
-struct LogCapture::Sink {
-    boost::shared_ptr<std::ostringstream> stream = boost::make_shared<std::ostringstream>();
-    boost::shared_ptr<sinks::synchronous_sink<sinks::text_ostream_backend>> frontend;
-};
-
-LogCapture::LogCapture() : sink_(std::make_shared<Sink>()) {
-    auto backend = boost::make_shared<sinks::text_ostream_backend>();
-    backend->add_stream(sink_->stream);
-    backend->auto_flush(true);
-    sink_->frontend = boost::make_shared<sinks::synchronous_sink<sinks::text_ostream_backend>>(backend);
-    boost::log::core::get()->add_sink(sink_->frontend);
-}
-
-LogCapture::~LogCapture() { boost::log::core::get()->remove_sink(sink_->frontend); }
-
-std::string LogCapture::text() const { return sink_->stream->str(); }
-
-int LogCapture::lines() const {
-    const std::string t = text();
-    return static_cast<int>(std::count(t.begin(), t.end(), '\n'));
 }
 
 }  // namespace kestal::testing

@@ -1,8 +1,7 @@
 #pragma once
-// Helpers of the store tests: a small catalogue built in code, the rrdtool command run without a shell,
-// and a capture of the diagnostic log.
+// Helpers of the store tests: a small catalogue built in code and the rrdtool command run without a
+// shell.
 #include <map>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,18 +34,5 @@ struct LastUpdate {
     std::map<std::string, std::string> values;
 };
 LastUpdate RrdLastUpdate(const std::filesystem::path& file);
-
-// Collects every record written to the diagnostic log while it lives.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    std::string text() const;
-    int lines() const;
-
-private:
-    struct Sink;
-    std::shared_ptr<Sink> sink_;
-};
 
 }  // namespace kestal::testing
