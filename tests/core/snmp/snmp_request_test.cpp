@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include "snmp/snmp_request.h"
+#include "support/unitsim_process.h"
 
 namespace kestal {
 namespace {
@@ -87,6 +88,19 @@ TEST(SnmpRequest, RefusesAddressesThatAreNotPlainIpv4) {
         EXPECT_EQ(request.Status(), kSnmpStatusError) << address;
         EXPECT_EQ(request.IntValues(), (std::vector<int32_t>{-1, -1, -1})) << address;
     }
+}
+
+// Each OID is parsed with the full buffer, whatever the length of the one before.
+TEST(SnmpRequest, OidsOfDifferentLengthsAreAllSent) {
+    const std::string address = testing::LoopbackAddress(0);
+    testing::UnitSimProcess sim("[unit " + address + "]\nmodel = 7\nuptime = 4242 frozen\n"
+                                "board 3 = MUX-16\nparam 3 .5.1.1.1.1.1.1.0 = 77\n",
+                                testing::TestPort());
+    ASSERT_TRUE(sim.ready()) << sim.error();
+    SnmpRequest request({".1.3.6.1.2.1.1.3.0", ".1.3.6.1.4.1.32109.7.4.3.5.1.1.1.1.1.1.0", ".1.3.6.1.2.1.1.3.0"},
+                        kSnmpGet, address + ":" + std::to_string(sim.port()), "public");
+    EXPECT_FALSE(request.Failed());
+    EXPECT_EQ(request.IntValues(), (std::vector<int32_t>{4242, 77, 4242}));
 }
 
 }  // namespace

@@ -235,9 +235,13 @@ TEST_F(UnitQueries, ModulePagesOnTheWire) {
                           "module 4 2 = temp=30 bad_checksum\n"
                           "board 6 = OPT-2\n"
                           "module 6 1 = length=105\n"
-                          "module 6 2 = length=106\n"));
+                          "module 6 2 = length=106\n"
+                          "board 8 = OPT-2\n"
+                          "param 8 .21.0 = 7\n"
+                          "param 8 .23.0 = o:.1.3.6.1.4.1.1.1.1.1.1.1.1.1.1.1.1\n"));
     UnitTable table({{1, Endpoint(0)}}, catalogue, Settings());
-    ASSERT_EQ(table.FetchNewBoards().at(0).size(), 2u);
+    ASSERT_EQ(table.FetchNewBoards().at(0).size(), 3u);
+    EXPECT_EQ(table.ReadBoard(1, 2), BoardReadings(10, -1.0));  // pages that are not octet strings
     const BoardReadings four = table.ReadBoard(1, 0);
     ASSERT_EQ(four.size(), 10u);
     const BoardReadings module1(four.begin(), four.begin() + 5);
