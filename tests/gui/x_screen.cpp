@@ -63,6 +63,31 @@ int XScreen::StackPositionOfProcess(pid_t pid) {
     return position;
 }
 
+int XScreen::WindowCountOfProcess(pid_t pid) {
+    int count = 0;
+    for (Window window : impl_->ViewableStack())
+        if (impl_->WindowPid(window) == pid) ++count;
+    return count;
+}
+
+bool XScreen::RequestClose(pid_t pid) {
+    Window target = 0;
+    for (Window window : impl_->ViewableStack())
+        if (impl_->WindowPid(window) == pid) target = window;
+    if (!target) return false;
+    Display* d = impl_->display;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = target;
+    event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, target, False, NoEventMask, &event);
+    XSync(d, False);
+    return true;
+}
+
 void XScreen::ShowCover() {
     Display* d = impl_->display;
     const int screen = DefaultScreen(d);

@@ -21,6 +21,13 @@ public:
     // -1 when it has none.
     int StackPositionOfProcess(pid_t pid);
 
+    // How many viewable top-level windows process `pid` has.
+    int WindowCountOfProcess(pid_t pid);
+
+    // Asks the topmost viewable window of process `pid` to close, as a window manager's close button
+    // does (WM_DELETE_WINDOW). False when the process has no such window.
+    bool RequestClose(pid_t pid);
+
     // A plain window of the test's own covering the screen, mapped and raised above all others.
     void ShowCover();
     void RaiseCover();

@@ -1,5 +1,6 @@
 // The station as a program: one per user, a second start brings the first one's window to the front,
-// and the lock and channel are released when the station ends. Every test gives its programs their own
+// the lock and channel are released when the station ends, and a request to end from the session
+// closes it cleanly. Every test gives its programs their own
 // home (the lock) and runtime folder (the channel), so tests never meet each other's stations.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -25,7 +26,7 @@ using testing::WaitUntil;
 
 constexpr auto kLimit = 20s;
 
-class SingleInstanceTest : public ::testing::Test {
+class StationProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::create_directories(tmp / "home");
@@ -60,7 +61,7 @@ protected:
     testing::XScreen screen;
 };
 
-TEST_F(SingleInstanceTest, ASecondStartRaisesTheFirstWindowAndEnds) {
+TEST_F(StationProcessTest, ASecondStartRaisesTheFirstWindowAndEnds) {
     auto first = Start("first");
     WaitUntilRunning(*first);
     screen.ShowCover();
@@ -75,7 +76,7 @@ TEST_F(SingleInstanceTest, ASecondStartRaisesTheFirstWindowAndEnds) {
     EXPECT_FALSE(first->WaitForExit(0ms).has_value());
 }
 
-TEST_F(SingleInstanceTest, OnlyRaiseUnderTheTopicExistsDoesAnything) {
+TEST_F(StationProcessTest, OnlyRaiseUnderTheTopicExistsDoesAnything) {
     auto station = Start("station");
     WaitUntilRunning(*station);
     screen.ShowCover();
@@ -100,7 +101,7 @@ TEST_F(SingleInstanceTest, OnlyRaiseUnderTheTopicExistsDoesAnything) {
     EXPECT_TRUE(WaitUntil([&] { return StationAboveCover(*station); }, kLimit));
 }
 
-class StationEndTest : public SingleInstanceTest, public ::testing::WithParamInterface<int> {};
+class StationEndTest : public StationProcessTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(StationEndTest, TheNextStartRunsNormallyAndHandsOverAgain) {
     const int signal = GetParam();
@@ -128,7 +129,26 @@ TEST_P(StationEndTest, TheNextStartRunsNormallyAndHandsOverAgain) {
 INSTANTIATE_TEST_SUITE_P(EndedOrCrashed, StationEndTest, ::testing::Values(SIGTERM, SIGKILL),
                          [](const auto& info) { return info.param == SIGTERM ? "Ended" : "Crashed"; });
 
-TEST_F(SingleInstanceTest, AStationFolderThatCannotBeUsedIsAClearErrorWithoutAWindow) {
+// An end-of-session request used to destroy the window under the open close question.
+TEST_F(StationProcessTest, ASessionEndDuringTheCloseQuestionEndsTheStationOnceItIsAnswered) {
+    auto station = Start("station");
+    WaitUntilRunning(*station);
+    ASSERT_TRUE(screen.RequestClose(station->pid()));  // the window manager's close button
+    ASSERT_TRUE(WaitUntil([&] { return screen.WindowCountOfProcess(station->pid()) == 2; }, kLimit))
+        << "no close question";
+
+    station->Signal(SIGTERM);
+    wxMilliSleep(1000);  // the station waits for the operator's answer
+    EXPECT_FALSE(station->WaitForExit(0ms).has_value());
+    EXPECT_EQ(screen.WindowCountOfProcess(station->pid()), 2);
+
+    ASSERT_TRUE(screen.RequestClose(station->pid()));  // the question is dismissed, not answered Yes
+    const std::optional<int> status = station->WaitForExit(kLimit);
+    ASSERT_TRUE(status.has_value()) << "the station did not end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+}
+
+TEST_F(StationProcessTest, AStationFolderThatCannotBeUsedIsAClearErrorWithoutAWindow) {
     testing::WriteFileBytes(tmp / "station", "not a folder");
     auto station = Start("station");
     const std::optional<int> status = station->WaitForExit(kLimit);
