@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <cmath>
 #include <system_error>
 
@@ -245,9 +246,10 @@ std::vector<board_placement::RecordedBoard> UnitDb::ReadBoardsRecord() {
 }
 
 void UnitDb::LoadFormerBoards() {
+    boardDbs.erase(boardDbs.begin() + static_cast<std::ptrdiff_t>(CurrentBoardCount()), boardDbs.end());
+    formerBoards.clear();
     std::vector<board_placement::RecordedBoard> current;
     for (const BoardDb& board : boardDbs) current.emplace_back(board.slot, board.type->index);
-    formerBoards.clear();
     for (const auto& [slot, index] : board_placement::FormerBoards(ReadBoardsRecord(), current)) {
         std::error_code ec;
         if (!fs::exists(folder / (std::to_string(slot) + ".rrd"), ec)) continue;

@@ -61,6 +61,8 @@ public:
     // The placement record, "boards.txt".
     void SaveBoards();
     std::vector<board_placement::RecordedBoard> ReadBoardsRecord();
+    // Finds the former boards: recorded, no longer current, with a database and a known type. They
+    // replace any former boards of `boardDbs`, after the current ones.
     void LoadFormerBoards();
     // Tells the operator about every new board in a slot that a board of the record already has.
     void CheckPlacement(const BoardList& newBoards);
