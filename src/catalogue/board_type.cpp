@@ -219,8 +219,8 @@ bool LoadCatalogue(const std::filesystem::path& dataFolder, Prompter& prompter, 
     }
     CatalogueFile file = ReadBoardsFile(path);
     if (!file.error.empty()) {
-        prompter.Show("Файл с параметрами плат повреждён и не загружен: " + path.string() + "\n" +
-                          file.error + "\nПлаты не будут опрашиваться. Проверьте целостность файлов",
+        prompter.Show("Файл boards.json с параметрами плат повреждён и не загружен!\n" + path.string() +
+                          "\n" + file.error + "\nПроверьте целостность файлов",
                       kCaptionMessage);
         return false;
     }
