@@ -121,6 +121,16 @@ TEST_F(UnitQueries, NewBoardsTakeTheirSlotPositionAndUnknownNamesStayOut) {
     EXPECT_EQ(log.Messages(warning), std::vector<std::string>{});
 }
 
+// Without base.s.1.0 objects, the GETNEXTs of an empty slot and of the next slot both reach the next
+// board's name; before, that board took two positions.
+TEST_F(UnitQueries, AUnitWithoutSlotStartObjectsListsEachBoardOnce) {
+    auto sim = Start(Unit(LoopbackAddress(0), "slot_status = no\nboard 3 = MUX-16\nboard 7 = OPT-2\n"));
+    UnitTable table({{1, Endpoint(0)}}, catalogue, Settings());
+    EXPECT_EQ(table.FetchNewBoards(), (std::vector<BoardList>{{{3, mux}, {7, optics}}}));
+    EXPECT_EQ(table.Find(1)->Boards(), (BoardList{{3, mux}, {7, optics}}));
+    EXPECT_EQ(table.FetchNewBoards(), std::vector<BoardList>{{}});
+}
+
 TEST_F(UnitQueries, ReadingsTakeTheLow32BitsOfNumbersAndMinusOneForAnythingElse) {
     auto sim = Start(Unit(LoopbackAddress(0),
                           "board 2 = PROBE\n"
