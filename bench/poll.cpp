@@ -1,7 +1,10 @@
-// Poll benchmark: starts unitsim with N simulated units of four boards each (a share of them silent)
-// and measures
+// Poll benchmark: starts unitsim with N simulated units of four boards each (three parameter boards and
+// one optical-module board of the shipped catalogue; a share of the units silent) and measures
 //   1. unitsim alone: GET requests answered per second, many requests in flight;
-// printing wall time, requests per second and peak memory (ru_maxrss) of each step.
+//   2. building the UnitTable (one model query per unit) and fetching every unit's boards;
+//   3. one Poll of every board of every unit;
+// printing wall time, requests per second and peak memory (ru_maxrss) of each step. The station's
+// queries are sequential, so every silent unit costs its full timeout (four tries of 0.5 s) per query.
 //
 //   bench_poll [--units N]... [--silent PERCENT] [--seconds S]
 // Without --units it runs 100 and then 1000 units; 10 % silent; 3 seconds of load.
@@ -16,9 +19,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <boost/log/core.hpp>
+
+#include "catalogue/board_type.h"
+#include "snmp/unit_table.h"
 #include "snmp_codec.h"
 #include "support/unitsim_process.h"
 
@@ -47,36 +55,59 @@ long PeakKiB(int who) {
 
 bool IsSilent(int unit, int silentPercent) { return (unit * silentPercent) / 100 != ((unit + 1) * silentPercent) / 100; }
 
-std::string Config(int units, int silentPercent) {
+// The four board types every unit carries: the first three parameter-wise types of the catalogue and
+// its first module type (repeating types when it has fewer).
+std::vector<const board_type::BoardType*> BenchTypes(const board_type::Catalogue& catalogue) {
+    std::vector<const board_type::BoardType*> plain, modules, chosen;
+    for (const board_type::BoardType& t : catalogue) {
+        if (t.board_names.empty()) continue;
+        (t.sfp ? modules : plain).push_back(&t);
+    }
+    for (size_t i = 0; i < 3 && !plain.empty(); ++i) chosen.push_back(plain[i % plain.size()]);
+    if (!modules.empty()) chosen.push_back(modules.front());
+    for (size_t i = 0; !chosen.empty() && chosen.size() < 4; ++i) chosen.push_back(chosen[i]);
+    return chosen;
+}
+
+std::string Config(int units, int silentPercent, const std::vector<const board_type::BoardType*>& types) {
     std::string text;
     for (int u = 0; u < units; ++u) {
         text += "[unit " + testing::LoopbackAddress(u) + "]\nmodel = " + std::to_string(kModel) +
                 "\ncommunity = " + kCommunity + "\nuptime = " + std::to_string(100000 + u) + "\n";
         if (IsSilent(u, silentPercent)) text += "silent = yes\n";
-        for (int b = 0; b < 4; ++b) {
+        for (size_t b = 0; b < types.size(); ++b) {
+            const board_type::BoardType& type = *types[b];
             std::string slot = std::to_string(kSlots[b]);
-            text += "board " + slot + " = BENCH-" + std::to_string(b) + "\n";
-            for (int p = 3; p <= 7; ++p)
-                text += "param " + slot + " ." + std::to_string(p) + ".0 = " + std::to_string(100 * b + p) + "\n";
+            text += "board " + slot + " = " + type.board_names.front() + "\n";
+            if (type.sfp) {
+                text += "module " + slot + " 1 = temp=31.5 vcc=3.28 bias=7.1 tx=0.61 rx=0.052\n";
+                text += "module " + slot + " 2 = temp=30.25 vcc=3.3 bias=6.5 tx=0.58 rx=0.047\n";
+                continue;
+            }
+            for (size_t p = 0; p < type.params.size(); ++p)
+                text += "param " + slot + " " + type.params[p].oid + " = " + std::to_string(200 + u % 50 + p) + "\n";
         }
     }
     return text;
 }
 
-// One encoded GET of the five parameters of the board in the first slot.
-std::string GetRequest() {
+// One encoded GET of every parameter of a parameter-wise board in the first slot, as a poll sends it.
+std::string GetRequest(const board_type::BoardType& type) {
     unitsim::PduPtr pdu(snmp_pdu_create(SNMP_MSG_GET));
     pdu->version = SNMP_VERSION_2c;
     pdu->reqid = 1;
-    for (int p = 3; p <= 7; ++p) {
-        oid name[] = {1, 3, 6, 1, 4, 1, 32109, kModel, 4, static_cast<oid>(kSlots[0]), static_cast<oid>(p), 0};
-        snmp_add_null_var(pdu.get(), name, std::size(name));
+    for (const board_type::BoardParam& param : type.params) {
+        std::vector<oid> name = {1, 3, 6, 1, 4, 1, 32109, kModel, 4, static_cast<oid>(kSlots[0])};
+        std::istringstream tail(param.oid);
+        for (std::string part; std::getline(tail, part, '.');)
+            if (!part.empty()) name.push_back(std::stoul(part));
+        snmp_add_null_var(pdu.get(), name.data(), name.size());
     }
     return unitsim::EncodeMessage(*pdu, kCommunity);
 }
 
 // Keeps `window` GETs in flight towards the answering units, round robin, for `seconds`.
-void MeasureUnitsimAlone(int units, int silentPercent, int port, double seconds) {
+void MeasureUnitsimAlone(int units, int silentPercent, int port, double seconds, const board_type::BoardType& type) {
     std::vector<sockaddr_in> targets;
     for (int u = 0; u < units; ++u) {
         if (IsSilent(u, silentPercent)) continue;
@@ -86,7 +117,7 @@ void MeasureUnitsimAlone(int units, int silentPercent, int port, double seconds)
         ::inet_pton(AF_INET, testing::LoopbackAddress(u).c_str(), &to.sin_addr);
         targets.push_back(to);
     }
-    std::string request = GetRequest();
+    std::string request = GetRequest(type);
     int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
     const int window = 64;
     int inFlight = 0;
@@ -111,25 +142,79 @@ void MeasureUnitsimAlone(int units, int silentPercent, int port, double seconds)
         }
     }
     double elapsed = Seconds(start);
+    // Let the last answers in flight arrive, so that the next step counts only its own requests.
+    pollfd p{fd, POLLIN, 0};
+    while (::poll(&p, 1, 200) > 0)
+        while (::recv(fd, buffer, sizeof buffer, 0) > 0) {}
     ::close(fd);
-    std::printf("  unitsim alone: %llu GETs of 5 OIDs answered in %.2f s: %.0f requests/s (%d in flight)\n",
-                static_cast<unsigned long long>(answers), elapsed, answers / elapsed, window);
+    std::printf("  unitsim alone: %llu GETs of %zu OIDs answered in %.2f s: %.0f requests/s (%d in flight)\n",
+                static_cast<unsigned long long>(answers), type.params.size(), elapsed, answers / elapsed, window);
 }
 
-void Run(int units, const Options& options) {
+// Requests unitsim has received so far (its counters line begins with the count).
+uint64_t Requests(testing::UnitSimProcess& sim) { return std::strtoull(sim.Counters().c_str(), nullptr, 10); }
+
+struct Step {
+    const char* name;
+    Clock::time_point start;
+    uint64_t requestsBefore;
+};
+
+Step Begin(const char* name, testing::UnitSimProcess& sim) {
+    uint64_t before = Requests(sim);
+    return Step{name, Clock::now(), before};
+}
+
+void End(const Step& step, testing::UnitSimProcess& sim, const std::string& detail) {
+    double elapsed = Seconds(step.start);
+    uint64_t requests = Requests(sim) - step.requestsBefore;
+    std::printf("  %-16s %9.3f s  %7llu requests  %8.0f requests/s  peak %ld KiB  %s\n", step.name, elapsed,
+                static_cast<unsigned long long>(requests), requests / elapsed, PeakKiB(RUSAGE_SELF), detail.c_str());
+}
+
+void Run(int units, const Options& options, const board_type::Catalogue& catalogue) {
     int silent = 0;
     for (int u = 0; u < units; ++u) silent += IsSilent(u, options.silentPercent);
-    std::printf("%d units, 4 boards each, %d silent\n", units, silent);
+    std::vector<const board_type::BoardType*> types = BenchTypes(catalogue);
+    std::printf("%d units, %zu boards each, %d silent\n", units, types.size(), silent);
 
     Clock::time_point start = Clock::now();
-    testing::UnitSimProcess sim(Config(units, options.silentPercent), testing::TestPort(), std::chrono::seconds(60));
+    testing::UnitSimProcess sim(Config(units, options.silentPercent, types), testing::TestPort(),
+                                std::chrono::seconds(60));
     if (!sim.ready()) {
         std::printf("  unitsim did not start: %s\n", sim.error().c_str());
         std::exit(1);
     }
     std::printf("  unitsim start: %.2f s\n", Seconds(start));
 
-    MeasureUnitsimAlone(units, options.silentPercent, sim.port(), options.loadSeconds);
+    MeasureUnitsimAlone(units, options.silentPercent, sim.port(), options.loadSeconds, *types.front());
+
+    std::vector<UnitAddress> addresses;
+    for (int u = 0; u < units; ++u)
+        addresses.push_back(UnitAddress{u + 1, testing::LoopbackAddress(u) + ":" + std::to_string(sim.port())});
+    SnmpSettings settings;
+    settings.community = kCommunity;
+
+    Step build = Begin("UnitTable build", sim);
+    UnitTable table(addresses, catalogue, settings);
+    int known = 0;
+    for (const auto& [id, poller] : table.Pollers()) known += !poller.ModelUnknown();
+    End(build, sim, std::to_string(known) + " models known");
+
+    Step fetch = Begin("FetchNewBoards", sim);
+    size_t boards = 0;
+    for (const BoardList& found : table.FetchNewBoards()) boards += found.size();
+    End(fetch, sim, std::to_string(boards) + " boards");
+
+    PolledBoards polled;
+    for (const auto& [id, poller] : table.Pollers())
+        for (size_t i = 0; i < poller.Boards().size(); ++i) polled[id].push_back(static_cast<int32_t>(i));
+    Step poll = Begin("Poll", sim);
+    PollResult result = table.Poll(polled);
+    size_t readings = 0;
+    for (const UnitReadings& unit : result)
+        for (const BoardReadings& board : unit) readings += board.size();
+    End(poll, sim, std::to_string(readings) + " readings");
 
     std::string stopped = sim.Stop();
     while (!stopped.empty() && stopped.back() == '\n') stopped.pop_back();
@@ -140,6 +225,7 @@ void Run(int units, const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each step's line as soon as it is measured
     Options options;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -155,12 +241,19 @@ int main(int argc, char** argv) {
         }
     }
     if (options.unitCounts.empty()) options.unitCounts = {100, 1000};
+    board_type::CatalogueFile catalogue = board_type::ReadBoardsFile(std::string(KESTAL_SOURCE_DIR) + "/data/boards.json");
+    if (!catalogue.error.empty() || BenchTypes(catalogue.types).empty()) {
+        std::fprintf(stderr, "bench_poll: no usable data/boards.json: %s\n", catalogue.error.c_str());
+        return 1;
+    }
+    // The station writes only warnings, to a file; the benchmark measures the queries, not the log.
+    boost::log::core::get()->set_logging_enabled(false);
     for (int units : options.unitCounts) {
         if (units < 1 || units > 1000 || options.silentPercent < 0 || options.silentPercent > 99) {
             std::fprintf(stderr, "bench_poll: 1 to 1000 units, 0 to 99 %% silent\n");
             return 2;
         }
-        Run(units, options);
+        Run(units, options, catalogue.types);
     }
     return 0;
 }
