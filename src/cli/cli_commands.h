@@ -1,0 +1,31 @@
+#pragma once
+// The commands of kestal-cli, each on a station folder. They print their result on `out` and the core's
+// messages through the Prompter, and return the process's exit status.
+#include <filesystem>
+#include <ostream>
+
+#include "platform/prompter.h"
+
+namespace kestal {
+
+// Exit statuses.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitError = 1;      // the station could not do what was asked
+inline constexpr int kExitUsage = 2;      // wrong command line or unusable station folder
+inline constexpr int kExitOutOfLimits = 3;  // poll: some readings lie outside their limits
+
+// The tree as text: each group, its units (name, address, start time or "N/A"), each unit's boards
+// (slot, name reported by the unit), indented by two blanks a level, fields separated by tabs.
+int RunUnits(const std::filesystem::path& station, Prompter& prompter, std::ostream& out);
+
+// One poll, as the window's poll button does it: every unit read, every reading stored, the side
+// files written; then the readings outside their limits as the grid's seven columns (a header line,
+// then one tab-separated line per reading), or "OK!".
+int RunPoll(const std::filesystem::path& station, Prompter& prompter, std::ostream& out);
+
+// The map import command without the window: import the map, write the node list file, let the node
+// list go (it writes its side files), remove the polled-board file so that every board is polled.
+int RunImportMap(const std::filesystem::path& station, const std::filesystem::path& map, Prompter& prompter,
+                 std::ostream& out);
+
+}  // namespace kestal

@@ -1,0 +1,52 @@
+#include "network/out_of_limits.h"
+
+#include <charconv>
+
+#include "store/limits.h"
+
+namespace kestal {
+
+std::string FormatPollTime(std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char text[32];
+    size_t length = std::strftime(text, sizeof text, "%d.%m.%y %H:%M", &local);
+    return std::string(text, length);
+}
+
+std::string FormatReading(double value) {
+    char text[64];
+    auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
+    return error == std::errc() ? std::string(text, end) : std::string();
+}
+
+std::vector<LogRecord> OutOfLimitRecords(const NodeList& list, const PollResult& result, const std::string& time) {
+    std::vector<LogRecord> records;
+    const std::vector<int> ids = list.UnitIds();
+    for (size_t u = 0; u < result.size() && u < ids.size(); ++u) {
+        const int id = ids[u];
+        const UnitPoller* poller = list.units->Find(id);
+        for (size_t j = 0; j < result[u].size(); ++j) {
+            const int position = static_cast<int>(j);
+            const Limits bounds = list.GetBounds(id, position);
+            const BoardReadings& readings = result[u][j];
+            for (size_t k = 0; k < readings.size() && k < bounds.size(); ++k) {
+                if (!IsOutOfLimits(bounds[k], readings[k])) continue;
+                const NodeParam* node = list.FindNode(id);
+                const board_type::BoardType& type = list.GetBoardTypeAt(id, position);
+                LogRecord record;
+                record.unit = node ? node->name : "Error!";
+                record.place = poller && j < poller->Boards().size() ? std::to_string(poller->Boards()[j].slot) : "";
+                record.parameter = k < type.params.size() ? type.params[k].label : "";
+                record.value = FormatReading(readings[k]);
+                record.lower = FormatReading(bounds[k].first);
+                record.upper = FormatReading(bounds[k].second);
+                record.time = time;
+                records.push_back(std::move(record));
+            }
+        }
+    }
+    return records;
+}
+
+}  // namespace kestal

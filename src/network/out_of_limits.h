@@ -1,0 +1,39 @@
+#pragma once
+// The rows of the reading grid after a poll: one row per reading outside its board's limits, in unit
+// (ascending id), board and parameter order. Both front ends (the window's grid and kestal-cli) build
+// their rows here; an empty list means the grid shows "OK!".
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "network/node_list.h"
+
+namespace kestal {
+
+// One row: seven texts in the grid's column order.
+struct LogRecord {
+    std::string unit;       // "Блок": the unit's name, or "Error!" when no group holds the id
+    std::string place;      // "Место": the board's slot
+    std::string parameter;  // "Параметр": the parameter's caption
+    std::string value;      // "Значение", two digits after the point
+    std::string lower;      // "Нижняя граница"
+    std::string upper;      // "Верхняя граница"
+    std::string time;       // "Время": the time of the poll
+};
+
+// The column labels, in order.
+inline const std::vector<std::string> kLogColumns{"Блок",           "Место",           "Параметр", "Значение",
+                                                  "Нижняя граница", "Верхняя граница", "Время"};
+inline constexpr const char* kAllReadingsOk = "OK!";
+
+// The local time of a poll as the status line and the grid show it: "%d.%m.%y %H:%M".
+std::string FormatPollTime(std::time_t when);
+
+// A reading, limit or value as the grid shows it: fixed point, two digits after the point.
+std::string FormatReading(double value);
+
+// The rows for a result that `list.Poll()` has just returned (its entries belong to list.UnitIds()).
+// A reading gives a row when its board's limits have a pair for it and the reading lies outside it.
+std::vector<LogRecord> OutOfLimitRecords(const NodeList& list, const PollResult& result, const std::string& time);
+
+}  // namespace kestal

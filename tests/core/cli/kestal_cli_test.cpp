@@ -1,0 +1,157 @@
+// kestal-cli as a process on a station folder of units served by unitsim.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <thread>
+
+#include "core/network/test_station.h"
+#include "platform/codepage.h"
+#include "support/rrd_reading.h"
+#include "support/run_process.h"
+#include "support/unitsim_process.h"
+
+namespace kestal {
+namespace {
+
+using testing::CrLf;
+using testing::LastUpdate;
+using testing::LoopbackAddress;
+using testing::ProcessResult;
+using testing::RunProcess;
+using testing::TestPort;
+using testing::TestStation;
+using testing::UnitSimProcess;
+
+const std::string kCli = std::string(KESTAL_BIN_DIR) + "/kestal-cli";
+
+ProcessResult Cli(const TestStation& station, std::vector<std::string> args) {
+    args.insert(args.begin(), {kCli, "--station", station.path().string()});
+    return RunProcess(args);
+}
+
+// Units answer the station's default community. Unit 0 has a power board and a switch and has been up
+// for an hour; unit 1 has no sysUpTime; unit 2 has no boards and has just started.
+class KestalCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sim_.ready()) << sim_.error();
+        station_.Write("data.ini", Utf8ToCp1251(CrLf({"[GroupNode]", "Север", "1", Address(0), "Узел А", "2", Address(1),
+                                                      "Узел Б", "[GroupNode]", "Юг", "[GroupNode]", "Запад", "3",
+                                                      Address(2), "Узел В"})));
+    }
+    static std::string Config() {
+        return "[unit " + LoopbackAddress(0) + "]\ncommunity = tovask\nuptime = 360000 frozen\n"
+               "board 2 = PSU-48\nparam 2 .3.0 = 480\nparam 2 .4.0 = 121\nparam 2 .5.0 = 250\nparam 2 .6.0 = 315\n"
+               "param 2 .7.0 = 3000\nboard 5 = ETH-8\nparam 5 .3.0 = 400\nparam 5 .4.0 = 3300\nparam 5 .5.0 = 4\n"
+               "[unit " + LoopbackAddress(1) + "]\ncommunity = tovask\nuptime = absent\nboard 1 = ETH-8\n"
+               "param 1 .3.0 = 310\nparam 1 .4.0 = 3300\nparam 1 .5.0 = 2\n"
+               "[unit " + LoopbackAddress(2) + "]\ncommunity = tovask\nuptime = 0 frozen\n";
+    }
+    std::string Address(int i) const { return LoopbackAddress(i) + ":" + std::to_string(sim_.port()); }
+
+    UnitSimProcess sim_{Config(), TestPort()};
+    TestStation station_;
+};
+
+TEST_F(KestalCli, UnitsPrintsTheTree) {
+    ProcessResult run = Cli(station_, {"units"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::regex expected("Север\n"
+                              "  Узел А\t" + Address(0) + "\t\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\n"
+                              "    2\tPSU-48\n"
+                              "    5\tETH-8\n"
+                              "  Узел Б\t" + Address(1) + "\tN/A\n"
+                              "    1\tETH-8\n"
+                              "Юг\n"
+                              "Запад\n"
+                              "  Узел В\t" + Address(2) + "\tN/A\n");
+    EXPECT_TRUE(std::regex_match(run.out, expected)) << run.out;
+    // The diagnostic log is set up in the station's data folder: the unit without sysUpTime is in it.
+    EXPECT_NE(testing::ReadFileBytes(station_.file("log_0.log")).find(Address(1) + " runtime get BAD"), std::string::npos);
+}
+
+TEST_F(KestalCli, PollStoresTheReadingsAndListsThoseOutsideTheirLimits) {
+    ProcessResult first = Cli(station_, {"poll"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, "OK!\n");
+    EXPECT_EQ(LastUpdate(station_.rrd() / "Узел А" / "2.rrd"), (std::vector<std::string>{"48", "12.1", "2.5", "31.5", "3000"}));
+    EXPECT_EQ(LastUpdate(station_.rrd() / "Узел Б" / "1.rrd"), (std::vector<std::string>{"31", "3.3", "2"}));
+    EXPECT_EQ(station_.Read("checked.ini"), CrLf({"[Node]", "1", "0", "1", "[Node]", "2", "0", "[Node]", "3"}));
+    EXPECT_TRUE(std::filesystem::exists(station_.file("comments.ini")));
+
+    // Limits: the switch of unit 2 at most 30 degrees, the power board of unit 1 at least 50 V in.
+    testing::WriteFileBytes(station_.rrd() / "Узел Б" / "1.txt", "5\n0\n30\n");
+    testing::WriteFileBytes(station_.rrd() / "Узел А" / "2.txt", "1\n50\n60\n0\n0\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // one update per second and file
+    ProcessResult second = Cli(station_, {"poll"});
+    ASSERT_EQ(second.status, 3) << second.err;
+    const std::regex rows("Блок\tМесто\tПараметр\tЗначение\tНижняя граница\tВерхняя граница\tВремя\n"
+                          "Узел А\t2\tВходное напряжение, В\t48.00\t50.00\t60.00\t\\d\\d\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d\n"
+                          "Узел Б\t1\tТемпература, °C\t31.00\t0.00\t30.00\t\\d\\d\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d\n");
+    EXPECT_TRUE(std::regex_match(second.out, rows)) << second.out;
+}
+
+TEST_F(KestalCli, ImportMapReplacesTheNetworkAndPollsEveryBoard) {
+    station_.Write("checked.ini", CrLf({"[Node]", "1"}));
+    const std::filesystem::path map = station_.path() / "карта.ini";
+    testing::WriteFileBytes(map, CrLf({"[Common]", "encode=utf8", "[AreaNodes]", "[GroupNodes]", "Name[0]=Восток",
+                                       "Name[1]=Пустая", "[DevNodes]", "IP[0]=" + Address(0), "Name[0]=Первый", "a", "b",
+                                       "Kind[0]=1", "Parent[0]=Восток"}));
+    ProcessResult run = Cli(station_, {"import-map", map.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "imported 1 groups, 1 units\n");
+    EXPECT_NE(run.err.find("не содержит блоков ТКЛ"), std::string::npos) << run.err;
+    EXPECT_EQ(station_.Read("data.ini"), Utf8ToCp1251(CrLf({"[GroupNode]", "Восток", "0", Address(0), "Первый"})));
+    EXPECT_FALSE(std::filesystem::exists(station_.file("checked.ini")));
+
+    ProcessResult units = Cli(station_, {"units"});
+    ASSERT_EQ(units.status, 0) << units.err;
+    EXPECT_NE(units.out.find("Восток\n  Первый\t" + Address(0)), std::string::npos) << units.out;
+}
+
+TEST_F(KestalCli, BrokenMapChangesNothingAndNamesTheLine) {
+    const std::string before = station_.Read("data.ini");
+    const std::filesystem::path map = station_.path() / "map.ini";
+    testing::WriteFileBytes(map, CrLf({"[Common]", "[AreaNodes]", "[GroupNodes]", "Name[0]", "[DevNodes]"}));
+    ProcessResult run = Cli(station_, {"import-map", map.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("строка 4"), std::string::npos) << run.err;
+    EXPECT_EQ(station_.Read("data.ini"), before);
+}
+
+TEST(KestalCliErrors, MissingCatalogueFailsWithTheMessage) {
+    TestStation station;
+    std::filesystem::remove(station.file("boards.json"));
+    ProcessResult run = Cli(station, {"poll"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("Не найден файл boards.json"), std::string::npos) << run.err;
+}
+
+TEST(KestalCliErrors, WrongUsageIsRefused) {
+    TestStation station;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {"frobnicate"}, {"import-map"}, {"poll", "extra"}}) {
+        ProcessResult run = Cli(station, args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("usage: kestal-cli"), std::string::npos) << run.err;
+    }
+    ProcessResult noFolder = RunProcess({kCli, "--station"});
+    EXPECT_EQ(noFolder.status, 2);
+    EXPECT_NE(noFolder.err.find("--station"), std::string::npos);
+}
+
+TEST(KestalCliErrors, StationFolderFromTheEnvironment) {
+    TestStation station;
+    setenv("KESTAL_STATION", station.path().c_str(), 1);
+    ProcessResult run = RunProcess({kCli, "poll"});
+    unsetenv("KESTAL_STATION");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "OK!\n");
+    EXPECT_TRUE(std::filesystem::is_directory(station.rrd()));
+}
+
+}  // namespace
+}  // namespace kestal

@@ -1,0 +1,184 @@
+// The station's main job without a window: a node list built from a station folder polls units served
+// by unitsim, and the databases (read back with rrdtool), board records, limit files and side files hold
+// what they must.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "core/network/test_station.h"
+#include "network/node_list.h"
+#include "network/out_of_limits.h"
+#include "platform/codepage.h"
+#include "support/recording_prompter.h"
+#include "support/rrd_reading.h"
+#include "support/unitsim_process.h"
+
+namespace kestal {
+namespace {
+
+using testing::CrLf;
+using testing::DataSources;
+using testing::FastSnmp;
+using testing::LastUpdate;
+using testing::LoopbackAddress;
+using testing::RecordingPrompter;
+using testing::TestPort;
+using testing::TestStation;
+using testing::UnitSimProcess;
+using Values = std::vector<std::string>;
+
+// rrdtool refuses two updates of one file within one second.
+void WaitForTheNextSecond() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto intoSecond = now - std::chrono::duration_cast<std::chrono::seconds>(now);
+    std::this_thread::sleep_for(std::chrono::seconds(1) - intoSecond + std::chrono::milliseconds(50));
+}
+
+// Unit 1 (Север): a power board in slot 2 and a switch in slot 5; a second power board appears in the
+// free slot 3 at the first signal. Unit 2 (Юг): silent until the first signal. Unit 3 (Запад): a switch
+// in slot 4.
+std::string Config() {
+    return "[unit " + LoopbackAddress(0) + "]\ncommunity = public\nmodel = 7\n"
+           "board 2 = PSU-48\nparam 2 .3.0 = 480\nparam 2 .4.0 = 121\nparam 2 .5.0 = 250\nparam 2 .6.0 = 315\n"
+           "param 2 .7.0 = 3000\n"
+           "board 5 = ETH-8\nparam 5 .3.0 = 400\nparam 5 .4.0 = 3300\nparam 5 .5.0 = 4\n"
+           "board 3 = PSU-48R\nappear 3 = signal 1\nparam 3 .3.0 = 470\nparam 3 .4.0 = 122\nparam 3 .5.0 = 100\n"
+           "param 3 .6.0 = 290\nparam 3 .7.0 = 2500\n"
+           "[unit " + LoopbackAddress(1) + "]\ncommunity = public\nmodel = 7\nsilent = until signal 1\n"
+           "board 1 = PSU-48\nparam 1 .3.0 = 500\nparam 1 .4.0 = 120\nparam 1 .5.0 = 50\nparam 1 .6.0 = 250\n"
+           "param 1 .7.0 = 1000\n"
+           "[unit " + LoopbackAddress(2) + "]\ncommunity = public\nmodel = 9\n"
+           "board 4 = ETH-8\nparam 4 .3.0 = 452\nparam 4 .4.0 = 3300\nparam 4 .5.0 = 8\n";
+}
+
+TEST(NodeListPoll, StoresEveryReadingInItsOwnBoardsDatabase) {
+    UnitSimProcess sim(Config(), TestPort());
+    ASSERT_TRUE(sim.ready()) << sim.error();
+    auto address = [&sim](int i) { return LoopbackAddress(i) + ":" + std::to_string(sim.port()); };
+    TestStation station;
+    station.Write("data.ini", Utf8ToCp1251(CrLf({"[GroupNode]", "Север", "1", address(0), "Узел А", "[GroupNode]", "Юг",
+                                                 "2", address(1), "Узел Б", "[GroupNode]", "Запад", "3", address(2),
+                                                 "Узел В"})));
+    const std::filesystem::path unitA = station.rrd() / "Узел А";
+    const std::filesystem::path unitB = station.rrd() / "Узел Б";
+    const std::filesystem::path unitC = station.rrd() / "Узел В";
+    RecordingPrompter prompter;
+    {
+        NodeList list(station.path(), prompter, FastSnmp());
+        EXPECT_EQ(list.units->Find(1)->Boards().size(), 2u);
+        EXPECT_TRUE(list.units->Find(2)->Boards().empty());
+        list.SetBound(3, 0, 0, 0, 30);  // the switch of unit 3 reads 45.2 degrees
+
+        // The silent unit answers from now on, and unit 1 gets a board in its free slot 3.
+        ASSERT_TRUE(sim.Signal());
+        PollResult first = list.Poll();
+        EXPECT_TRUE(list.treeChanged);
+        ASSERT_EQ(first.size(), 3u);
+        // The entry follows the board list as it stands after the poll: slots 2, 3 (not read yet), 5.
+        ASSERT_EQ(first[0].size(), 3u);
+        EXPECT_EQ(first[0][0].size(), 5u);
+        EXPECT_TRUE(first[0][1].empty());
+        EXPECT_EQ(first[0][2], (BoardReadings{40.0, 3.3, 4}));
+        // The unit that came back has its board, not read in the poll that found it.
+        ASSERT_EQ(first[1].size(), 1u);
+        EXPECT_TRUE(first[1][0].empty());
+        EXPECT_TRUE(std::filesystem::exists(unitA / "3.rrd"));
+        EXPECT_TRUE(std::filesystem::exists(unitB / "1.rrd"));
+        EXPECT_EQ(LastUpdate(unitA / "3.rrd"), Values(5, "U"));
+        EXPECT_EQ(LastUpdate(unitA / "5.rrd"), (Values{"40", "3.3", "4"}));
+
+        WaitForTheNextSecond();
+        list.treeChanged = false;
+        PollResult second = list.Poll();
+        EXPECT_FALSE(list.treeChanged);
+        ASSERT_EQ(second.size(), 3u);
+        ASSERT_EQ(second[0].size(), 3u);
+        EXPECT_EQ(second[0][1], (BoardReadings{47.0, 12.2, 1.0, 29.0, 2500}));
+        EXPECT_EQ(second[1], (UnitReadings{{50.0, 12.0, 0.5, 25.0, 1000}}));
+
+        const std::vector<LogRecord> rows = OutOfLimitRecords(list, second, "15.12.26 10:00");
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].unit, "Узел В");
+        EXPECT_EQ(rows[0].place, "4");
+        EXPECT_EQ(rows[0].parameter, "Температура, °C");
+        EXPECT_EQ(rows[0].value, "45.20");
+        EXPECT_EQ(rows[0].lower, "0.00");
+        EXPECT_EQ(rows[0].upper, "30.00");
+        EXPECT_EQ(rows[0].time, "15.12.26 10:00");
+    }
+    // A board in a free slot is no moved board.
+    EXPECT_TRUE(prompter.records.empty());
+
+    // Every board's database got its own board's readings, also the board behind the new one.
+    EXPECT_EQ(DataSources(unitA / "3.rrd"), (Values{"U_in", "U_out", "I_load", "Temp", "Fan"}));
+    EXPECT_EQ(LastUpdate(unitA / "2.rrd"), (Values{"48", "12.1", "2.5", "31.5", "3000"}));
+    EXPECT_EQ(LastUpdate(unitA / "3.rrd"), (Values{"47", "12.2", "1", "29", "2500"}));
+    EXPECT_EQ(LastUpdate(unitA / "5.rrd"), (Values{"40", "3.3", "4"}));
+    EXPECT_EQ(LastUpdate(unitB / "1.rrd"), (Values{"50", "12", "0.5", "25", "1000"}));
+    EXPECT_EQ(LastUpdate(unitC / "4.rrd"), (Values{"45.2", "3.3", "8"}));
+
+    // Board records and limit files.
+    EXPECT_EQ(testing::ReadFileBytes(unitA / "boards.txt"), "2\n1\n3\n1\n5\n5\n");
+    EXPECT_EQ(testing::ReadFileBytes(unitB / "boards.txt"), "1\n1\n");
+    EXPECT_EQ(testing::ReadFileBytes(unitC / "4.txt"), "5\n0\n30\n0\n0\n0\n0\n");
+    EXPECT_EQ(testing::ReadFileBytes(unitA / "3.txt"), "1\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n");
+
+    // Side files: the new board and the unit that came back are polled, and comments are kept per board.
+    EXPECT_EQ(station.Read("checked.ini"), CrLf({"[Node]", "1", "0", "1", "2", "[Node]", "2", "0", "[Node]", "3", "0"}));
+    EXPECT_EQ(station.Read("comments.ini"),
+              Utf8ToCp1251(CrLf({"[NodeList]", "[GroupNode]", "Север", "[NodeParam]", "1", "[Comment]", "", "[/Comment]",
+                                 "[Comment]", "", "[/Comment]", "[Comment]", "", "[/Comment]", "[/NodeParam]", "[/GroupNode]",
+                                 "[GroupNode]", "Юг", "[NodeParam]", "2", "[Comment]", "", "[/Comment]", "[/NodeParam]",
+                                 "[/GroupNode]", "[GroupNode]", "Запад", "[NodeParam]", "3", "[Comment]", "",
+                                 "[/Comment]", "[/NodeParam]", "[/GroupNode]", "[/NodeList]"})));
+}
+
+TEST(NodeListPoll, BoardInAFreeSlotKeepsPolledBoardsAndCommentsWithTheirBoards) {
+    UnitSimProcess sim("[unit " + LoopbackAddress(0) +
+                           "]\ncommunity = public\nboard 2 = PSU-48\nboard 7 = ETH-8\nboard 4 = ETH-8\nappear 4 = signal 1\n",
+                       TestPort());
+    ASSERT_TRUE(sim.ready()) << sim.error();
+    TestStation station;
+    station.Write("data.ini", CrLf({"[GroupNode]", "G", "1", LoopbackAddress(0) + ":" + std::to_string(sim.port()), "u"}));
+    // The operator polls only the switch in slot 7 (position 1) and has commented it.
+    station.Write("checked.ini", CrLf({"[Node]", "1", "1"}));
+    station.Write("comments.ini", CrLf({"[NodeList]", "[GroupNode]", "G", "[NodeParam]", "1", "[Comment]", "", "[/Comment]",
+                                        "[Comment]", "switch", "[/Comment]", "[/NodeParam]", "[/GroupNode]", "[/NodeList]"}));
+    RecordingPrompter prompter;
+    NodeList list(station.path(), prompter, FastSnmp());
+    ASSERT_TRUE(sim.Signal());
+    list.SyncBoards();
+    EXPECT_TRUE(list.treeChanged);
+    // Slots 2, 4, 7: the switch in slot 7 is now position 2, the new board position 1.
+    EXPECT_EQ(list.checkedBoards.at(1), (std::vector<int>{1, 2}));
+    EXPECT_EQ(list.FindNode(1)->comments, (std::vector<std::string>{"", "", "switch"}));
+    const UnitDb* record = list.store->Find(1);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->boardDbs.size(), 3u);
+    EXPECT_EQ(record->boardDbs[1].slot, 4);
+    EXPECT_EQ(record->boardDbs[2].slot, 7);
+    EXPECT_TRUE(std::filesystem::exists(station.rrd() / "u" / "4.rrd"));
+}
+
+TEST(NodeListPoll, BoardInASlotThatHeldOneIsReportedOnce) {
+    UnitSimProcess sim("[unit " + LoopbackAddress(0) +
+                           "]\ncommunity = public\nboard 2 = PSU-48\nboard 5 = ETH-8\nappear 5 = signal 1\n",
+                       TestPort());
+    ASSERT_TRUE(sim.ready()) << sim.error();
+    TestStation station;
+    station.Write("data.ini", CrLf({"[GroupNode]", "G", "1", LoopbackAddress(0) + ":" + std::to_string(sim.port()), "u"}));
+    // Slot 5 held a switch before, whose database is still there.
+    testing::WriteFileBytes(station.rrd() / "u" / "boards.txt", "2\n1\n5\n5\n");
+    testing::WriteFileBytes(station.rrd() / "u" / "5.rrd", "");
+    RecordingPrompter prompter;
+    NodeList list(station.path(), prompter, FastSnmp());
+    ASSERT_TRUE(sim.Signal());
+    list.SyncBoards();
+    list.SyncBoards();
+    ASSERT_EQ(prompter.records.size(), 1u);
+    EXPECT_EQ(prompter.records[0].text, "Плата на месте 5 была переставлена!");
+}
+
+}  // namespace
+}  // namespace kestal

@@ -1,0 +1,331 @@
+#include "network/node_list.h"
+
+#include <gtest/gtest.h>
+
+#include "core/network/describe_groups.h"
+#include "core/network/test_station.h"
+#include "platform/codepage.h"
+#include "support/recording_prompter.h"
+#include "support/unitsim_process.h"
+
+namespace kestal {
+namespace {
+
+using testing::CrLf;
+using testing::DescribeGroups;
+using testing::FastSnmp;
+using testing::LoopbackAddress;
+using testing::ReadFileBytes;
+using testing::RecordingPrompter;
+using testing::TestPort;
+using testing::TestStation;
+using testing::UnitSimProcess;
+
+// Three answering units: 0 with no boards, 1 with a power board in slot 3 and a switch in slot 7, 2 with
+// one switch in slot 1.
+class NodeListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sim_.ready()) << sim_.error();
+    }
+
+    static std::string Config() {
+        return "[unit " + LoopbackAddress(0) + "]\n" +
+               "[unit " + LoopbackAddress(1) + "]\nboard 3 = PSU-48\nboard 7 = ETH-8\n" +
+               "[unit " + LoopbackAddress(2) + "]\nboard 1 = ETH-8\n";
+    }
+    std::string Address(int i) const { return LoopbackAddress(i) + ":" + std::to_string(sim_.port()); }
+
+    // Writes data.ini in Windows-1251 from UTF-8 lines.
+    void WriteNodeList(std::initializer_list<std::string> lines) { station_.Write("data.ini", Utf8ToCp1251(CrLf(lines))); }
+
+    UnitSimProcess sim_{Config(), TestPort()};
+    TestStation station_;
+    RecordingPrompter prompter_;
+};
+
+TEST_F(NodeListTest, BuildsFromTheFilesWithEverySequenceInAscendingId) {
+    WriteNodeList({"[GroupNode]", "A", "5", Address(0), "пять", "1", Address(2), "один", "[GroupNode]", "B", "3",
+                   Address(1), "три"});
+    NodeList list(station_.path(), prompter_, FastSnmp());
+    EXPECT_TRUE(prompter_.records.empty());
+    EXPECT_EQ(list.GetIds(), (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(list.GetNames(), (std::vector<std::string>{"один", "три", "пять"}));
+    EXPECT_EQ(list.maxId, 5);
+    EXPECT_EQ(list.FindNode(3)->group, "B");
+    EXPECT_EQ(list.FindNode(4), nullptr);
+    // Comments: one per board found.
+    EXPECT_EQ(list.FindNode(3)->comments.size(), 2u);
+    EXPECT_EQ(list.FindNode(5)->comments.size(), 0u);
+    // Without a polled-board file every board is polled.
+    EXPECT_EQ(list.checkedBoards.at(3), (std::vector<int>{0, 1}));
+    EXPECT_TRUE(list.IsChecked(1, 0));
+    EXPECT_FALSE(list.IsChecked(42, 0));
+    EXPECT_EQ(list.GetBoardName(3, 1), "ETH-8");
+    EXPECT_EQ(list.GetBoardName(-1, 0), "");
+    EXPECT_EQ(list.GetBoardTypeBySlot(3, 7).index, 5);
+    EXPECT_EQ(list.GetBoardTypeBySlot(3, -1).name, "");
+    EXPECT_EQ(list.GetBoardTypeBySlot(3, 4).params.size(), 0u);
+    EXPECT_EQ(list.GetBoardTypeAt(3, 0).index, 1);
+    EXPECT_EQ(list.GetBoardTypeAt(3, 2).name, "");
+    // Limits: one (0, 0) pair per parameter; out-of-range changes are ignored.
+    EXPECT_EQ(list.GetBounds(3, 0), Limits(5, LimitPair{0, 0}));
+    EXPECT_TRUE(list.GetBounds(3, 2).empty());
+    list.SetBound(3, 1, 2, -5, 5);
+    list.SetBound(3, 1, 3, 1, 2);
+    list.SetBound(3, 4, 0, 1, 2);
+    EXPECT_EQ(list.GetBounds(3, 1), (Limits{{0, 0}, {0, 0}, {-5, 5}}));
+    // The databases are in rrd/ of the station folder, one folder per unit name.
+    EXPECT_TRUE(std::filesystem::exists(station_.rrd() / "три" / "7.rrd"));
+}
+
+TEST_F(NodeListTest, AddNodeUsesTheUserGroupWhereverItStandsAndWritesTheFiles) {
+    WriteNodeList({"[GroupNode]", "A", "1", Address(0), "u1", "[GroupNode]", kUserGroupName, "4", Address(2), "u4",
+                   "[GroupNode]", "C"});
+    NodeList list(station_.path(), prompter_, FastSnmp());
+    EXPECT_EQ(list.AddNode(Address(1), "новый"), 5);
+    EXPECT_EQ(list.AddNode("10.0.0.1abc", "другой"), 6);
+    EXPECT_EQ(DescribeGroups(list.groups), "A{1=" + Address(0) + ",u1} " + kUserGroupName + "{4=" + Address(2) +
+                                               ",u4|5=" + Address(1) + ",новый|6=10.0.0.1abc,другой} C{}");
+    EXPECT_EQ(list.FindNode(5)->comments.size(), 2u);
+    EXPECT_EQ(list.checkedBoards.at(5), (std::vector<int>{0, 1}));
+    EXPECT_TRUE(std::filesystem::exists(station_.rrd() / "новый" / "3.rrd"));
+    EXPECT_TRUE(list.Exists("x", "новый"));
+    EXPECT_TRUE(list.Exists(Address(1), "x"));
+    EXPECT_FALSE(list.Exists("x", "y"));
+    // The node list and polled-board files are written at once; the comments file is not.
+    EXPECT_EQ(station_.Read("data.ini"),
+              Utf8ToCp1251(CrLf({"[GroupNode]", "A", "1", Address(0), "u1", "[GroupNode]", kUserGroupName, "4",
+                                 Address(2), "u4", "5", Address(1), "новый", "6", "10.0.0.1abc", "другой", "[GroupNode]",
+                                 "C"})));
+    EXPECT_EQ(station_.Read("checked.ini"),
+              CrLf({"[Node]", "1", "[Node]", "4", "0", "[Node]", "5", "0", "1", "[Node]", "6"}));
+    EXPECT_FALSE(std::filesystem::exists(station_.file("comments.ini")));
+}
+
+TEST_F(NodeListTest, AddNodeAppendsTheUserGroupWhenThereIsNone) {
+    WriteNodeList({"[GroupNode]", "A", "1", Address(0), "u1"});
+    NodeList list(station_.path(), prompter_, FastSnmp());
+    list.AddNode(Address(2), "u2");
+    EXPECT_EQ(DescribeGroups(list.groups),
+              "A{1=" + Address(0) + ",u1} " + kUserGroupName + "{2=" + Address(2) + ",u2}");
+}
+
+TEST_F(NodeListTest, RemoveNodeDropsAGroupLeftEmptyAndWritesTheFiles) {
+    WriteNodeList({"[GroupNode]", "A", "1", Address(0), "u1", "2", Address(1), "u2", "[GroupNode]", "B", "3",
+                   Address(2), "u3"});
+    NodeList list(station_.path(), prompter_, FastSnmp());
+    list.FindNode(2)->comments[1] = "comment";
+    list.RemoveNode(3);
+    list.RemoveNode(1);
+    EXPECT_EQ(DescribeGroups(list.groups), "A{2=" + Address(1) + ",u2}");
+    EXPECT_EQ(list.units->Find(3), nullptr);
+    EXPECT_EQ(list.store->Find(3), nullptr);
+    EXPECT_EQ(station_.Read("data.ini"), CrLf({"[GroupNode]", "A", "2", Address(1), "u2"}));
+    EXPECT_EQ(station_.Read("checked.ini"), CrLf({"[Node]", "2", "0", "1"}));
+    EXPECT_EQ(station_.Read("comments.ini"),
+              CrLf({"[NodeList]", "[GroupNode]", "A", "[NodeParam]", "2", "[Comment]", "", "[/Comment]", "[Comment]",
+                    "comment", "[/Comment]", "[/NodeParam]", "[/GroupNode]", "[/NodeList]"}));
+    // The databases of removed units stay.
+    EXPECT_TRUE(std::filesystem::exists(station_.rrd() / "u3" / "1.rrd"));
+}
+
+TEST_F(NodeListTest, SideFilesSurviveARebuild) {
+    WriteNodeList({"[GroupNode]", "A", "1", Address(1), "u1", "2", Address(2), "u2"});
+    {
+        NodeList list(station_.path(), prompter_, FastSnmp());
+        list.FindNode(1)->comments = {"питание", "коммутатор"};
+        list.checkedBoards[1] = {1};
+    }
+    NodeList list(station_.path(), prompter_, FastSnmp());
+    EXPECT_EQ(list.FindNode(1)->comments, (std::vector<std::string>{"питание", "коммутатор"}));
+    EXPECT_EQ(list.checkedBoards.at(1), (std::vector<int>{1}));
+    EXPECT_EQ(list.checkedBoards.at(2), (std::vector<int>{0}));
+}
+
+TEST_F(NodeListTest, RepeatedIdInTwoGroupsGivesOneRecordNamedAfterTheFirstGroup) {
+    WriteNodeList({"[GroupNode]", "A", "1", Address(0), "first", "3", Address(2), "three", "[GroupNode]", "B", "1",
+                   Address(1), "second"});
+    NodeList list(station_.path(), prompter_, FastSnmp());
+    EXPECT_EQ(list.GetIds(), (std::vector<int>{1, 1, 3}));
+    EXPECT_EQ(list.GetNames(), (std::vector<std::string>{"first", "first", "three"}));
+    EXPECT_EQ(list.UnitIds(), (std::vector<int>{1, 3}));
+    // The later unit of id 1 gives the poller, the first group the name; unit 3 keeps its own record.
+    ASSERT_NE(list.store->Find(1), nullptr);
+    EXPECT_EQ(list.store->Find(1)->name, "first");
+    EXPECT_EQ(list.store->Find(1)->boardDbs.size(), 2u);
+    ASSERT_NE(list.store->Find(3), nullptr);
+    EXPECT_EQ(list.store->Find(3)->name, "three");
+    EXPECT_EQ(list.store->Find(3)->boardDbs.size(), 1u);
+}
+
+TEST_F(NodeListTest, DamagedNodeListFileIsReportedAndKeptBeforeItIsWritten) {
+    const std::string damaged = CrLf({"[GroupNode]", "A", "1", Address(0), "u1", "12x4", "ip", "name", "[GroupNode]", "B",
+                                      "99999999999", "ip", "name", "3", Address(2), "u3"});
+    station_.Write("data.ini", damaged);
+    NodeList list(station_.path(), prompter_, FastSnmp());
+    ASSERT_EQ(prompter_.records.size(), 1u);
+    EXPECT_NE(prompter_.records[0].text.find(station_.file("data.ini").string()), std::string::npos);
+    EXPECT_NE(prompter_.records[0].text.find("строка 6"), std::string::npos) << prompter_.records[0].text;
+    EXPECT_EQ(DescribeGroups(list.groups), "A{1=" + Address(0) + ",u1|12=ip,name} B{3=" + Address(2) + ",u3}");
+    list.RemoveNode(12);
+    EXPECT_EQ(ReadFileBytes(station_.file("data.ini.damaged")), damaged);
+    EXPECT_EQ(station_.Read("data.ini"),
+              CrLf({"[GroupNode]", "A", "1", Address(0), "u1", "[GroupNode]", "B", "3", Address(2), "u3"}));
+}
+
+TEST_F(NodeListTest, NodeListFileWithoutMarkerIsNotOverwrittenByAnAdd) {
+    const std::string damaged = CrLf({"A", "1", Address(0), "u1"});
+    station_.Write("data.ini", damaged);
+    NodeList list(station_.path(), prompter_, FastSnmp());
+    ASSERT_EQ(prompter_.records.size(), 1u);
+    EXPECT_NE(prompter_.records[0].text.find("строка 1"), std::string::npos);
+    list.AddNode(Address(2), "u2");
+    EXPECT_EQ(ReadFileBytes(station_.file("data.ini.damaged")), damaged);
+    EXPECT_EQ(station_.Read("data.ini"), Utf8ToCp1251(CrLf({"[GroupNode]", kUserGroupName, "1", Address(2), "u2"})));
+}
+
+TEST_F(NodeListTest, TruncatedCommentsFileIsReportedAndKept) {
+    WriteNodeList({"[GroupNode]", "A", "1", Address(1), "u1"});
+    const std::string truncated = CrLf({"[NodeList]", "[GroupNode]", "A", "[NodeParam]", "1", "[Comment]", "first"});
+    station_.Write("comments.ini", truncated);
+    {
+        NodeList list(station_.path(), prompter_, FastSnmp());
+        ASSERT_EQ(prompter_.records.size(), 1u);
+        EXPECT_NE(prompter_.records[0].text.find(station_.file("comments.ini").string()), std::string::npos);
+        EXPECT_EQ(list.FindNode(1)->comments, (std::vector<std::string>{"first", ""}));
+    }
+    EXPECT_EQ(ReadFileBytes(station_.file("comments.ini.damaged")), truncated);
+    EXPECT_EQ(station_.Read("comments.ini"),
+              CrLf({"[NodeList]", "[GroupNode]", "A", "[NodeParam]", "1", "[Comment]", "first", "[/Comment]", "[Comment]",
+                    "", "[/Comment]", "[/NodeParam]", "[/GroupNode]", "[/NodeList]"}));
+}
+
+TEST_F(NodeListTest, DamagedPolledBoardFileGivesUnitsItLostAllTheirBoards) {
+    WriteNodeList({"[GroupNode]", "A", "1", Address(1), "u1", "2", Address(2), "u2", "3", Address(0), "u3"});
+    const std::string damaged = CrLf({"[Node]", "1", "1", "[Node]", "#2", "0", "[Node]", "3"});
+    station_.Write("checked.ini", damaged);
+    {
+        NodeList list(station_.path(), prompter_, FastSnmp());
+        ASSERT_EQ(prompter_.records.size(), 1u);
+        EXPECT_NE(prompter_.records[0].text.find("строка 5"), std::string::npos);
+        EXPECT_EQ(list.checkedBoards.at(1), (std::vector<int>{1}));
+        EXPECT_EQ(list.checkedBoards.at(2), (std::vector<int>{0}));
+        EXPECT_EQ(list.checkedBoards.at(3), (std::vector<int>{}));
+    }
+    EXPECT_EQ(ReadFileBytes(station_.file("checked.ini.damaged")), damaged);
+}
+
+TEST_F(NodeListTest, PolledBoardFileNamingOneUnitLeavesTheOthersUnpolled) {
+    WriteNodeList({"[GroupNode]", "A", "1", Address(1), "u1", "5", Address(2), "u5"});
+    station_.Write("checked.ini", CrLf({"[Node]", "5"}));
+    NodeList list(station_.path(), prompter_, FastSnmp());
+    EXPECT_TRUE(prompter_.records.empty());
+    EXPECT_EQ(list.checkedBoards, (CheckedBoards{{5, {}}}));
+}
+
+TEST(NodeListWithoutCatalogue, StaysEmptyAndWritesNoFileItDidNotRead) {
+    TestStation station;
+    std::filesystem::remove(station.file("boards.json"));
+    const std::string nodes = CrLf({"[GroupNode]", "A", "1", "127.0.0.1:9", "u1"});
+    const std::string comments = CrLf({"[NodeList]", "[GroupNode]", "A", "[NodeParam]", "1", "[Comment]", "c", "[/Comment]",
+                                       "[/NodeParam]", "[/GroupNode]", "[/NodeList]"});
+    const std::string checked = CrLf({"[Node]", "1", "0"});
+    station.Write("data.ini", nodes);
+    station.Write("comments.ini", comments);
+    station.Write("checked.ini", checked);
+    station.Write("config.ini", "/nowhere");
+    RecordingPrompter prompter;
+    {
+        NodeList list(station.path(), prompter, FastSnmp());
+        EXPECT_FALSE(list.CatalogueLoaded());
+        EXPECT_TRUE(list.groups.empty());
+        EXPECT_TRUE(list.GetIds().empty());
+        EXPECT_TRUE(list.Poll().empty());
+        ASSERT_EQ(prompter.records.size(), 1u);
+        EXPECT_EQ(prompter.records[0].text, board_type::kCatalogueMissingText);
+        EXPECT_EQ(prompter.records[0].caption, kCaptionMessage);
+    }
+    EXPECT_EQ(station.Read("data.ini"), nodes);
+    EXPECT_EQ(station.Read("comments.ini"), comments);
+    EXPECT_EQ(station.Read("checked.ini"), checked);
+    EXPECT_EQ(station.Read("config.ini"), "/nowhere");  // not even looked at
+    EXPECT_FALSE(std::filesystem::exists(station.rrd()));
+}
+
+TEST(NodeListDatabaseFolder, GoneFolderIsReportedAndItsSettingDeleted) {
+    TestStation station;
+    station.Write("config.ini", (station.path() / "gone").string());
+    RecordingPrompter prompter;
+    NodeList list(station.path(), prompter, FastSnmp());
+    ASSERT_EQ(prompter.records.size(), 1u);
+    EXPECT_EQ(prompter.records[0].text,
+              "Папка по указанному пути больше не существует! Будет использоваться корневая папка программы.");
+    EXPECT_EQ(prompter.records[0].caption, kCaptionWarning);
+    EXPECT_EQ(list.rootPath, station.path());
+    EXPECT_FALSE(std::filesystem::exists(station.file("config.ini")));
+    EXPECT_TRUE(std::filesystem::is_directory(station.rrd()));
+}
+
+TEST(NodeListDatabaseFolder, FolderWithoutRrdIsNotUsed) {
+    TestStation station;
+    std::filesystem::create_directories(station.path() / "db");
+    station.Write("config.ini", (station.path() / "db").string() + "\r\nsecond line");
+    RecordingPrompter prompter;
+    NodeList list(station.path(), prompter, FastSnmp());
+    EXPECT_EQ(prompter.records.size(), 1u);
+    EXPECT_EQ(list.rootPath, station.path());
+}
+
+TEST(NodeListDatabaseFolder, OnlyTheDatabasesMoveAndTheSettingIsWrittenToTheStation) {
+    TestStation station;
+    const std::filesystem::path db = station.path() / "база";
+    std::filesystem::create_directories(db / "rrd");
+    RecordingPrompter prompter;
+    {
+        NodeList list(station.path(), prompter, FastSnmp());
+        EXPECT_TRUE(list.WriteDbFolder(db.string()));
+        EXPECT_FALSE(list.WriteDbFolder("/srv/数据"));
+    }
+    EXPECT_EQ(station.Read("config.ini"), Utf8ToCp1251(db.string()));
+    NodeList list(station.path(), prompter, FastSnmp());
+    EXPECT_TRUE(prompter.records.empty());
+    EXPECT_EQ(list.rootPath, db);
+    EXPECT_EQ(list.store->rrdFolder, db / "rrd");
+    EXPECT_TRUE(std::filesystem::exists(station.file("comments.ini")));
+    EXPECT_FALSE(std::filesystem::exists(db / "data"));
+}
+
+TEST(NodeListImport, BrokenMapKeepsTheListAndNamesTheLine) {
+    TestStation station;
+    station.Write("data.ini", CrLf({"[GroupNode]", "A"}));
+    WriteFileBytes(station.path() / "map.ini", CrLf({"[Common]", "[AreaNodes]", "[GroupNodes]", "Name[0]=G", "[DevNodes]",
+                                                      "IP[0]=10.0.0.1", "Name[0]=A"}));
+    RecordingPrompter prompter;
+    NodeList list(station.path(), prompter, FastSnmp());
+    EXPECT_FALSE(list.ImportMap(station.path() / "map.ini"));
+    EXPECT_EQ(DescribeGroups(list.groups), "A{}");
+    ASSERT_EQ(prompter.records.size(), 1u);
+    EXPECT_NE(prompter.records[0].text.find("строки 6"), std::string::npos) << prompter.records[0].text;
+}
+
+TEST(NodeListImport, ReplacesTheGroupsAndDropsEmptyOnesWithOneMessage) {
+    TestStation station;
+    station.Write("data.ini", CrLf({"[GroupNode]", "A", "7", "no address", "old"}));
+    WriteFileBytes(station.path() / "map.ini",
+                   CrLf({"[Common]", "encode=utf8", "[GroupNodes]", "Name[0]=Север", "Name[1]=Пусто", "Name[2]=Тоже", "[DevNodes]",
+                         "IP[0]=10.0.0.1", "Name[0]=Узел", "a", "b", "Kind[0]=1", "Parent[0]=Север"}));
+    RecordingPrompter prompter;
+    NodeList list(station.path(), prompter, FastSnmp());
+    ASSERT_TRUE(list.ImportMap(station.path() / "map.ini"));
+    EXPECT_EQ(DescribeGroups(list.groups), "Север{0=10.0.0.1,Узел}");
+    EXPECT_EQ(list.maxId, 0);
+    ASSERT_EQ(prompter.records.size(), 1u);
+    EXPECT_EQ(prompter.records[0].text,
+              "Одна или несколько групп на карте сети не содержит блоков ТКЛ! Такие группы не были сохранены в программу.");
+    EXPECT_TRUE(list.SaveNodeList());
+    EXPECT_EQ(station.Read("data.ini"), Utf8ToCp1251(CrLf({"[GroupNode]", "Север", "0", "10.0.0.1", "Узел"})));
+}
+
+}  // namespace
+}  // namespace kestal

@@ -1,0 +1,21 @@
+#pragma once
+// Runs a program for a test and collects what it wrote: no shell, arguments passed as they are, the
+// output captured in files of a temporary folder. The wait is bounded: a program still running at the
+// deadline is killed (and reported as such), so a hanging program never hangs the test.
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace kestal::testing {
+
+struct ProcessResult {
+    int status = -1;       // the exit status; -1 when it did not exit normally
+    bool timedOut = false;
+    std::string out;       // standard output
+    std::string err;       // standard error
+};
+
+ProcessResult RunProcess(const std::vector<std::string>& argv,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(120));
+
+}  // namespace kestal::testing
