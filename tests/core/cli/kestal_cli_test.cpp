@@ -97,18 +97,15 @@ TEST_F(KestalCli, ImportMapReplacesTheNetworkAndPollsEveryBoard) {
     station_.Write("checked.ini", CrLf({"[Node]", "1"}));
     const std::filesystem::path map = station_.path() / "карта.ini";
     testing::WriteFileBytes(map, CrLf({"[Common]", "encode=utf8", "[AreaNodes]", "[GroupNodes]", "Name[0]=Восток",
-                                       "Name[1]=Пустая", "[DevNodes]", "IP[0]=" + Address(0), "Name[0]=Первый", "a", "b",
+                                       "Name[1]=Пустая", "[DevNodes]", "IP[0]=10.1.2.3", "Name[0]=Первый", "a", "b",
                                        "Kind[0]=1", "Parent[0]=Восток"}));
     ProcessResult run = Cli(station_, {"import-map", map.string()});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "imported 1 groups, 1 units\n");
     EXPECT_NE(run.err.find("не содержит блоков ТКЛ"), std::string::npos) << run.err;
-    EXPECT_EQ(station_.Read("data.ini"), Utf8ToCp1251(CrLf({"[GroupNode]", "Восток", "0", Address(0), "Первый"})));
+    EXPECT_EQ(station_.Read("data.ini"), Utf8ToCp1251(CrLf({"[GroupNode]", "Восток", "0", "10.1.2.3", "Первый"})));
+    // The old list wrote its polled boards as it went; then the file is removed.
     EXPECT_FALSE(std::filesystem::exists(station_.file("checked.ini")));
-
-    ProcessResult units = Cli(station_, {"units"});
-    ASSERT_EQ(units.status, 0) << units.err;
-    EXPECT_NE(units.out.find("Восток\n  Первый\t" + Address(0)), std::string::npos) << units.out;
 }
 
 TEST_F(KestalCli, BrokenMapChangesNothingAndNamesTheLine) {

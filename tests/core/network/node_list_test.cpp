@@ -20,6 +20,7 @@ using testing::RecordingPrompter;
 using testing::TestPort;
 using testing::TestStation;
 using testing::UnitSimProcess;
+using testing::WriteFileBytes;
 
 // Three answering units: 0 with no boards, 1 with a power board in slot 3 and a switch in slot 7, 2 with
 // one switch in slot 1.
@@ -166,7 +167,8 @@ TEST_F(NodeListTest, DamagedNodeListFileIsReportedAndKeptBeforeItIsWritten) {
     NodeList list(station_.path(), prompter_, FastSnmp());
     ASSERT_EQ(prompter_.records.size(), 1u);
     EXPECT_NE(prompter_.records[0].text.find(station_.file("data.ini").string()), std::string::npos);
-    EXPECT_NE(prompter_.records[0].text.find("строка 6"), std::string::npos) << prompter_.records[0].text;
+    // "12x4" reads as 12 by the rules of strtol; the id out of range is the damage.
+    EXPECT_NE(prompter_.records[0].text.find("строка 11"), std::string::npos) << prompter_.records[0].text;
     EXPECT_EQ(DescribeGroups(list.groups), "A{1=" + Address(0) + ",u1|12=ip,name} B{3=" + Address(2) + ",u3}");
     list.RemoveNode(12);
     EXPECT_EQ(ReadFileBytes(station_.file("data.ini.damaged")), damaged);
