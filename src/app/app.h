@@ -30,8 +30,8 @@ public:
 
 private:
     void BringMainFrameToFront();
-    // The session or the system asks the process to end: close the window without the question, as
-    // soon as no message box or dialog is waiting for the operator.
+    // The system asks the process to end (log-off, shutdown, Ctrl+C): close the window without the
+    // question, as soon as no message box or dialog is waiting for the operator.
     void CloseForShutdown();
     static void OnShutdownSignal(int signal);
 

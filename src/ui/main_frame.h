@@ -57,7 +57,7 @@ public:
     // from the minimised state, shows it if it was hidden, raises it and gives it the focus.
     void BringToFront();
 
-    // Closes the window without the question: the session or the system is ending the program.
+    // Closes the window without the question: the user logs off or the system shuts down.
     void CloseForShutdown();
 
 private:

@@ -16,7 +16,7 @@ void ShowNotice(const std::string& text, const std::string& caption);
 bool AskYesNo(wxWindow* parent, const std::string& text, const std::string& caption);
 
 // True while one of the boxes above is open. Code that would destroy windows from outside the
-// normal flow of events (an end-of-session request) waits until it is answered.
+// normal flow of events (a shutdown request) waits until it is answered.
 bool MessageBoxOpen();
 
 }  // namespace kestal

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers for tests in real windows: answering message boxes while recording what they showed, and
+// Tools for tests in real windows: answering message boxes while recording what they showed, and
 // running the toolkit's main loop for a bounded time.
 #include <wx/msgdlg.h>
 #include <wx/testing.h>

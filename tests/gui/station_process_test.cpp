@@ -1,5 +1,5 @@
 // The station as a program: one per user, a second start brings the first one's window to the front,
-// the lock and channel are released when the station ends, and a request to end from the session
+// the lock and channel are released when the station ends, and a request to end from the system
 // closes it cleanly. Every test gives its programs their own
 // home (the lock) and runtime folder (the channel), so tests never meet each other's stations.
 #include <gtest/gtest.h>
@@ -111,7 +111,7 @@ TEST_P(StationEndTest, TheNextStartRunsNormallyAndHandsOverAgain) {
     const std::optional<int> status = first->WaitForExit(kLimit);
     ASSERT_TRUE(status.has_value());
     if (signal == SIGTERM) {
-        // Asked to end by the session or the system: the window closes without the question.
+        // Asked to end by the system: the window closes without the question.
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
         EXPECT_FALSE(fs::exists(service));
     } else {
@@ -129,8 +129,8 @@ TEST_P(StationEndTest, TheNextStartRunsNormallyAndHandsOverAgain) {
 INSTANTIATE_TEST_SUITE_P(EndedOrCrashed, StationEndTest, ::testing::Values(SIGTERM, SIGKILL),
                          [](const auto& info) { return info.param == SIGTERM ? "Ended" : "Crashed"; });
 
-// An end-of-session request used to destroy the window under the open close question.
-TEST_F(StationProcessTest, ASessionEndDuringTheCloseQuestionEndsTheStationOnceItIsAnswered) {
+// A shutdown request used to destroy the window under the open close question.
+TEST_F(StationProcessTest, AShutdownDuringTheCloseQuestionEndsTheStationOnceItIsAnswered) {
     auto station = Start("station");
     WaitUntilRunning(*station);
     ASSERT_TRUE(screen.RequestClose(station->pid()));  // the window manager's close button
