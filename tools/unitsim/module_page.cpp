@@ -37,9 +37,9 @@ std::optional<long> RawFor(double value, double scale, unsigned slopeBits, int o
 
 }  // namespace
 
-ModulePage BuildModulePage(const ModuleSpec& spec) {
+ModulePage BuildModulePage(const ModuleValues& values) {
     ModulePage result;
-    std::string page(std::max(spec.length, kDecodedLength), '\0');
+    std::string page(std::max(values.length, kDecodedLength), '\0');
 
     struct Linear {
         const char* name;
@@ -49,10 +49,10 @@ ModulePage BuildModulePage(const ModuleSpec& spec) {
         long lo, hi;
     };
     const Linear fields[] = {
-        {"temp", spec.temperature, 256.0, spec.temperatureSlope, spec.temperatureOffset, 84, 96, -32768, 32767},
-        {"vcc", spec.voltage, 10000.0, spec.voltageSlope, spec.voltageOffset, 88, 98, 0, 65535},
-        {"bias", spec.bias, 500.0, spec.biasSlope, spec.biasOffset, 76, 100, 0, 65535},
-        {"tx", spec.txPower, 10000.0, spec.txSlope, spec.txOffset, 80, 102, 0, 65535},
+        {"temp", values.temperature, 256.0, values.temperatureSlope, values.temperatureOffset, 84, 96, -32768, 32767},
+        {"vcc", values.voltage, 10000.0, values.voltageSlope, values.voltageOffset, 88, 98, 0, 65535},
+        {"bias", values.bias, 500.0, values.biasSlope, values.biasOffset, 76, 100, 0, 65535},
+        {"tx", values.txPower, 10000.0, values.txSlope, values.txOffset, 80, 102, 0, 65535},
     };
     for (const Linear& f : fields) {
         std::optional<unsigned> slope = EncodeSlope(f.slope);
@@ -74,21 +74,21 @@ ModulePage BuildModulePage(const ModuleSpec& spec) {
         PutU16(page, f.rawAt, static_cast<unsigned long>(*raw) & 0xFFFF);
     }
 
-    const float* c = spec.rxCoefficients;  // C4, C3, C2, C1, C0
+    const float* c = values.rxCoefficients;  // C4, C3, C2, C1, C0
     for (int i = 0; i < 5; ++i) PutFloat(page, 56 + 4 * i, c[i]);
     long rxRaw = 0;
-    if (spec.rxRaw) {
-        if (*spec.rxRaw > 65535) {
+    if (values.rxRaw) {
+        if (*values.rxRaw > 65535) {
             result.error = "rx_raw out of range (0 to 65535)";
             return result;
         }
-        rxRaw = static_cast<long>(*spec.rxRaw);
+        rxRaw = static_cast<long>(*values.rxRaw);
     } else {
         if (c[0] != 0.0f || c[1] != 0.0f || c[2] != 0.0f || c[3] == 0.0f) {
             result.error = "rx needs rx_raw when the receive-power polynomial is not linear";
             return result;
         }
-        double raw = std::round((spec.rxPower * 10000.0 - c[4]) / c[3]);
+        double raw = std::round((values.rxPower * 10000.0 - c[4]) / c[3]);
         if (!(raw >= 0.0 && raw <= 65535.0)) {
             result.error = "rx value cannot be represented with these coefficients";
             return result;
@@ -99,9 +99,9 @@ ModulePage BuildModulePage(const ModuleSpec& spec) {
 
     unsigned sum = 0;
     for (size_t i = 0; i < 95; ++i) sum += static_cast<unsigned char>(page[i]);
-    page[95] = static_cast<char>((sum + (spec.badChecksum ? 1 : 0)) & 0xFF);
+    page[95] = static_cast<char>((sum + (values.badChecksum ? 1 : 0)) & 0xFF);
 
-    page.resize(spec.length);
+    page.resize(values.length);
     result.bytes = std::move(page);
     return result;
 }

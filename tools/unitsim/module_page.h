@@ -9,7 +9,7 @@
 
 namespace kestal::unitsim {
 
-struct ModuleSpec {
+struct ModuleValues {
     // Measurements: degrees Celsius, volts, milliamperes, milliwatts.
     double temperature = 25.0;
     double voltage = 3.3;
@@ -31,9 +31,9 @@ struct ModuleSpec {
 
 struct ModulePage {
     std::string bytes;
-    std::string error;  // why the spec cannot be encoded (a value out of the field's range)
+    std::string error;  // why the values cannot be encoded (a value out of the field's range)
 };
 
-ModulePage BuildModulePage(const ModuleSpec& spec);
+ModulePage BuildModulePage(const ModuleValues& values);
 
 }  // namespace kestal::unitsim

@@ -22,8 +22,8 @@ constexpr size_t kMaxPending = 100000;
 
 Responder::Responder(std::vector<UnitConfig> units, int port) : port_(port) {
     auto start = std::chrono::steady_clock::now();
-    agents_.reserve(units.size());
-    for (UnitConfig& u : units) agents_.emplace_back(std::move(u), start);
+    units_.reserve(units.size());
+    for (UnitConfig& u : units) units_.emplace_back(std::move(u), start);
 }
 
 Responder::~Responder() {
@@ -34,8 +34,8 @@ Responder::~Responder() {
 std::string Responder::Bind() {
     epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
     if (epoll_ < 0) return std::string("epoll: ") + std::strerror(errno);
-    for (size_t i = 0; i < agents_.size(); ++i) {
-        const std::string& address = agents_[i].config().address;
+    for (size_t i = 0; i < units_.size(); ++i) {
+        const std::string& address = units_[i].config().address;
         int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (fd < 0) return "socket for " + address + ": " + std::strerror(errno);
         sockets_.push_back(fd);
@@ -55,7 +55,7 @@ std::string Responder::Bind() {
 
 UnitCounters Responder::Totals() const {
     UnitCounters total;
-    for (const UnitAgent& a : agents_) {
+    for (const SimulatedUnit& a : units_) {
         total.requests += a.counters().requests;
         total.answers += a.counters().answers;
         total.ignored += a.counters().ignored;
@@ -72,7 +72,7 @@ void Responder::ReceiveFrom(size_t unit) {
                                  &peerLength);
         if (got < 0) return;  // EAGAIN: drained; anything else: nothing to answer
         auto now = std::chrono::steady_clock::now();
-        std::optional<Answer> answer = agents_[unit].Handle(buffer, static_cast<size_t>(got), signals_, now);
+        std::optional<Answer> answer = units_[unit].Handle(buffer, static_cast<size_t>(got), signals_, now);
         if (!answer) continue;
         if (answer->delayMs > 0) {
             if (pending_.size() < kMaxPending)

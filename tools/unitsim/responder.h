@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "unit_agent.h"
+#include "simulated_unit.h"
 
 namespace kestal::unitsim {
 
@@ -30,7 +30,7 @@ public:
     // the totals at every SIGUSR2.
     void Run(int signalFd, void (*onSignal)(uint64_t count), void (*onCounters)(const UnitCounters&));
 
-    size_t UnitCount() const { return agents_.size(); }
+    size_t UnitCount() const { return units_.size(); }
     UnitCounters Totals() const;
 
 private:
@@ -48,7 +48,7 @@ private:
     int MillisecondsToNextDue(std::chrono::steady_clock::time_point now) const;
 
     int port_;
-    std::vector<UnitAgent> agents_;
+    std::vector<SimulatedUnit> units_;
     std::vector<int> sockets_;
     int epoll_ = -1;
     uint64_t signals_ = 0;

@@ -173,7 +173,7 @@ std::optional<Trigger> ParseTrigger(const std::vector<std::string>& w, size_t fr
     return std::nullopt;
 }
 
-struct ParamSpec {
+struct ParamEntry {
     int slot;
     Oid tail;
     Value value;
@@ -195,7 +195,7 @@ struct Section {
     UnitConfig unit;
     std::string description;
     bool upTimePresent = true;
-    std::vector<ParamSpec> params;
+    std::vector<ParamEntry> params;
     std::vector<ModuleEntry> modules;
     std::vector<ObjectOverride> overrides;
 };
@@ -225,14 +225,14 @@ void BuildTree(Section& s) {
             u.objects[Concat(base, {static_cast<oid>(slot), 1, 0})] = Object{Object::Kind::SlotStatus, {}, slot};
     }
     auto boardOf = [&](int slot) {
-        for (const BoardSpec& b : u.boards)
+        for (const BoardEntry& b : u.boards)
             if (b.slot == slot) return slot;
         return 0;
     };
-    for (const BoardSpec& b : u.boards)
+    for (const BoardEntry& b : u.boards)
         u.objects[Concat(base, {static_cast<oid>(b.slot), 2, 0})] =
             Object{Object::Kind::Static, OctetString(b.name), b.slot};
-    for (const ParamSpec& p : s.params) {
+    for (const ParamEntry& p : s.params) {
         Oid id = Concat(base, {static_cast<oid>(p.slot)});
         id.insert(id.end(), p.tail.begin(), p.tail.end());
         u.objects[id] = Object{Object::Kind::Static, p.value, boardOf(p.slot)};
@@ -250,10 +250,10 @@ void BuildTree(Section& s) {
     }
 }
 
-std::optional<std::string> ParseModule(std::string_view text, ModuleSpec& spec) {
+std::optional<std::string> ParseModule(std::string_view text, ModuleValues& values) {
     for (const std::string& word : Words(text)) {
         if (word == "bad_checksum") {
-            spec.badChecksum = true;
+            values.badChecksum = true;
             continue;
         }
         size_t eq = word.find('=');
@@ -264,34 +264,34 @@ std::optional<std::string> ParseModule(std::string_view text, ModuleSpec& spec) 
             auto n = Number<unsigned>(val);
             if (!n || *n > 65000) return "bad number for " + key;
             if (key == "length")
-                spec.length = *n;
+                values.length = *n;
             else
-                spec.rxRaw = *n;
+                values.rxRaw = *n;
             continue;
         }
         if (key.ends_with("_offset")) {
             auto n = Number<int>(val);
             if (!n) return "bad integer for " + key;
-            if (key == "temp_offset") spec.temperatureOffset = *n;
-            else if (key == "vcc_offset") spec.voltageOffset = *n;
-            else if (key == "bias_offset") spec.biasOffset = *n;
-            else if (key == "tx_offset") spec.txOffset = *n;
+            if (key == "temp_offset") values.temperatureOffset = *n;
+            else if (key == "vcc_offset") values.voltageOffset = *n;
+            else if (key == "bias_offset") values.biasOffset = *n;
+            else if (key == "tx_offset") values.txOffset = *n;
             else return "unknown module option '" + key + "'";
             continue;
         }
         auto d = Real(val);
         if (!d) return "bad number for " + key;
-        if (key == "temp") spec.temperature = *d;
-        else if (key == "vcc") spec.voltage = *d;
-        else if (key == "bias") spec.bias = *d;
-        else if (key == "tx") spec.txPower = *d;
-        else if (key == "rx") spec.rxPower = *d;
-        else if (key == "temp_slope") spec.temperatureSlope = *d;
-        else if (key == "vcc_slope") spec.voltageSlope = *d;
-        else if (key == "bias_slope") spec.biasSlope = *d;
-        else if (key == "tx_slope") spec.txSlope = *d;
+        if (key == "temp") values.temperature = *d;
+        else if (key == "vcc") values.voltage = *d;
+        else if (key == "bias") values.bias = *d;
+        else if (key == "tx") values.txPower = *d;
+        else if (key == "rx") values.rxPower = *d;
+        else if (key == "temp_slope") values.temperatureSlope = *d;
+        else if (key == "vcc_slope") values.voltageSlope = *d;
+        else if (key == "bias_slope") values.biasSlope = *d;
+        else if (key == "tx_slope") values.txSlope = *d;
         else if (key.size() == 5 && key.starts_with("rx_c") && key[4] >= '0' && key[4] <= '4')
-            spec.rxCoefficients[4 - (key[4] - '0')] = static_cast<float>(*d);
+            values.rxCoefficients[4 - (key[4] - '0')] = static_cast<float>(*d);
         else return "unknown module option '" + key + "'";
     }
     return std::nullopt;
@@ -368,8 +368,8 @@ private:
         return true;
     }
 
-    BoardSpec* FindBoard(int slot) {
-        for (BoardSpec& b : section_->unit.boards)
+    BoardEntry* FindBoard(int slot) {
+        for (BoardEntry& b : section_->unit.boards)
             if (b.slot == slot) return &b;
         return nullptr;
     }
@@ -466,12 +466,12 @@ private:
             if (FindBoard(*slot)) return Fail("slot " + key[1] + " already has a board");
             auto name = Text(value);
             if (!name) return Fail("bad escape in board name");
-            u.boards.push_back(BoardSpec{*slot, *name});
+            u.boards.push_back(BoardEntry{*slot, *name});
             return true;
         }
         if (k == "appear" || k == "vanish") {
             std::optional<int> slot = key.size() == 2 ? Slot(key[1]) : std::nullopt;
-            BoardSpec* b = slot ? FindBoard(*slot) : nullptr;
+            BoardEntry* b = slot ? FindBoard(*slot) : nullptr;
             if (!b) return Fail("'" + k + "' needs a slot whose board is given above");
             auto t = ParseTrigger(w, 0);
             if (!t) return Fail(k + " is yes, no, after N or signal K");
@@ -484,15 +484,15 @@ private:
             if (!slot || !tail) return Fail("expected 'param SLOT .TAIL = VALUE'");
             auto v = ParseValue(value);
             if (!v) return Fail("bad value '" + std::string(value) + "'");
-            section_->params.push_back(ParamSpec{*slot, *tail, *v});
+            section_->params.push_back(ParamEntry{*slot, *tail, *v});
             return true;
         }
         if (k == "module") {
             std::optional<int> slot = key.size() == 3 ? Slot(key[1]) : std::nullopt;
             if (!slot || (key[2] != "1" && key[2] != "2")) return Fail("expected 'module SLOT 1|2 = ...'");
-            ModuleSpec spec;
-            if (auto err = ParseModule(value, spec)) return Fail(*err);
-            ModulePage page = BuildModulePage(spec);
+            ModuleValues values;
+            if (auto err = ParseModule(value, values)) return Fail(*err);
+            ModulePage page = BuildModulePage(values);
             if (!page.error.empty()) return Fail(page.error);
             section_->modules.push_back(ModuleEntry{*slot, key[2] == "1" ? 1 : 2, page.bytes});
             return true;

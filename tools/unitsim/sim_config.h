@@ -42,7 +42,7 @@ struct Trigger {
     bool Reached(uint64_t requestsBefore, uint64_t signals) const;
 };
 
-struct BoardSpec {
+struct BoardEntry {
     int slot = 0;
     std::string name;  // the bytes reported at base.slot.2.0
     Trigger appear{Trigger::Kind::Always, 0};
@@ -65,7 +65,7 @@ struct UnitConfig {
     uint32_t upTimeAtStart = 0;  // hundredths of a second; grows with the clock
     bool upTimeFrozen = false;
     bool slotStatus = true;      // base.s.1.0 for every slot 1..25
-    std::vector<BoardSpec> boards;
+    std::vector<BoardEntry> boards;
     std::map<Oid, Object> objects;  // the whole tree, built when the section ends
 
     // Behaviours.

@@ -43,10 +43,10 @@ std::string EncodeMessage(netsnmp_pdu& pdu, const std::string& community) {
         s.version = SNMP_VERSION_2c;
         return s;
     }();
-    netsnmp_session session = defaults;
+    netsnmp_session options = defaults;
     std::string communityCopy = community;
-    session.community = reinterpret_cast<u_char*>(communityCopy.data());
-    session.community_len = communityCopy.size();
+    options.community = reinterpret_cast<u_char*>(communityCopy.data());
+    options.community_len = communityCopy.size();
 
     size_t capacity = 2048;
     u_char* buffer = static_cast<u_char*>(std::malloc(capacity));
@@ -56,7 +56,7 @@ std::string EncodeMessage(netsnmp_pdu& pdu, const std::string& community) {
     // `offset` bytes long.
     pdu.flags &= ~UCD_MSG_FLAG_FORWARD_ENCODE;
     std::string bytes;
-    if (snmp_build(&buffer, &capacity, &offset, &session, &pdu) == 0)
+    if (snmp_build(&buffer, &capacity, &offset, &options, &pdu) == 0)
         bytes.assign(reinterpret_cast<char*>(buffer + capacity - offset), offset);
     std::free(buffer);
     return bytes;

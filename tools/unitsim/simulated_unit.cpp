@@ -1,4 +1,4 @@
-#include "unit_agent.h"
+#include "simulated_unit.h"
 
 #include <algorithm>
 
@@ -58,22 +58,22 @@ size_t Count(const netsnmp_variable_list* list) {
 
 }  // namespace
 
-UnitAgent::UnitAgent(UnitConfig config, std::chrono::steady_clock::time_point start)
+SimulatedUnit::SimulatedUnit(UnitConfig config, std::chrono::steady_clock::time_point start)
     : config_(std::move(config)), start_(start) {}
 
-bool UnitAgent::BoardPresent(int slot, const State& s) const {
-    for (const BoardSpec& b : config_.boards) {
+bool SimulatedUnit::BoardPresent(int slot, const State& s) const {
+    for (const BoardEntry& b : config_.boards) {
         if (b.slot == slot)
             return b.appear.Reached(s.requestsBefore, s.signals) && !b.vanish.Reached(s.requestsBefore, s.signals);
     }
     return false;
 }
 
-bool UnitAgent::Visible(const Object& object, const State& s) const {
+bool SimulatedUnit::Visible(const Object& object, const State& s) const {
     return object.kind == Object::Kind::SlotStatus || object.slot == 0 || BoardPresent(object.slot, s);
 }
 
-Value UnitAgent::Resolve(const Object& object, const State& s) const {
+Value SimulatedUnit::Resolve(const Object& object, const State& s) const {
     Value v;
     switch (object.kind) {
     case Object::Kind::Static:
@@ -93,7 +93,7 @@ Value UnitAgent::Resolve(const Object& object, const State& s) const {
     return v;
 }
 
-void UnitAgent::AddGet(netsnmp_variable_list** list, const netsnmp_variable_list& asked, const State& s) const {
+void SimulatedUnit::AddGet(netsnmp_variable_list** list, const netsnmp_variable_list& asked, const State& s) const {
     Oid name = NameOf(asked);
     auto it = config_.objects.find(name);
     if (it != config_.objects.end() && Visible(it->second, s))
@@ -102,7 +102,7 @@ void UnitAgent::AddGet(netsnmp_variable_list** list, const netsnmp_variable_list
         AddException(list, name, SNMP_NOSUCHOBJECT);
 }
 
-bool UnitAgent::AddNext(netsnmp_variable_list** list, const Oid& after, const State& s) const {
+bool SimulatedUnit::AddNext(netsnmp_variable_list** list, const Oid& after, const State& s) const {
     for (auto it = config_.objects.upper_bound(after); it != config_.objects.end(); ++it) {
         if (Visible(it->second, s)) {
             AddValue(list, it->first, Resolve(it->second, s));
@@ -113,7 +113,7 @@ bool UnitAgent::AddNext(netsnmp_variable_list** list, const Oid& after, const St
     return false;
 }
 
-void UnitAgent::AnswerBulk(netsnmp_pdu& response, const netsnmp_pdu& request, const State& s) const {
+void SimulatedUnit::AnswerBulk(netsnmp_pdu& response, const netsnmp_pdu& request, const State& s) const {
     size_t asked = Count(request.variables);
     size_t nonRepeaters = static_cast<size_t>(std::clamp<long>(request.errstat, 0, static_cast<long>(asked)));
     size_t repetitions = static_cast<size_t>(std::max<long>(request.errindex, 0));
@@ -138,7 +138,7 @@ void UnitAgent::AnswerBulk(netsnmp_pdu& response, const netsnmp_pdu& request, co
     }
 }
 
-bool UnitAgent::ApplyError(netsnmp_pdu& response, const netsnmp_pdu& request) const {
+bool SimulatedUnit::ApplyError(netsnmp_pdu& response, const netsnmp_pdu& request) const {
     if (config_.errorStatus == 0) return false;
     long index = config_.errorIndex;
     if (config_.errorOid) {
@@ -157,7 +157,7 @@ bool UnitAgent::ApplyError(netsnmp_pdu& response, const netsnmp_pdu& request) co
     return true;
 }
 
-void UnitAgent::ApplyShapeFaults(netsnmp_pdu& response) const {
+void SimulatedUnit::ApplyShapeFaults(netsnmp_pdu& response) const {
     if (config_.dropBindings > 0) {
         size_t keep = Count(response.variables);
         keep = keep > static_cast<size_t>(config_.dropBindings) ? keep - config_.dropBindings : 0;
@@ -190,7 +190,7 @@ void UnitAgent::ApplyShapeFaults(netsnmp_pdu& response) const {
     }
 }
 
-std::optional<Answer> UnitAgent::Handle(const unsigned char* data, size_t length, uint64_t signals,
+std::optional<Answer> SimulatedUnit::Handle(const unsigned char* data, size_t length, uint64_t signals,
                                         std::chrono::steady_clock::time_point now) {
     std::optional<DecodedMessage> message = DecodeMessage(data, length);
     if (!message || message->version != SNMP_VERSION_2c || message->community != config_.community) {

@@ -22,9 +22,9 @@ struct UnitCounters {
     uint64_t ignored = 0;     // malformed, other versions, wrong community, silent
 };
 
-class UnitAgent {
+class SimulatedUnit {
 public:
-    UnitAgent(UnitConfig config, std::chrono::steady_clock::time_point start);
+    SimulatedUnit(UnitConfig config, std::chrono::steady_clock::time_point start);
 
     // The answer to one datagram, or nullopt when the unit keeps quiet. `signals` is the number of
     // SIGUSR1 the process has handled so far.
