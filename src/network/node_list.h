@@ -16,7 +16,6 @@
 // Per-unit sequences (ids, board lists, poll result entries, store records) run in ascending unit id.
 // Board positions are indexes into the unit's board list in the unit table. Not copyable: the unit
 // table and the store refer into the catalogue, which must not move.
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>

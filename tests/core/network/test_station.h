@@ -1,5 +1,5 @@
 #pragma once
-// A station folder for tests: a temporary folder with the shipped catalogue in data/, helpers to write
+// A station folder for tests: a temporary folder with the shipped catalogue in data/, ways to write
 // its files, and the SNMP settings that suit simulated units on loopback (short waits, so that silent
 // units cost little).
 #include <chrono>
