@@ -3,10 +3,11 @@
 //   1. unitsim alone: GET requests answered per second, many requests in flight;
 //   2. building the UnitTable (one model query per unit) and fetching every unit's boards;
 //   3. one Poll of every board of every unit;
-// printing wall time, requests per second and peak memory (ru_maxrss) of each step. The station's
-// queries are sequential, so every silent unit costs its full timeout (four tries of 0.5 s) per query.
+// printing wall time, requests per second and peak memory (ru_maxrss) of each step. By default the
+// station's queries are sequential, so every silent unit costs its full timeout (four tries of 0.5 s)
+// per query; --concurrent N asks up to N units at once (the setting concurrent_units).
 //
-//   bench_poll [--units N]... [--silent PERCENT] [--seconds S]
+//   bench_poll [--units N]... [--silent PERCENT] [--seconds S] [--concurrent N]
 // Without --units it runs 100 and then 1000 units; 10 % silent; 3 seconds of load.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -43,6 +44,7 @@ struct Options {
     std::vector<int> unitCounts;
     int silentPercent = 10;
     double loadSeconds = 3.0;
+    int concurrentUnits = 1;
 };
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
@@ -176,7 +178,8 @@ void Run(int units, const Options& options, const board_type::Catalogue& catalog
     int silent = 0;
     for (int u = 0; u < units; ++u) silent += IsSilent(u, options.silentPercent);
     std::vector<const board_type::BoardType*> types = BenchTypes(catalogue);
-    std::printf("%d units, %zu boards each, %d silent\n", units, types.size(), silent);
+    std::printf("%d units, %zu boards each, %d silent, %d asked at once\n", units, types.size(), silent,
+                options.concurrentUnits);
 
     Clock::time_point start = Clock::now();
     testing::UnitSimProcess sim(Config(units, options.silentPercent, types), testing::TestPort(),
@@ -194,6 +197,7 @@ void Run(int units, const Options& options, const board_type::Catalogue& catalog
         addresses.push_back(UnitAddress{u + 1, testing::LoopbackAddress(u) + ":" + std::to_string(sim.port())});
     SnmpSettings settings;
     settings.community = kCommunity;
+    settings.concurrentUnits = options.concurrentUnits;
 
     Step build = Begin("UnitTable build", sim);
     UnitTable table(addresses, catalogue, settings);
@@ -235,8 +239,10 @@ int main(int argc, char** argv) {
             options.silentPercent = std::atoi(argv[++i]);
         } else if (arg == "--seconds" && i + 1 < argc) {
             options.loadSeconds = std::atof(argv[++i]);
+        } else if (arg == "--concurrent" && i + 1 < argc) {
+            options.concurrentUnits = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: bench_poll [--units N]... [--silent PERCENT] [--seconds S]\n");
+            std::fprintf(stderr, "usage: bench_poll [--units N]... [--silent PERCENT] [--seconds S] [--concurrent N]\n");
             return 2;
         }
     }
@@ -249,8 +255,10 @@ int main(int argc, char** argv) {
     // The station writes only warnings, to a file; the benchmark measures the queries, not the log.
     boost::log::core::get()->set_logging_enabled(false);
     for (int units : options.unitCounts) {
-        if (units < 1 || units > 1000 || options.silentPercent < 0 || options.silentPercent > 99) {
-            std::fprintf(stderr, "bench_poll: 1 to 1000 units, 0 to 99 %% silent\n");
+        if (units < 1 || units > 1000 || options.silentPercent < 0 || options.silentPercent > 99 ||
+            options.concurrentUnits < 1 || options.concurrentUnits > kMaxConcurrentUnits) {
+            std::fprintf(stderr, "bench_poll: 1 to 1000 units, 0 to 99 %% silent, 1 to %d concurrent\n",
+                         kMaxConcurrentUnits);
             return 2;
         }
         Run(units, options, catalogue.types);
