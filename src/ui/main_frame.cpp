@@ -2,16 +2,23 @@
 
 #include <wx/button.h>
 #include <wx/menu.h>
+#include <wx/numdlg.h>
 #include <wx/power.h>
 #include <wx/progdlg.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
+#include <wx/textdlg.h>
 
+#include <ctime>
 #include <optional>
 
 #include "platform/prompter.h"
+#include "ui/add_node_dlg.h"
+#include "ui/log_grid.h"
 #include "ui/message_box.h"
+#include "ui/responsive_run.h"
 #include "ui/station_look.h"
+#include "ui/tree_group_list.h"
 #include "ui/wx_text.h"
 
 namespace kestal {
@@ -22,6 +29,27 @@ const wxSize kPollButtonSize(200, 50);
 
 constexpr const char* kCloseQuestion =
     "Вы действительно хотите закрыть программу? При закрытой программе показания собираться не будут.";
+
+constexpr int kTickMilliseconds = 1000;
+constexpr int kStartPeriod = 60;  // minutes offered by the period entry
+
+constexpr const char* kNoPollYet = "Опроса пока не было";
+constexpr const char* kLastPoll = "Последний опрос: ";
+constexpr const char* kNoPeriod = "Период сбора данных не установлен";
+constexpr const char* kNextPollIn = "До следующего опроса осталось ";
+
+constexpr const char* kTimerCaption = "Таймер";
+constexpr const char* kTimerStarted = "Таймер успешно запущен!";
+constexpr const char* kTimerStopped = "Таймер успешно остановлен!";
+constexpr const char* kBadPeriod = "Введено неверное значение! Таймер не запущен.";
+
+constexpr const char* kNodeExists = "Узел с таким названием или ip уже существует!";
+constexpr const char* kFieldEmpty = "Одно из полей не заполнено!";
+constexpr const char* kBadAddress = "IP-адрес указан в неверном формате!";
+constexpr const char* kNoSuchAddress = "Узла с таким ip-адресом нет!";
+constexpr const char* kDeleteCaption = "Удаление узла";
+constexpr const char* kDeletePrompt = "Введите ip-адрес. Узел с данным адресом будет удален!";
+constexpr const char* kDeleteQuestion = "Действительно удалить узел? Операция необратима!";
 
 }  // namespace
 
@@ -42,13 +70,21 @@ MainFrame::MainFrame(const wxString& title, const std::filesystem::path& station
 
     BuildMenus();
 
+    pollTimer_.SetOwner(this);
+    Bind(wxEVT_TIMER, &MainFrame::OnTimerTick, this, pollTimer_.GetId());
+
     mainSizer_ = new wxBoxSizer(wxVERTICAL);
     BuildButtonRow();
 
     treeRowSizer_ = new wxBoxSizer(wxHORIZONTAL);
+    tree_ = new TreeGroupList(this, stationFolder_, &*loading);
+    treeRowSizer_->Add(tree_, wxSizerFlags(1).Expand());
 
     addButton_ = new wxButton(this, wxID_ANY, L"Добавить блок");
+    addButton_->Bind(wxEVT_BUTTON, &MainFrame::OnAddNode, this);
     gridRowSizer_ = new wxBoxSizer(wxHORIZONTAL);
+    grid_ = new log_grid::LogGrid(this);
+    gridRowSizer_->Add(grid_, wxSizerFlags(1).Expand());
 
     const wxSizerFlags centred = wxSizerFlags(0).CentreHorizontal();
     // The rows keep their space while they are still empty.
@@ -64,7 +100,11 @@ MainFrame::MainFrame(const wxString& title, const std::filesystem::path& station
     SetSizer(mainSizer_);
 
     loading.reset();
+
+    LoadTimer();
 }
+
+MainFrame::~MainFrame() { SaveTimer(); }
 
 void MainFrame::BuildMenus() {
     auto* file = new wxMenu;
@@ -74,6 +114,7 @@ void MainFrame::BuildMenus() {
     auto* settings = new wxMenu;
     settings->Append(kMenuCommonLimits, L"&Задать общее пороговое значение");
     settings->Append(kMenuDeleteNode, L"&Удалить узел");
+    Bind(wxEVT_MENU, &MainFrame::OnDeleteNode, this, kMenuDeleteNode);
     settings->Append(kMenuTrayOption, L"&Сворачивать в system tray");
     settings->Append(kMenuResetSettings, L"&Сбросить настройки");
 
@@ -96,12 +137,14 @@ void MainFrame::BuildButtonRow() {
                                  wxDefaultPosition, kPollButtonSize);
     buttonRowSizer_->Add(pollButton_);
     buttonRowSizer_->Add(periodButton_);
+    pollButton_->Bind(wxEVT_BUTTON, &MainFrame::OnPollButton, this);
+    periodButton_->Bind(wxEVT_BUTTON, &MainFrame::OnPeriodButton, this);
 }
 
 void MainFrame::BuildStatusLine() {
     statusLine_ = CreateStatusBar(2, wxSTB_DEFAULT_STYLE, wxID_ANY, "status_line");
-    statusLine_->SetStatusText(L"Опроса пока не было", 0);
-    statusLine_->SetStatusText(L"Период сбора данных не установлен", 1);
+    statusLine_->SetStatusText(ToWx(kNoPollYet), 0);
+    statusLine_->SetStatusText(ToWx(kNoPeriod), 1);
 }
 
 void MainFrame::BringToFront() {
@@ -114,11 +157,158 @@ void MainFrame::BringToFront() {
 void MainFrame::CloseForShutdown() { Close(true); }
 
 void MainFrame::OnCloseRequest(wxCloseEvent& event) {
+    // The node list is in the hands of a worker: the window goes once the work is done.
+    if (WorkRunning()) {
+        if (event.CanVeto())
+            event.Veto();
+        else
+            CallAfter([this] { Close(true); });
+        return;
+    }
     if (event.CanVeto() && !AskYesNo(this, kCloseQuestion, kCaptionWarning)) {
         event.Veto();
         return;
     }
     Destroy();
+}
+
+// Polling -------------------------------------------------------------------------------------------
+
+void MainFrame::DoPoll(wxWindow* shownMeanwhile) {
+    const PollResult result = tree_->Poll(shownMeanwhile);
+    const std::string time = FormatPollTime(std::time(nullptr));
+    statusLine_->SetStatusText(ToWx(kLastPoll + time), 0);
+    grid_->ShowPoll(OutOfLimitRecords(tree_->GetNodeList(), result, time));
+    Layout();
+}
+
+void MainFrame::OnPollButton(wxCommandEvent&) {
+    if (inTray_) {
+        DoPoll();
+        return;
+    }
+    // Never advanced: it covers the time of the poll.
+    wxProgressDialog progress(L"Подождите", L"Идет опрос...", 100, this, wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+    DoPoll(&progress);
+}
+
+void MainFrame::OnPeriodButton(wxCommandEvent&) {
+    if (pollTimer_.IsRunning()) {
+        StopTimer();
+        return;
+    }
+    wxNumberEntryDialog entry(this, L"Введите время в минутах:", wxEmptyString, L"Время", kStartPeriod,
+                              kMinPollPeriod, kMaxPollPeriod);
+    if (entry.ShowModal() != wxID_OK) return;
+    const long period = entry.GetValue();
+    if (period < kMinPollPeriod || period > kMaxPollPeriod) {
+        ShowNotice(kBadPeriod, kCaptionWarning);
+        return;
+    }
+    countdown_.period = static_cast<int>(period);
+    StartTimer();
+}
+
+void MainFrame::StopTimer() {
+    const std::string question = "Таймер уже запущен с интервалом в " + std::to_string(countdown_.period) +
+                                 " минут. Остановить таймер?";
+    if (!AskYesNo(this, question, "Остановка")) return;
+    // The countdown and the timer file stay as they are: the next start goes on from the file.
+    pollTimer_.Stop();
+    ShowNotice(kTimerStopped, kTimerCaption);
+    statusLine_->SetStatusText(ToWx(kNoPeriod), 1);
+}
+
+void MainFrame::StartTimer() {
+    pollTimer_.Start(kTickMilliseconds);
+    countdown_.Restart();
+    Tick();
+    Layout();
+    ShowNotice(kTimerStarted, kTimerCaption);
+    SaveTimer();
+}
+
+void MainFrame::OnTimerTick(wxTimerEvent&) {
+    // A tick that comes while a poll started by the button runs is dropped, as the ticks of a window
+    // that is busy polling are: the countdown goes on once the poll is over.
+    if (WorkRunning()) return;
+    Tick();
+}
+
+void MainFrame::Tick() {
+    const bool due = countdown_.Tick();
+    ShowCountdown();
+    if (!due) return;
+    pollTimer_.Stop();
+    DoPoll();
+    countdown_.Restart();
+    pollTimer_.Start(kTickMilliseconds);
+}
+
+void MainFrame::ShowCountdown() { statusLine_->SetStatusText(ToWx(kNextPollIn + countdown_.Text()), 1); }
+
+void MainFrame::SaveTimer() {
+    if (!pollTimer_.IsRunning()) return;
+    SaveTimerFile(TimerFilePath(stationFolder_), countdown_);
+}
+
+void MainFrame::LoadTimer() {
+    const std::optional<PollCountdown> saved = LoadTimerFile(TimerFilePath(stationFolder_));
+    if (!saved) return;
+    countdown_ = *saved;
+    Tick();
+    pollTimer_.Start(kTickMilliseconds);
+}
+
+// Adding and deleting units -----------------------------------------------------------------------
+
+void MainFrame::OnAddNode(wxCommandEvent&) {
+    std::string ip, name;
+    bool ipForm = false;
+    {
+        AddNodeDlg dialog(this);
+        if (dialog.ShowModal() != wxID_OK) return;
+        ip = dialog.GetIp();
+        name = dialog.GetUnitName();
+        ipForm = dialog.CheckIp();
+    }
+    NodeList& list = tree_->GetNodeList();
+    if (list.Exists(ip, name)) {
+        ShowNotice(kNodeExists, kCaptionMessage);
+        return;
+    }
+    if (ip.empty() || name.empty() || !ipForm) {
+        ShowNotice(ipForm ? kFieldEmpty : kBadAddress, kCaptionMessage);
+        return;
+    }
+    RunResponsively([&] { list.AddNode(ip, name); });
+    tree_->ReloadNodeList();
+}
+
+void MainFrame::OnDeleteNode(wxCommandEvent&) {
+    wxTextEntryDialog entry(this, ToWx(kDeletePrompt), ToWx(kDeleteCaption), wxEmptyString,
+                            wxOK | wxCANCEL | wxCENTRE);
+    if (entry.ShowModal() != wxID_OK) return;
+    const std::string ip = FromWx(entry.GetValue());
+
+    NodeList& list = tree_->GetNodeList();
+    std::optional<int> found;
+    for (const GroupParam& group : list.groups) {
+        for (const auto& [id, node] : group.nodes) {
+            if (node.ip == ip) {
+                found = id;
+                break;
+            }
+        }
+        if (found) break;
+    }
+    if (!found) {
+        ShowNotice(kNoSuchAddress, kCaptionMessage);
+        return;
+    }
+    if (!AskYesNo(this, kDeleteQuestion, kDeleteCaption)) return;
+    list.RemoveNode(*found);
+    tree_->Rebuild();
 }
 
 }  // namespace kestal

@@ -22,10 +22,19 @@
 // The menu items and buttons carry no handlers until their commands exist: a command is bound where
 // the control is made, with Bind and a member function.
 //
-// The frame never shows a message box of its own except the close question.
+// Polling: "Получить параметры" polls at once under a progress dialog; the period button starts the
+// poll timer (one tick a second, a poll when the countdown runs out) or stops it. A running countdown
+// is written to the timer file when it starts and when the window goes, and restored from it at the
+// next start. A poll runs on a worker thread (see TreeGroupList): the window repaints, but every
+// window is disabled, so no command and no second poll can start until it has ended.
+//
+// The frame shows the close question, the timer's messages and those of adding and deleting a unit.
 #include <wx/frame.h>
+#include <wx/timer.h>
 
 #include <filesystem>
+
+#include "ui/poll_countdown.h"
 
 class wxBoxSizer;
 class wxButton;
@@ -33,6 +42,11 @@ class wxCloseEvent;
 class wxStatusBar;
 
 namespace kestal {
+
+class TreeGroupList;
+namespace log_grid {
+class LogGrid;
+}
 
 class MainFrame : public wxFrame {
 public:
@@ -50,6 +64,8 @@ public:
 
     // Builds the window hidden. The station folder is where every file of the station is found.
     MainFrame(const wxString& title, const std::filesystem::path& stationFolder);
+    // Writes the running countdown to the timer file.
+    ~MainFrame() override;
 
     const std::filesystem::path& StationFolder() const { return stationFolder_; }
 
@@ -60,11 +76,33 @@ public:
     // Closes the window without the question: the user logs off or the system shuts down.
     void CloseForShutdown();
 
+    TreeGroupList* Tree() const { return tree_; }
+    log_grid::LogGrid* Grid() const { return grid_; }
+    bool TimerRunning() const { return pollTimer_.IsRunning(); }
+    const PollCountdown& Countdown() const { return countdown_; }
+
+    // One poll of every unit: stores the readings, stamps the time on the status line and lists the
+    // readings outside their limits. `shownMeanwhile`: a progress dialog kept enabled while it runs.
+    void DoPoll(wxWindow* shownMeanwhile = nullptr);
+
 private:
     void BuildMenus();
     void BuildButtonRow();
     void BuildStatusLine();
     void OnCloseRequest(wxCloseEvent& event);
+
+    void OnPollButton(wxCommandEvent& event);
+    void OnPeriodButton(wxCommandEvent& event);
+    void StopTimer();
+    void StartTimer();
+    void OnTimerTick(wxTimerEvent& event);
+    void Tick();
+    void ShowCountdown();
+    void SaveTimer();
+    void LoadTimer();
+
+    void OnAddNode(wxCommandEvent& event);
+    void OnDeleteNode(wxCommandEvent& event);
 
     wxButton* pollButton_ = nullptr;    // "Получить параметры"
     wxButton* periodButton_ = nullptr;  // "Установить период " / "сбора данных"
@@ -73,8 +111,13 @@ private:
     wxButton* addButton_ = nullptr;       // "Добавить блок"
     wxBoxSizer* gridRowSizer_ = nullptr;  // holds the reading grid
     wxBoxSizer* mainSizer_ = nullptr;
+    log_grid::LogGrid* grid_ = nullptr;
+    TreeGroupList* tree_ = nullptr;
+    wxTimer pollTimer_;
     wxStatusBar* statusLine_ = nullptr;
     std::filesystem::path stationFolder_;
+    bool inTray_ = false;  // the window is hidden in the notification area: polls show no dialog
+    PollCountdown countdown_;
 };
 
 }  // namespace kestal

@@ -1,6 +1,8 @@
 #pragma once
 // The GUI's Prompter: the core's notices become "Message"-style boxes without a parent, its questions
-// Yes/No boxes parented to the window that owns the prompter.
+// Yes/No boxes parented to the window that owns the prompter. Work running on a worker thread
+// (RunResponsively) may call it too: the box is then shown by the GUI thread, and the call waits for the
+// answer.
 #include "platform/prompter.h"
 
 class wxWindow;

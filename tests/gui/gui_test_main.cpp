@@ -1,5 +1,8 @@
 // The GUI tests' entry point. The toolkit is started only to run tests: listing them (which the build
 // does to discover them) needs no display.
+#include <boost/log/core.hpp>
+#include <boost/log/expressions.hpp>
+#include <boost/log/trivial.hpp>
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/init.h>
@@ -26,6 +29,10 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+
+    // The diagnostic log has no file here; its records go to the error output, and only those the
+    // station would keep (warnings and worse).
+    boost::log::core::get()->set_filter(boost::log::trivial::severity >= boost::log::trivial::warning);
 
     wxApp::SetInstance(new GuiTestApp);
     if (!wxEntryStart(argc, argv)) {

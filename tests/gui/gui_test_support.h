@@ -2,11 +2,15 @@
 // Tools for tests in real windows: answering message boxes while recording what they showed, and
 // running the toolkit's main loop for a bounded time.
 #include <wx/msgdlg.h>
+#include <wx/numdlg.h>
 #include <wx/testing.h>
+#include <wx/textdlg.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace kestal::testing {
 
@@ -32,10 +36,53 @@ private:
     SeenMessageBox* seen_;
 };
 
+// Expects the toolkit's number-entry dialog and ends it with `answer`; with wxID_OK the dialog gives
+// `value`, as if the operator had entered it (the value is not range-checked here, so that a test can
+// give what the dialog would refuse). Records the caption, message, prompt and parent into `seen`.
+struct SeenNumberEntry {
+    bool shown = false;
+    std::string caption;
+    std::vector<std::string> texts;  // its static texts: the message, then the prompt if any
+    long start = 0, min = 0, max = 0;  // of its spin control
+    wxWindow* parent = nullptr;
+};
+class AnswerNumberEntry : public wxExpectModalBase<wxNumberEntryDialog, AnswerNumberEntry> {
+public:
+    AnswerNumberEntry(int answer, long value, SeenNumberEntry& seen)
+        : answer_(answer), value_(value), seen_(&seen) {}
+
+protected:
+    int OnInvoked(wxNumberEntryDialog* dialog) const override;
+
+private:
+    int answer_;
+    long value_;
+    SeenNumberEntry* seen_;
+};
+
+// Expects a text-entry dialog, types `text` into it and ends it with `answer`. Records its message,
+// caption and parent into `seen`.
+class AnswerTextEntry : public wxExpectModalBase<wxTextEntryDialog, AnswerTextEntry> {
+public:
+    AnswerTextEntry(int answer, std::string text, SeenMessageBox& seen)
+        : answer_(answer), text_(std::move(text)), seen_(&seen) {}
+
+protected:
+    int OnInvoked(wxTextEntryDialog* dialog) const override;
+
+private:
+    int answer_;
+    std::string text_;
+    SeenMessageBox* seen_;
+};
+
 // Runs the main loop until it ends by itself (true) or `limit` passes (false; the loop is then ended).
 bool RunMainLoopAtMost(std::chrono::milliseconds limit);
 
-// Makes `station` a station folder with the shipped icon in its data folder.
-void ProvideShippedIcon(const std::filesystem::path& station);
+// Runs the main loop until `condition` holds (true) or `limit` passes (false).
+bool RunMainLoopUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
+
+// Makes `station` a station folder with the shipped icon and board catalogue in its data folder.
+void ProvideShippedData(const std::filesystem::path& station);
 
 }  // namespace kestal::testing

@@ -27,7 +27,7 @@ constexpr const char* kCloseQuestion =
 class MainFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing::ProvideShippedIcon(station.path());
+        testing::ProvideShippedData(station.path());
         frame = new MainFrame("Kestal", station.path());
         frame->SetSize(wxSize(800, 600));
         frame->Centre(wxBOTH);

@@ -12,6 +12,7 @@
 #include <wx/ipc.h>
 
 #include "app/instance_channel.h"
+#include "gui/gui_test_support.h"
 #include "gui/kestal_process.h"
 #include "gui/x_screen.h"
 #include "support/temp_folder.h"
@@ -41,6 +42,7 @@ protected:
     }
 
     std::unique_ptr<KestalProcess> Start(const std::string& name) {
+        if (!fs::exists(tmp / "station")) testing::ProvideShippedData(tmp / "station");
         return std::make_unique<KestalProcess>(
             std::vector<std::string>{"--station", (tmp / "station").string()}, tmp / (name + ".err"));
     }

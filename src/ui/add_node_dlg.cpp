@@ -1,0 +1,66 @@
+#include "ui/add_node_dlg.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <cstdlib>
+
+#include "ui/station_look.h"
+#include "ui/wx_text.h"
+
+namespace kestal {
+
+namespace {
+
+// One "%d" of a scanf format: blanks, a sign and at least one digit. strtol reads the same text without
+// the undefined behaviour of a number too large for an int.
+bool ScanNumber(const char*& text) {
+    char* end = nullptr;
+    std::strtol(text, &end, 10);
+    if (end == text) return false;
+    text = end;
+    return true;
+}
+
+}  // namespace
+
+AddNodeDlg::AddNodeDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, L"Добавить узел") {
+    ApplyStationFont(this);
+
+    auto* fields = new wxFlexGridSizer(2, 0, 0);
+    const wxSizerFlags label = wxSizerFlags().Border(wxLEFT, 5);
+    ipField_ = new wxTextCtrl(this, wxID_ANY);
+    nameField_ = new wxTextCtrl(this, wxID_ANY);
+    fields->Add(new wxStaticText(this, wxID_ANY, L"IP: "), label);
+    fields->Add(ipField_);
+    fields->Add(new wxStaticText(this, wxID_ANY, L"Название: "), label);
+    fields->Add(nameField_);
+
+    auto* buttons = new wxStdDialogButtonSizer;
+    buttons->AddButton(new wxButton(this, wxID_OK, L"Подтвердить"));
+    buttons->AddButton(new wxButton(this, wxID_CANCEL, L"Отменить"));
+    buttons->Realize();
+
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    outer->Add(fields, wxSizerFlags(0).Border(wxTOP | wxBOTTOM, 10));
+    outer->Add(buttons, wxSizerFlags(0).CentreHorizontal().Border(wxBOTTOM, 5));
+    SetSizer(outer, false);
+}
+
+std::string AddNodeDlg::GetIp() const { return FromWx(ipField_->GetValue()); }
+
+std::string AddNodeDlg::GetUnitName() const { return FromWx(nameField_->GetValue()); }
+
+bool AddNodeDlg::CheckIp() const {
+    const std::string ip = GetIp();
+    const char* text = ip.c_str();
+    for (int number = 0; number < 4; ++number) {
+        if (number > 0 && *text++ != '.') return false;
+        if (!ScanNumber(text)) return false;
+    }
+    return true;
+}
+
+}  // namespace kestal

@@ -1,0 +1,47 @@
+#pragma once
+// The poll timer's countdown and the file that lets a running countdown survive a restart.
+//
+// The countdown counts whole minutes and the seconds within the minute; the main window ticks it once a
+// second and polls when it runs out, then starts it again from the full period. Its text is the
+// minutes in decimal, a colon and the seconds with a leading "0" up to 9 ("5:03", "12:45").
+//
+// Timer file: "<station>/data/timer.txt", two lines: the period in minutes, then the countdown text
+// without a line end. A file that cannot be read as such (empty, a word missing, a word that is not a
+// number, a period outside 1 to 1440) counts as absent: the timer stays stopped.
+//
+// No toolkit here: plain values and one file.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace kestal {
+
+inline constexpr int kMinPollPeriod = 1;     // minutes
+inline constexpr int kMaxPollPeriod = 1440;  // minutes, one day
+
+// "M:SS" from the minutes and the seconds left, as the status line and the timer file show it.
+std::string FormatCountdown(int minutesLeft, int secondsLeft);
+
+struct PollCountdown {
+    int period = 0;       // minutes between polls
+    int minutesLeft = 0;  // whole minutes of the countdown
+    int secondsLeft = 0;  // seconds within the minute
+
+    // One second passes. True when the countdown has run out: time to poll.
+    bool Tick();
+    // The full period again, from its first second.
+    void Restart();
+    std::string Text() const { return FormatCountdown(minutesLeft, secondsLeft); }
+};
+
+std::filesystem::path TimerFilePath(const std::filesystem::path& stationFolder);
+
+// Writes the file anew (atomically); false when it could not be written.
+bool SaveTimerFile(const std::filesystem::path& file, const PollCountdown& countdown);
+
+// The countdown the file records; nothing when it is missing or cannot be read as a timer file. The
+// minutes and seconds are taken as they are: a second word without a colon gives both from the whole
+// word.
+std::optional<PollCountdown> LoadTimerFile(const std::filesystem::path& file);
+
+}  // namespace kestal

@@ -1,0 +1,135 @@
+#include "ui/tree_group_list.h"
+
+#include <ctime>
+#include <map>
+#include <string>
+
+#include "ui/responsive_run.h"
+#include "ui/tree_node_data.h"
+#include "ui/wx_text.h"
+
+namespace kestal {
+
+namespace {
+
+constexpr int kAddressColumn = 1;
+constexpr int kStartTimeColumn = 2;
+constexpr int kNarrowColumnWidth = 150;
+constexpr int kColumnFlags = wxCOL_RESIZABLE | wxCOL_SORTABLE;
+
+std::string FormatStartTime(int64_t startTime) {
+    if (startTime == 0) return "N/A";
+    const std::time_t when = static_cast<std::time_t>(startTime);
+    std::tm local{};
+    localtime_r(&when, &local);
+    char text[32];
+    const size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return std::string(text, length);
+}
+
+}  // namespace
+
+TreeGroupList::TreeGroupList(wxWindow* parent, const std::filesystem::path& stationFolder,
+                             wxWindow* shownMeanwhile)
+    : wxTreeListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "wxTreeListCtrl"),
+      stationFolder_(stationFolder),
+      prompter_(parent) {
+    AppendColumn(L"Название", kNarrowColumnWidth, wxALIGN_LEFT, kColumnFlags);
+    AppendColumn(L"IP", kNarrowColumnWidth, wxALIGN_LEFT, kColumnFlags);
+    AppendColumn(L"Время запуска блока", wxCOL_WIDTH_DEFAULT, wxALIGN_LEFT, kColumnFlags);
+    StartTimes startTimes;
+    RunResponsively(
+        [&] {
+            nodeList_ = std::make_unique<NodeList>(stationFolder_, prompter_);
+            startTimes = QueryStartTimes();
+        },
+        shownMeanwhile);
+    Fill(startTimes);
+}
+
+TreeGroupList::~TreeGroupList() = default;
+
+void TreeGroupList::Rebuild() {
+    StartTimes startTimes;
+    RunResponsively([&] { startTimes = QueryStartTimes(); });
+    Fill(startTimes);
+}
+
+PollResult TreeGroupList::Poll(wxWindow* shownMeanwhile) {
+    PollResult result;
+    bool changed = false;
+    StartTimes startTimes;
+    RunResponsively(
+        [&] {
+            result = nodeList_->Poll();
+            if (!nodeList_->treeChanged) return;
+            nodeList_->treeChanged = false;
+            changed = true;
+            startTimes = QueryStartTimes();
+        },
+        shownMeanwhile);
+    if (changed) Fill(startTimes);
+    return result;
+}
+
+void TreeGroupList::ReloadNodeList() {
+    StartTimes startTimes;
+    RunResponsively([&] {
+        // The present list writes everything it holds (side files, limits, board records) before the
+        // new one reads the files, so that nothing changed since the last write is read stale.
+        nodeList_->SaveComments();
+        nodeList_->SaveChecked();
+        nodeList_.reset();
+        nodeList_ = std::make_unique<NodeList>(stationFolder_, prompter_);
+        startTimes = QueryStartTimes();
+    });
+    Fill(startTimes);
+}
+
+TreeGroupList::StartTimes TreeGroupList::QueryStartTimes() const {
+    const std::vector<int> ids = nodeList_->UnitIds();
+    const std::vector<int64_t> times = nodeList_->units->StartTimes();
+    StartTimes startTimes;
+    for (size_t i = 0; i < ids.size() && i < times.size(); ++i) startTimes.emplace_back(ids[i], times[i]);
+    return startTimes;
+}
+
+void TreeGroupList::Fill(const StartTimes& startTimes) {
+    DeleteAllItems();
+    unitRows_.clear();
+    for (const GroupParam& group : nodeList_->groups) {
+        const wxTreeListItem groupRow = AppendItem(GetRootItem(), ToWx(group.name), -1, -1,
+                                                   new TreeNodeData<GroupParam>(group));
+        for (const auto& [id, node] : group.nodes) {
+            const wxTreeListItem unitRow =
+                AppendItem(groupRow, ToWx(node.name), -1, -1, new TreeNodeData<NodeParam>(node));
+            SetItemText(unitRow, kAddressColumn, ToWx(node.ip));
+            unitRows_.emplace_back(unitRow, id);
+            const UnitPoller* poller = nodeList_->units->Find(id);
+            if (!poller) continue;
+            const BoardList& boards = poller->Boards();
+            for (unsigned position = 0; position < boards.size(); ++position) {
+                const wxTreeListItem boardRow =
+                    AppendItem(unitRow, wxString::Format("%d", boards[position].slot), -1, -1,
+                               new TreeNodeData<std::pair<NodeParam, unsigned>>({node, position}));
+                SetItemText(boardRow, kAddressColumn,
+                            ToWx(nodeList_->GetBoardName(id, static_cast<int>(position))));
+            }
+        }
+    }
+    Refresh();
+    Update();
+    ShowStartTimes(startTimes);
+}
+
+void TreeGroupList::ShowStartTimes(const StartTimes& startTimes) {
+    const std::map<int, int64_t> byId(startTimes.begin(), startTimes.end());
+    for (const auto& [row, id] : unitRows_) {
+        const auto found = byId.find(id);
+        SetItemText(row, kStartTimeColumn, ToWx(FormatStartTime(found == byId.end() ? 0 : found->second)));
+    }
+    Refresh();
+    Update();
+}
+
+}  // namespace kestal

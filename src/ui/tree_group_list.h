@@ -1,0 +1,60 @@
+#pragma once
+// TreeGroupList: the tree in the middle of the main window. Three levels (groups, their units, the
+// boards found in each unit) in three columns: "Название", "IP", "Время запуска блока". Every row
+// carries a TreeNodeData copy of its group, unit, or unit and board position.
+//
+// The tree owns the one NodeList of the program: every other part of the window reaches the node list
+// through it. The rows are rebuilt from the node list (all collapsed, start times asked anew) when it
+// is created, after a unit is added or deleted, and after a poll that left the list's treeChanged set;
+// otherwise they stay as they are.
+//
+// The node list's SNMP work (building it, polling, the start times) runs through RunResponsively: the
+// windows repaint meanwhile, and every top-level window is disabled until it is done.
+#include <wx/treelist.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "network/node_list.h"
+#include "ui/wx_prompter.h"
+
+namespace kestal {
+
+class TreeGroupList : public wxTreeListCtrl {
+public:
+    // Builds the node list from the station folder's files and fills the tree. `shownMeanwhile`: a
+    // progress dialog that stays enabled while the node list is built.
+    TreeGroupList(wxWindow* parent, const std::filesystem::path& stationFolder,
+                  wxWindow* shownMeanwhile = nullptr);
+    ~TreeGroupList() override;
+
+    NodeList& GetNodeList() { return *nodeList_; }
+
+    // Refills the whole tree from the node list and asks every unit for its start time.
+    void Rebuild();
+
+    // One poll of every unit (NodeList::Poll); rebuilds the tree when the poll set treeChanged. The
+    // readings of every unit of the node list's UnitIds, in ascending id.
+    PollResult Poll(wxWindow* shownMeanwhile = nullptr);
+
+    // A new node list from the files in place of the present one, which writes its files first; then
+    // the tree is rebuilt.
+    void ReloadNodeList();
+
+private:
+    // Start time per unit id (0 when not known), as the unit table reports them.
+    using StartTimes = std::vector<std::pair<int, int64_t>>;
+    StartTimes QueryStartTimes() const;
+    void Fill(const StartTimes& startTimes);
+    void ShowStartTimes(const StartTimes& startTimes);
+
+    std::filesystem::path stationFolder_;
+    WxPrompter prompter_;
+    std::unique_ptr<NodeList> nodeList_;
+    std::vector<std::pair<wxTreeListItem, int>> unitRows_;  // every unit row with its unit's id
+};
+
+}  // namespace kestal

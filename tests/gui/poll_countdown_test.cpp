@@ -1,0 +1,89 @@
+// The poll timer's countdown and its file, without a window.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/temp_folder.h"
+#include "ui/poll_countdown.h"
+
+namespace kestal {
+namespace {
+
+TEST(PollCountdown, TextPadsSecondsUpToNine) {
+    EXPECT_EQ(FormatCountdown(5, 3), "5:03");
+    EXPECT_EQ(FormatCountdown(12, 45), "12:45");
+    EXPECT_EQ(FormatCountdown(0, 9), "0:09");
+    EXPECT_EQ(FormatCountdown(0, 10), "0:10");
+    EXPECT_EQ(FormatCountdown(1439, 59), "1439:59");
+}
+
+TEST(PollCountdown, OneMinuteShowsFiftyNineAtOnceAndRunsOutAtTheSixtiethTick) {
+    PollCountdown countdown{1, 0, 0};
+    countdown.Restart();
+    EXPECT_FALSE(countdown.Tick());
+    EXPECT_EQ(countdown.Text(), "0:59");
+    for (int tick = 2; tick < 60; ++tick) ASSERT_FALSE(countdown.Tick()) << tick;
+    EXPECT_EQ(countdown.Text(), "0:01");
+    EXPECT_TRUE(countdown.Tick());
+    countdown.Restart();
+    EXPECT_EQ(countdown.Text(), "1:00");
+}
+
+TEST(PollCountdown, ADayShows1439Minutes59) {
+    PollCountdown countdown{1440, 0, 0};
+    countdown.Restart();
+    countdown.Tick();
+    EXPECT_EQ(countdown.Text(), "1439:59");
+}
+
+TEST(PollCountdown, FileRoundTripHoldsPeriodAndCountdownWithoutFinalLineEnd) {
+    testing::TempFolder station;
+    const std::filesystem::path file = TimerFilePath(station.path());
+    ASSERT_TRUE(SaveTimerFile(file, PollCountdown{7, 5, 3}));
+    EXPECT_EQ(testing::ReadFileBytes(file), "7\n5:03");
+    const std::optional<PollCountdown> loaded = LoadTimerFile(file);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->period, 7);
+    EXPECT_EQ(loaded->minutesLeft, 5);
+    EXPECT_EQ(loaded->secondsLeft, 3);
+}
+
+TEST(PollCountdown, FileValuesAreTakenAsTheyAre) {
+    struct Case {
+        std::string content;
+        int period, minutes, seconds;
+    };
+    const std::vector<Case> cases{
+        {"10\n3:20", 10, 3, 20},
+        {"10\r\n3:20\r\n", 10, 3, 20},
+        {"10 3:20", 10, 3, 20},        // words, not lines
+        {"10\n320", 10, 320, 320},     // no colon: both from the whole word
+        {"1440\n5000:75", 1440, 5000, 75},
+    };
+    testing::TempFolder station;
+    const std::filesystem::path file = TimerFilePath(station.path());
+    for (const Case& c : cases) {
+        testing::WriteFileBytes(file, c.content);
+        const std::optional<PollCountdown> loaded = LoadTimerFile(file);
+        ASSERT_TRUE(loaded) << c.content;
+        EXPECT_EQ(loaded->period, c.period) << c.content;
+        EXPECT_EQ(loaded->minutesLeft, c.minutes) << c.content;
+        EXPECT_EQ(loaded->secondsLeft, c.seconds) << c.content;
+    }
+}
+
+TEST(PollCountdown, DamagedOrMissingFileCountsAsAbsent) {
+    testing::TempFolder station;
+    const std::filesystem::path file = TimerFilePath(station.path());
+    EXPECT_FALSE(LoadTimerFile(file));
+    for (const std::string content : {"", "10", "10\n", "ten\n3:20", "10\nx:20", "10\n3:", "10\n:20",
+                                      "0\n3:20", "-5\n3:20", "1441\n3:20", "99999999999\n3:20"}) {
+        testing::WriteFileBytes(file, content);
+        EXPECT_FALSE(LoadTimerFile(file)) << '"' << content << '"';
+    }
+}
+
+}  // namespace
+}  // namespace kestal

@@ -1,0 +1,131 @@
+// The poll timer in the main window: started through the number entry, stopped with its question,
+// refused values, restored from its file at the next start, and polling when its countdown runs out.
+#include <gtest/gtest.h>
+
+#include "gui/gui_test_support.h"
+#include "gui/station_window.h"
+#include "support/temp_folder.h"
+#include "ui/poll_countdown.h"
+
+namespace kestal {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::AnswerNumberEntry;
+using testing::ExpectMessageBox;
+using testing::SeenMessageBox;
+using testing::SeenNumberEntry;
+
+constexpr const char* kPeriodButton = "Установить период \nсбора данных";
+constexpr const char* kNoPeriod = "Период сбора данных не установлен";
+
+class PollTimerTest : public testing::StationWindowTest {
+protected:
+    std::string TimerFile() const { return testing::ReadFileBytes(TimerFilePath(station.path())); }
+    void ClickPeriod() { Click(ButtonLabelled(kPeriodButton)); }
+};
+
+TEST_F(PollTimerTest, OneMinuteShowsFiftyNineAtOnceAndStopsWithItsQuestion) {
+    OpenWindow();
+    SeenNumberEntry entry;
+    SeenMessageBox started;
+    wxTEST_DIALOG(ClickPeriod(), AnswerNumberEntry(wxID_OK, 1, entry), ExpectMessageBox(wxID_OK, started));
+
+    EXPECT_EQ(entry.caption, "Время");
+    ASSERT_FALSE(entry.texts.empty());
+    EXPECT_EQ(entry.texts[0], "Введите время в минутах:");
+    EXPECT_EQ(entry.start, 60);
+    EXPECT_EQ(entry.min, 1);
+    EXPECT_EQ(entry.max, 1440);
+    EXPECT_EQ(entry.parent, frame.get());
+    EXPECT_EQ(started.message, "Таймер успешно запущен!");
+    EXPECT_EQ(started.caption, "Таймер");
+    EXPECT_TRUE(frame->TimerRunning());
+    EXPECT_EQ(StatusText(1), "До следующего опроса осталось 0:59");
+    EXPECT_EQ(TimerFile(), "1\n0:59");
+
+    SeenMessageBox question;
+    wxTEST_DIALOG(ClickPeriod(), ExpectMessageBox(wxID_NO, question));
+    EXPECT_EQ(question.message, "Таймер уже запущен с интервалом в 1 минут. Остановить таймер?");
+    EXPECT_EQ(question.caption, "Остановка");
+    EXPECT_EQ(question.parent, frame.get());
+    EXPECT_TRUE(frame->TimerRunning());
+
+    SeenMessageBox stopped;
+    wxTEST_DIALOG(ClickPeriod(), ExpectMessageBox(wxID_YES, question), ExpectMessageBox(wxID_OK, stopped));
+    EXPECT_EQ(stopped.message, "Таймер успешно остановлен!");
+    EXPECT_EQ(stopped.caption, "Таймер");
+    EXPECT_FALSE(frame->TimerRunning());
+    EXPECT_EQ(StatusText(1), kNoPeriod);
+    EXPECT_EQ(TimerFile(), "1\n0:59") << "stopping leaves the file as it was";
+}
+
+TEST_F(PollTimerTest, ADayShows1439Minutes59) {
+    OpenWindow();
+    SeenNumberEntry entry;
+    SeenMessageBox started;
+    wxTEST_DIALOG(ClickPeriod(), AnswerNumberEntry(wxID_OK, 1440, entry), ExpectMessageBox(wxID_OK, started));
+    EXPECT_EQ(StatusText(1), "До следующего опроса осталось 1439:59");
+}
+
+TEST_F(PollTimerTest, ValueOutOfRangeOrCancelStartsNoTimer) {
+    OpenWindow();
+    for (long value : {0L, 1441L, -3L}) {
+        SeenNumberEntry entry;
+        SeenMessageBox refused;
+        wxTEST_DIALOG(ClickPeriod(), AnswerNumberEntry(wxID_OK, value, entry), ExpectMessageBox(wxID_OK, refused));
+        EXPECT_EQ(refused.message, "Введено неверное значение! Таймер не запущен.") << value;
+        EXPECT_EQ(refused.caption, "Внимание");
+        EXPECT_EQ(refused.parent, nullptr);
+        EXPECT_FALSE(frame->TimerRunning());
+    }
+    SeenNumberEntry entry;
+    wxTEST_DIALOG(ClickPeriod(), AnswerNumberEntry(wxID_CANCEL, 5, entry));
+    EXPECT_FALSE(frame->TimerRunning());
+    EXPECT_EQ(StatusText(1), kNoPeriod);
+    EXPECT_EQ(TimerFile(), "");
+}
+
+TEST_F(PollTimerTest, RunningCountdownIsRestoredFromItsFileAtTheNextStart) {
+    testing::WriteFileBytes(TimerFilePath(station.path()), "10\n3:20");
+    OpenWindow();
+    EXPECT_TRUE(frame->TimerRunning());
+    EXPECT_EQ(StatusText(1), "До следующего опроса осталось 3:19");
+
+    // The window going writes where the countdown stands.
+    CloseWindow();
+    const std::string saved = TimerFile();
+    EXPECT_EQ(saved.substr(0, 6), "10\n3:1") << saved;
+
+    // A stopped timer leaves the file, so the next start goes on from it.
+    OpenWindow();
+    SeenMessageBox question, stopped;
+    wxTEST_DIALOG(ClickPeriod(), ExpectMessageBox(wxID_YES, question), ExpectMessageBox(wxID_OK, stopped));
+    testing::WriteFileBytes(TimerFilePath(station.path()), "10\n3:20");
+    CloseWindow();
+    EXPECT_EQ(TimerFile(), "10\n3:20");
+    OpenWindow();
+    EXPECT_TRUE(frame->TimerRunning());
+}
+
+TEST_F(PollTimerTest, DamagedTimerFileLeavesTheTimerStopped) {
+    testing::WriteFileBytes(TimerFilePath(station.path()), "10\n");
+    OpenWindow();
+    EXPECT_FALSE(frame->TimerRunning());
+    EXPECT_EQ(StatusText(1), kNoPeriod);
+}
+
+TEST_F(PollTimerTest, CountdownRunningOutPollsAndStartsAgainFromTheFullPeriod) {
+    testing::WriteFileBytes(TimerFilePath(station.path()), "1\n0:02");
+    OpenWindow();
+    EXPECT_EQ(StatusText(1), "До следующего опроса осталось 0:01");
+    EXPECT_EQ(StatusText(0), "Опроса пока не было");
+
+    ASSERT_TRUE(testing::RunMainLoopUntil([&] { return StatusText(1) == "До следующего опроса осталось 0:59"; }, 20s))
+        << StatusText(1);
+    EXPECT_EQ(StatusText(0).rfind("Последний опрос: ", 0), 0u) << StatusText(0);
+    EXPECT_TRUE(frame->TimerRunning());
+}
+
+}  // namespace
+}  // namespace kestal

@@ -1,0 +1,203 @@
+// The station at work in its window, against units simulated on loopback: the tree after start, a poll
+// listing the readings outside their limits (and storing every reading, read back with rrdtool), a poll
+// that finds a new board, and the window kept alive but closed to commands while a poll runs.
+#include <gtest/gtest.h>
+#include <wx/progdlg.h>
+#include <wx/timer.h>
+
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+#include "gui/gui_test_support.h"
+#include "gui/station_window.h"
+#include "support/rrd_reading.h"
+#include "support/unitsim_process.h"
+#include "ui/log_grid.h"
+#include "ui/tree_group_list.h"
+#include "ui/tree_node_data.h"
+#include "ui/wx_text.h"
+
+namespace kestal {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::LoopbackAddress;
+using testing::ParseStartTime;
+
+// Unit 1 (Узел А): a power board in slot 2 and a switch in slot 5, up for an hour. Unit 2 (Узел Б): a
+// switch in slot 4. Unit 3 (Узел В): silent. Units 1 and 3 are in "Север", unit 2 in "Юг".
+std::string Units() {
+    return "[unit " + LoopbackAddress(0) + "]\nmodel = 7\nuptime = 360000\n"
+           "board 2 = PSU-48\nparam 2 .3.0 = 480\nparam 2 .4.0 = 121\nparam 2 .5.0 = 250\nparam 2 .6.0 = 315\n"
+           "param 2 .7.0 = 3000\n"
+           "board 5 = ETH-8\nparam 5 .3.0 = 400\nparam 5 .4.0 = 3300\nparam 5 .5.0 = 4\n"
+           "board 7 = PSU-48R\nappear 7 = signal 1\nparam 7 .3.0 = 470\nparam 7 .4.0 = 122\nparam 7 .5.0 = 100\n"
+           "param 7 .6.0 = 290\nparam 7 .7.0 = 2500\n"
+           "[unit " + LoopbackAddress(1) + "]\nmodel = 9\nuptime = 8640000\n"
+           "board 4 = ETH-8\nparam 4 .3.0 = 452\nparam 4 .4.0 = 3300\nparam 4 .5.0 = 8\n"
+           "[unit " + LoopbackAddress(2) + "]\nsilent = yes\n";
+}
+
+class StationPollTest : public testing::StationWindowTest {
+protected:
+    void SetUp() override {
+        StartUnits(Units());
+        WriteNodeList({"[GroupNode]", "Север", "1", Address(0), "Узел А", "3", Address(2), "Узел В",
+                       "[GroupNode]", "Юг", "2", Address(1), "Узел Б"});
+        OpenWindow();
+    }
+
+    NodeList& List() { return frame->Tree()->GetNodeList(); }
+
+    std::vector<std::vector<std::string>> GridRows() const {
+        std::vector<std::vector<std::string>> rows;
+        log_grid::LogGrid* grid = frame->Grid();
+        for (int row = 0; row < grid->GetNumberRows(); ++row) {
+            std::vector<std::string> texts;
+            for (int column = 0; column < grid->GetNumberCols(); ++column)
+                texts.push_back(FromWx(grid->GetCellValue(row, column)));
+            rows.push_back(texts);
+        }
+        return rows;
+    }
+
+    void Poll() { Click(ButtonLabelled("Получить параметры")); }
+};
+
+// rrdtool refuses two updates of one file within one second.
+void WaitForTheNextSecond() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    std::this_thread::sleep_for(1s - (now - std::chrono::duration_cast<std::chrono::seconds>(now)) + 50ms);
+}
+
+TEST_F(StationPollTest, TreeShowsGroupsUnitsAndBoardsWithStartTimes) {
+    const std::vector<std::string> lines = TreeLines();
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[0], "Север |  | ");
+    EXPECT_EQ(lines[1].substr(0, lines[1].rfind(" | ")), "  Узел А | " + Address(0));
+    EXPECT_EQ(lines[2], "    2 | PSU-48 | ");
+    EXPECT_EQ(lines[3], "    5 | ETH-8 | ");
+    EXPECT_EQ(lines[4], "  Узел В | " + Address(2) + " | N/A");
+    EXPECT_EQ(lines[5], "Юг |  | ");
+    EXPECT_EQ(lines[6].substr(0, lines[6].rfind(" | ")), "  Узел Б | " + Address(1));
+    EXPECT_EQ(lines[7], "    4 | ETH-8 | ");
+
+    // Each unit its own start time, though their ids interleave across the groups: an hour ago, a day ago.
+    const long long now = std::time(nullptr);
+    const long long startA = ParseStartTime(lines[1].substr(lines[1].rfind(" | ") + 3));
+    const long long startB = ParseStartTime(lines[6].substr(lines[6].rfind(" | ") + 3));
+    EXPECT_NEAR(startA, now - 3600, 30) << lines[1];
+    EXPECT_NEAR(startB, now - 86400, 30) << lines[6];
+
+    TreeGroupList* tree = frame->Tree();
+    EXPECT_EQ(tree->GetName(), "wxTreeListCtrl");
+    const wxTreeListItem north = tree->GetFirstChild(tree->GetRootItem());
+    EXPECT_FALSE(tree->IsExpanded(north));
+    const wxTreeListItem unitA = tree->GetFirstChild(north);
+    const auto* unitData = dynamic_cast<TreeNodeData<NodeParam>*>(tree->GetItemData(unitA));
+    ASSERT_NE(unitData, nullptr);
+    EXPECT_EQ(unitData->Get().id, 1);
+    const auto* boardData =
+        dynamic_cast<TreeNodeData<std::pair<NodeParam, unsigned>>*>(tree->GetItemData(tree->GetNextSibling(tree->GetFirstChild(unitA))));
+    ASSERT_NE(boardData, nullptr);
+    EXPECT_EQ(boardData->Get().first.name, "Узел А");
+    EXPECT_EQ(boardData->Get().second, 1u);
+    const auto* groupData = dynamic_cast<TreeNodeData<GroupParam>*>(tree->GetItemData(north));
+    ASSERT_NE(groupData, nullptr);
+    EXPECT_EQ(groupData->Get().nodes.size(), 2u);
+}
+
+TEST_F(StationPollTest, PollListsReadingsOutsideTheirLimitsAndStoresEveryReading) {
+    // Unit 1, power board: 31.5 degrees over (0, 30); 48.0 V equal to its upper limit gives no row.
+    List().SetBound(1, 0, 3, 0, 30);
+    List().SetBound(1, 0, 0, 40, 48);
+    // Unit 1, switch: 40 degrees over (-5, 5). Unit 2, switch: 3.3 V under (3.5, 4); 8 links with
+    // (0, 0), no limits.
+    List().SetBound(1, 1, 0, -5, 5);
+    List().SetBound(2, 0, 1, 3.5, 4);
+    List().SetBound(2, 0, 2, 0, 0);
+
+    Poll();
+    const std::string status = StatusText(0);
+    ASSERT_EQ(status.rfind("Последний опрос: ", 0), 0u) << status;
+    const std::string time = status.substr(std::string("Последний опрос: ").size());
+    EXPECT_EQ(time.size(), 14u) << time;  // dd.mm.yy HH:MM
+
+    using Row = std::vector<std::string>;
+    EXPECT_EQ(GridRows(), (std::vector<Row>{
+                              {"Узел А", "2", "Температура, °C", "31.50", "0.00", "30.00", time},
+                              {"Узел А", "5", "Температура, °C", "40.00", "-5.00", "5.00", time},
+                              {"Узел Б", "4", "Напряжение платы, В", "3.30", "3.50", "4.00", time},
+                          }));
+    EXPECT_FALSE(frame->Grid()->OkShown());
+
+    // Every reading went into its board's database.
+    const std::filesystem::path rrd = station / "rrd";
+    EXPECT_EQ(testing::LastUpdate(rrd / "Узел А" / "2.rrd"), (std::vector<std::string>{"48", "12.1", "2.5", "31.5", "3000"}));
+    EXPECT_EQ(testing::LastUpdate(rrd / "Узел Б" / "4.rrd"), (std::vector<std::string>{"45.2", "3.3", "8"}));
+
+    // Limits gone: the next poll shows "OK!" alone.
+    List().SetBound(1, 0, 3, 0, 0);
+    List().SetBound(1, 1, 0, 0, 0);
+    List().SetBound(2, 0, 1, 0, 0);
+    WaitForTheNextSecond();
+    Poll();
+    EXPECT_EQ(GridRows(), (std::vector<Row>{{"OK!", "", "", "", "", "", ""}}));
+    EXPECT_TRUE(frame->Grid()->OkShown());
+}
+
+TEST_F(StationPollTest, PollThatFindsANewBoardRebuildsTheTree) {
+    const std::vector<std::string> before = TreeLines();
+    Poll();
+    EXPECT_EQ(TreeLines(), before) << "a poll without new boards leaves the tree as it was";
+
+    ASSERT_TRUE(sim->Signal());  // unit 1 gets a power board in slot 7
+    WaitForTheNextSecond();
+    Poll();
+    const std::vector<std::string> after = TreeLines();
+    ASSERT_EQ(after.size(), 9u);
+    EXPECT_EQ(after[4], "    7 | PSU-48R | ");
+}
+
+TEST_F(StationPollTest, WindowStaysAliveButTakesNoCommandDuringAPoll) {
+    CloseWindow();
+    // Every answer of unit 1 now comes late, so the poll takes a while.
+    sim.reset();
+    StartUnits("[unit " + LoopbackAddress(0) + "]\nmodel = 7\ndelay_ms = 300\nboard 2 = PSU-48\n"
+               "param 2 .3.0 = 480\n[unit " + LoopbackAddress(1) + "]\nmodel = 9\n"
+               "[unit " + LoopbackAddress(2) + "]\nmodel = 9\n");
+    OpenWindow();
+
+    bool checked = false, frameEnabled = true, progressShown = false, progressEnabled = false;
+    std::string progressTitle;
+    wxTimer during;
+    during.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        checked = true;
+        frameEnabled = frame->IsEnabled() || ButtonLabelled("Добавить блок")->IsEnabled();
+        for (wxWindow* window : wxTopLevelWindows) {
+            if (auto* progress = dynamic_cast<wxProgressDialog*>(window); progress && progress->IsShown()) {
+                progressShown = true;
+                progressEnabled = progress->IsEnabled();
+                progressTitle = FromWx(progress->GetTitle());
+            }
+        }
+    });
+    during.StartOnce(100);
+    Poll();
+
+    EXPECT_TRUE(checked) << "no event was handled while the poll ran";
+    EXPECT_FALSE(frameEnabled);
+    EXPECT_TRUE(progressShown);
+    EXPECT_TRUE(progressEnabled);
+    EXPECT_EQ(progressTitle, "Подождите");
+    // Afterwards the window takes commands again, and the progress dialog is gone.
+    EXPECT_TRUE(frame->IsEnabled());
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (auto* progress = dynamic_cast<wxProgressDialog*>(window)) EXPECT_FALSE(progress->IsShown());
+    }
+    EXPECT_EQ(StatusText(0).rfind("Последний опрос: ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace kestal

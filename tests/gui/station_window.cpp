@@ -1,0 +1,99 @@
+#include "gui/station_window.h"
+
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+
+#include <ctime>
+
+#include "gui/gui_test_support.h"
+#include "platform/codepage.h"
+#include "ui/tree_group_list.h"
+#include "ui/wx_text.h"
+
+namespace kestal::testing {
+
+StationWindowTest::StationWindowTest() {
+    ProvideShippedData(station.path());
+    WriteFileBytes(station / "data" / "snmp.ini", "community=public\n");
+}
+
+void StationWindowTest::TearDown() { CloseWindow(); }
+
+void StationWindowTest::StartUnits(const std::string& config) {
+    sim = std::make_unique<UnitSimProcess>(config, TestPort());
+    ASSERT_TRUE(sim->ready()) << sim->error();
+}
+
+std::string StationWindowTest::Address(int index) const {
+    return LoopbackAddress(index) + ":" + std::to_string(sim->port());
+}
+
+void StationWindowTest::WriteNodeList(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += Utf8ToCp1251(line) + "\r\n";
+    WriteFileBytes(station / "data" / "data.ini", text);
+}
+
+std::string StationWindowTest::DataFile(const std::string& name) const {
+    return ReadFileBytes(station / "data" / name);
+}
+
+void StationWindowTest::OpenWindow() {
+    frame = new MainFrame("Kestal", station.path());
+    frame->SetSize(wxSize(800, 600));
+    frame->Centre(wxBOTH);
+    frame->Show(true);
+    wxYield();
+}
+
+void StationWindowTest::CloseWindow() {
+    if (frame) frame->Destroy();
+    wxYield();
+}
+
+std::vector<std::string> StationWindowTest::TreeLines() const {
+    std::vector<std::string> lines;
+    TreeGroupList* tree = frame->Tree();
+    auto describe = [&](auto& self, wxTreeListItem parent, int depth) -> void {
+        for (wxTreeListItem item = tree->GetFirstChild(parent); item.IsOk(); item = tree->GetNextSibling(item)) {
+            lines.push_back(std::string(2 * depth, ' ') + FromWx(tree->GetItemText(item, 0)) + " | " +
+                            FromWx(tree->GetItemText(item, 1)) + " | " + FromWx(tree->GetItemText(item, 2)));
+            self(self, item, depth + 1);
+        }
+    };
+    describe(describe, tree->GetRootItem(), 0);
+    return lines;
+}
+
+std::string StationWindowTest::StatusText(int field) const {
+    return FromWx(frame->GetStatusBar()->GetStatusText(field));
+}
+
+wxButton* StationWindowTest::ButtonLabelled(const std::string& label) const {
+    for (wxWindow* child : frame->GetChildren())
+        if (auto* button = dynamic_cast<wxButton*>(child); button && FromWx(button->GetLabel()) == label) return button;
+    ADD_FAILURE() << "no button " << label;
+    return nullptr;
+}
+
+void StationWindowTest::Click(wxButton* button) {
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
+void StationWindowTest::ClickMenu(int id) {
+    wxCommandEvent command(wxEVT_MENU, id);
+    command.SetEventObject(frame.get());
+    frame->GetEventHandler()->ProcessEvent(command);
+}
+
+long long ParseStartTime(const std::string& text) {
+    std::tm local{};
+    const char* end = strptime(text.c_str(), "%Y-%m-%d %H:%M:%S", &local);
+    if (!end || *end != '\0' || text.size() != 19) return -1;
+    local.tm_isdst = -1;
+    return static_cast<long long>(std::mktime(&local));
+}
+
+}  // namespace kestal::testing

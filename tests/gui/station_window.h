@@ -1,0 +1,55 @@
+#pragma once
+// The main window over a station of its own: a temporary station folder with the shipped data, a node
+// list file, and units simulated by unitsim on this test's loopback addresses. Helpers read the
+// window's state back: the tree as text lines, the status line, the buttons.
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/weakref.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/temp_folder.h"
+#include "support/unitsim_process.h"
+#include "ui/main_frame.h"
+
+namespace kestal::testing {
+
+class StationWindowTest : public ::testing::Test {
+protected:
+    StationWindowTest();
+    void TearDown() override;
+
+    // Starts unitsim with `config` (units answer the community "public", which the station uses).
+    void StartUnits(const std::string& config);
+    // "127.A.B.C:port" of the index-th unit.
+    std::string Address(int index) const;
+    // The node list file from lines (written in Windows-1251 with CR LF).
+    void WriteNodeList(const std::vector<std::string>& lines);
+    std::string DataFile(const std::string& name) const;
+
+    // Builds the main window over the station and shows it (800 x 600), as the program does.
+    void OpenWindow();
+    void CloseWindow();
+
+    // The tree, one line per row in display order: two blanks of indent per level, then the three
+    // columns joined by " | ".
+    std::vector<std::string> TreeLines() const;
+    std::string StatusText(int field) const;
+    wxButton* ButtonLabelled(const std::string& label) const;
+    // Clicks the button as the operator would; returns when its handler has returned.
+    void Click(wxButton* button);
+    void ClickMenu(int id);
+
+    TempFolder station;
+    std::unique_ptr<UnitSimProcess> sim;
+    wxWeakRef<MainFrame> frame;
+};
+
+// A start time column as the tree shows it ("%Y-%m-%d %H:%M:%S", local time) in seconds since 1970;
+// -1 when the text is not such a time.
+long long ParseStartTime(const std::string& text);
+
+}  // namespace kestal::testing
