@@ -194,7 +194,9 @@ TEST_F(StationPollTest, WindowStaysAliveButTakesNoCommandDuringAPoll) {
     // Afterwards the window takes commands again, and the progress dialog is gone.
     EXPECT_TRUE(frame->IsEnabled());
     for (wxWindow* window : wxTopLevelWindows) {
-        if (auto* progress = dynamic_cast<wxProgressDialog*>(window)) EXPECT_FALSE(progress->IsShown());
+        if (auto* progress = dynamic_cast<wxProgressDialog*>(window)) {
+            EXPECT_FALSE(progress->IsShown());
+        }
     }
     EXPECT_EQ(StatusText(0).rfind("Последний опрос: ", 0), 0u);
 }

@@ -2,7 +2,11 @@
 #include <wx/frame.h>
 
 #include "gui/gui_test_support.h"
+#include "ui/responsive_run.h"
 #include "ui/wx_prompter.h"
+
+#include <stdexcept>
+#include <thread>
 
 namespace kestal {
 namespace {
@@ -18,6 +22,7 @@ protected:
         wxYield();
     }
     wxFrame* asker = new wxFrame(nullptr, wxID_ANY, "asker");
+    const std::thread::id mainThread = std::this_thread::get_id();
     WxPrompter prompter{asker};
 };
 
@@ -41,6 +46,30 @@ TEST_F(WxPrompterTest, AQuestionIsAYesNoBoxParentedToTheAskingWindow) {
         EXPECT_EQ(seen.style & (wxYES_NO | wxICON_QUESTION), wxYES_NO | wxICON_QUESTION);
         EXPECT_EQ(seen.parent, asker);
     }
+}
+
+TEST_F(WxPrompterTest, WorkOnAWorkerAsksThroughTheGuiThreadWhileTheWindowsAreDisabled) {
+    SeenMessageBox question, notice;
+    bool yes = false, askerEnabled = true, workerThread = false;
+    wxTEST_DIALOG(RunResponsively([&] {
+                      workerThread = std::this_thread::get_id() != mainThread;
+                      askerEnabled = asker->IsThisEnabled();
+                      yes = prompter.Ask("Удалить?", kCaptionWarning);
+                      prompter.Show("Плата заменена", kCaptionMessage);
+                  }),
+                  ExpectMessageBox(wxID_YES, question), ExpectMessageBox(wxID_OK, notice));
+    EXPECT_TRUE(workerThread);
+    EXPECT_FALSE(askerEnabled);
+    EXPECT_TRUE(yes);
+    EXPECT_EQ(question.parent, asker);
+    EXPECT_EQ(notice.message, "Плата заменена");
+    EXPECT_TRUE(asker->IsThisEnabled());
+    EXPECT_FALSE(WorkRunning());
+}
+
+TEST(ResponsiveRun, AFailureOfTheWorkComesBackToTheCaller) {
+    EXPECT_THROW(RunResponsively([] { throw std::runtime_error("no memory"); }), std::runtime_error);
+    EXPECT_FALSE(WorkRunning());
 }
 
 }  // namespace
