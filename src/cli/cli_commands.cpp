@@ -13,15 +13,6 @@ namespace kestal {
 
 namespace {
 
-std::string FormatStartTime(int64_t seconds) {
-    if (seconds == 0) return "N/A";
-    const std::time_t when = static_cast<std::time_t>(seconds);
-    std::tm local{};
-    localtime_r(&when, &local);
-    char text[32];
-    return std::string(text, std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local));
-}
-
 void PrintRow(std::ostream& out, const std::vector<std::string>& fields) {
     for (size_t i = 0; i < fields.size(); ++i) out << (i ? "\t" : "") << fields[i];
     out << "\n";

@@ -14,6 +14,15 @@ std::string FormatPollTime(std::time_t when) {
     return std::string(text, length);
 }
 
+std::string FormatStartTime(int64_t startTime) {
+    if (startTime == 0) return "N/A";
+    const std::time_t when = static_cast<std::time_t>(startTime);
+    std::tm local{};
+    localtime_r(&when, &local);
+    char text[32];
+    return std::string(text, std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local));
+}
+
 std::string FormatReading(double value) {
     char text[64];
     auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);

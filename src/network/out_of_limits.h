@@ -1,7 +1,9 @@
 #pragma once
 // The rows of the reading grid after a poll: one row per reading outside its board's limits, in unit
 // (ascending id), board and parameter order. Both front ends (the window's grid and kestal-cli) build
-// their rows here; an empty list means the grid shows "OK!".
+// their rows here; an empty list means the grid shows "OK!". Also the texts both front ends show for
+// times and readings.
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -28,6 +30,10 @@ inline constexpr const char* kAllReadingsOk = "OK!";
 
 // The local time of a poll as the status line and the grid show it: "%d.%m.%y %H:%M".
 std::string FormatPollTime(std::time_t when);
+
+// A unit's start time (seconds since 1970) as the tree shows it: local "%Y-%m-%d %H:%M:%S", or "N/A"
+// for 0 (not known).
+std::string FormatStartTime(int64_t startTime);
 
 // A reading, limit or value as the grid shows it: fixed point, two digits after the point.
 std::string FormatReading(double value);

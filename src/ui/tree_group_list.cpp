@@ -1,9 +1,9 @@
 #include "ui/tree_group_list.h"
 
-#include <ctime>
 #include <map>
 #include <string>
 
+#include "network/out_of_limits.h"
 #include "ui/responsive_run.h"
 #include "ui/tree_node_data.h"
 #include "ui/wx_text.h"
@@ -16,16 +16,6 @@ constexpr int kAddressColumn = 1;
 constexpr int kStartTimeColumn = 2;
 constexpr int kNarrowColumnWidth = 150;
 constexpr int kColumnFlags = wxCOL_RESIZABLE | wxCOL_SORTABLE;
-
-std::string FormatStartTime(int64_t startTime) {
-    if (startTime == 0) return "N/A";
-    const std::time_t when = static_cast<std::time_t>(startTime);
-    std::tm local{};
-    localtime_r(&when, &local);
-    char text[32];
-    const size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return std::string(text, length);
-}
 
 }  // namespace
 
