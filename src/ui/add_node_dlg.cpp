@@ -30,9 +30,11 @@ AddNodeDlg::AddNodeDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, L"Доба
     ApplyStationFont(this);
 
     auto* fields = new wxFlexGridSizer(2, 0, 0);
-    const wxSizerFlags label = wxSizerFlags().Border(wxLEFT, 5);
-    ipField_ = new wxTextCtrl(this, wxID_ANY);
-    nameField_ = new wxTextCtrl(this, wxID_ANY);
+    const wxSizerFlags label = wxSizerFlags().Border(wxLEFT, 5).CentreVertical();
+    // Wide enough for an address with a port, and a unit's name.
+    const wxSize fieldSize(FromDIP(220), -1);
+    ipField_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, fieldSize);
+    nameField_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, fieldSize);
     fields->Add(new wxStaticText(this, wxID_ANY, L"IP: "), label);
     fields->Add(ipField_);
     fields->Add(new wxStaticText(this, wxID_ANY, L"Название: "), label);
@@ -46,7 +48,8 @@ AddNodeDlg::AddNodeDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, L"Доба
     auto* outer = new wxBoxSizer(wxVERTICAL);
     outer->Add(fields, wxSizerFlags(0).Border(wxTOP | wxBOTTOM, 10));
     outer->Add(buttons, wxSizerFlags(0).CentreHorizontal().Border(wxBOTTOM, 5));
-    SetSizer(outer, false);
+    // Fitted: the toolkit's default dialog size would leave most of the dialog empty.
+    SetSizerAndFit(outer);
 }
 
 std::string AddNodeDlg::GetIp() const { return FromWx(ipField_->GetValue()); }
