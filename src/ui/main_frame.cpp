@@ -194,7 +194,7 @@ void MainFrame::OnPollButton(wxCommandEvent&) {
 
 void MainFrame::OnPeriodButton(wxCommandEvent&) {
     if (pollTimer_.IsRunning()) {
-        StopTimer();
+        AskToStopTimer();
         return;
     }
     wxNumberEntryDialog entry(this, L"Введите время в минутах:", wxEmptyString, L"Время", kStartPeriod,
@@ -209,7 +209,7 @@ void MainFrame::OnPeriodButton(wxCommandEvent&) {
     StartTimer();
 }
 
-void MainFrame::StopTimer() {
+void MainFrame::AskToStopTimer() {
     const std::string question = "Таймер уже запущен с интервалом в " + std::to_string(countdown_.period) +
                                  " минут. Остановить таймер?";
     if (!AskYesNo(this, question, "Остановка")) return;

@@ -79,7 +79,6 @@ public:
     TreeGroupList* Tree() const { return tree_; }
     log_grid::LogGrid* Grid() const { return grid_; }
     bool TimerRunning() const { return pollTimer_.IsRunning(); }
-    const PollCountdown& Countdown() const { return countdown_; }
 
     // One poll of every unit: stores the readings, stamps the time on the status line and lists the
     // readings outside their limits. `shownMeanwhile`: a progress dialog kept enabled while it runs.
@@ -93,7 +92,7 @@ private:
 
     void OnPollButton(wxCommandEvent& event);
     void OnPeriodButton(wxCommandEvent& event);
-    void StopTimer();
+    void AskToStopTimer();
     void StartTimer();
     void OnTimerTick(wxTimerEvent& event);
     void Tick();
