@@ -4,12 +4,14 @@
 # station folder is build/demo-station; it is prepared on the first run and kept afterwards, so that
 # what the operator changes there stays. unitsim stops when the station ends.
 # Run through scripts/run.sh --demo (which builds first). Extra arguments go to the station.
+# `demo.sh --prepare` only prepares the station folder; KESTAL_DEMO_STATION, KESTAL_DEMO_PORT and
+# KESTAL_DEMO_BIN (the folder of the built programs) change where, on which port and from what.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bin="$root/build/bin"
+bin="${KESTAL_DEMO_BIN:-$root/build/bin}"
 demo="$root/scripts/demo"
-station="$root/build/demo-station"
-port=16161
+station="${KESTAL_DEMO_STATION:-$root/build/demo-station}"
+port="${KESTAL_DEMO_PORT:-16161}"
 
 prepare() {
   mkdir -p "$station/data"
@@ -33,6 +35,10 @@ prepare() {
   limits 'Тверь' 2 1  42 56  11.5 12.5  0 5  0 40  1000 5000
 }
 
+if [ "${1:-}" = --prepare ]; then
+  prepare
+  exit 0
+fi
 [ -f "$station/data/data.ini" ] || prepare
 
 out=$(mktemp)

@@ -38,8 +38,8 @@ std::string StationWindowTest::DataFile(const std::string& name) const {
     return ReadFileBytes(station / "data" / name);
 }
 
-void StationWindowTest::OpenWindow() {
-    frame = new MainFrame("Kestal", station.path());
+void StationWindowTest::OpenWindow(const std::filesystem::path& otherStation) {
+    frame = new MainFrame("Kestal", otherStation.empty() ? station.path() : otherStation);
     frame->SetSize(wxSize(800, 600));
     frame->Centre(wxBOTH);
     frame->Show(true);

@@ -30,8 +30,9 @@ protected:
     void WriteNodeList(const std::vector<std::string>& lines);
     std::string DataFile(const std::string& name) const;
 
-    // Builds the main window over the station and shows it (800 x 600), as the program does.
-    void OpenWindow();
+    // Builds the main window over the station (or another station folder) and shows it (800 x 600), as
+    // the program does.
+    void OpenWindow(const std::filesystem::path& otherStation = {});
     void CloseWindow();
 
     // The tree, one line per row in display order: two blanks of indent per level, then the three
