@@ -22,7 +22,6 @@ int runningWork = 0;
 
 void RunResponsively(const std::function<void()>& work, wxWindow* keepEnabled) {
     wxWindowDisabler disabler(keepEnabled);
-    ++runningWork;
 
     std::atomic<bool> done{false};
     std::exception_ptr failure;
@@ -35,6 +34,9 @@ void RunResponsively(const std::function<void()>& work, wxWindow* keepEnabled) {
         done = true;
         wxWakeUpIdle();
     });
+    // Counted only once the worker exists: a thread that cannot be started throws above and must not
+    // leave the window refusing to close and the timer dropping its ticks for good.
+    ++runningWork;
 
     // The loop ends only while it is the innermost one: a message box that the work asked for is
     // answered (and its own loop left) before the work can end.

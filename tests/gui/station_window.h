@@ -1,7 +1,7 @@
 #pragma once
 // The main window over a station of its own: a temporary station folder with the shipped data, a node
-// list file, and units simulated by unitsim on this test's loopback addresses. Helpers read the
-// window's state back: the tree as text lines, the status line, the buttons.
+// list file, and units simulated by unitsim on this test's loopback addresses. Its queries read
+// the window's state back: the tree as text lines, the status line, the buttons.
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/weakref.h>
