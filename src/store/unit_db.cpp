@@ -272,9 +272,20 @@ fs::path UnitDb::LimitFilePath(const BoardDb& board) const {
     return folder / (std::to_string(board.slot) + ".txt");
 }
 
+bool UnitDb::OwnsLimitFile(size_t position) const {
+    const int slot = boardDbs[position].slot;
+    return std::none_of(boardDbs.begin(), boardDbs.begin() + static_cast<std::ptrdiff_t>(position),
+                        [slot](const BoardDb& b) { return b.slot == slot; });
+}
+
 void UnitDb::LoadLimits() {
     limits.clear();
-    for (const BoardDb& board : boardDbs) {
+    for (size_t i = 0; i < boardDbs.size(); ++i) {
+        const BoardDb& board = boardDbs[i];
+        if (!OwnsLimitFile(i)) {
+            limits.push_back(DefaultLimits(board.type->index));
+            continue;
+        }
         const fs::path path = LimitFilePath(board);
         LimitFile file = ReadLimitFile(path, board.type->index);
         if (file.badLine) ReportDamagedFile(path, file.badLine, log, *prompter_);
@@ -284,6 +295,7 @@ void UnitDb::LoadLimits() {
 
 void UnitDb::SaveLimits() {
     for (size_t i = 0; i < limits.size() && i < boardDbs.size(); ++i) {
+        if (!OwnsLimitFile(i)) continue;
         const BoardDb& board = boardDbs[i];
         const fs::path path = LimitFilePath(board);
         if (!RewriteFile(path, FormatLimitFile(board.type->index, limits[i])))

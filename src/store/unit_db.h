@@ -67,7 +67,9 @@ public:
     // Tells the operator about every new board in a slot that a board of the record already has.
     void CheckPlacement(const BoardList& newBoards);
 
-    // The per-board limits, "<slot>.txt".
+    // The per-board limits, "<slot>.txt". A former board in the slot of a current board (another type put
+    // in its place) shares the slot's file names: the current board owns "<slot>.txt", the former board's
+    // limits are the defaults and live in memory only.
     void LoadLimits();
     void SaveLimits();
     // Replaces one pair and writes the limit files at once. False (nothing changed) when the board or
@@ -86,6 +88,8 @@ private:
     // Logs RRDtool's error text, if any, and clears it.
     void TakeRrdError();
     std::filesystem::path LimitFilePath(const BoardDb& board) const;
+    // True for the first board of its slot in `boardDbs`: the one whose limits "<slot>.txt" holds.
+    bool OwnsLimitFile(size_t position) const;
 
     Prompter* prompter_;
 };

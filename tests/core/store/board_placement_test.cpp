@@ -64,6 +64,23 @@ TEST_F(StoreTest, FormerBoardsWithoutDatabaseOrKnownTypeAreDropped) {
     EXPECT_TRUE(fs::exists(Rrd("one/6.rrd")));  // databases are never deleted
 }
 
+TEST_F(StoreTest, BoardOfAnotherTypeInAFormerBoardsSlotKeepsItsLimitsOverRestarts) {
+    // Before, the former board's limits were written over the slot's limit file after the current
+    // board's, and the current board found them (another type) at the next start and lost its own.
+    { DbStore store({{{5, beta()}}}, tmp.path(), {"one"}, {1}, prompter); }
+    {
+        DbStore store({{{5, alpha()}}}, tmp.path(), {"one"}, {1}, prompter);
+        ASSERT_EQ(Slots(store.Find(1)->boardDbs), (std::vector<int>{5, 5}));
+        ASSERT_TRUE(store.Find(1)->SetBound(0, 1, -5, 5));
+    }
+    EXPECT_EQ(ReadFileBytes(Rrd("one/5.txt")), "7\n0\n0\n-5\n5\n0\n0\n");
+    DbStore store({{{5, alpha()}}}, tmp.path(), {"one"}, {1}, prompter);
+    const UnitDb& record = *store.Find(1);
+    ASSERT_EQ(record.limits.size(), 2u);
+    EXPECT_EQ(record.limits[0], (Limits{{0, 0}, {-5, 5}, {0, 0}}));
+    EXPECT_EQ(record.limits[1], Limits(5, LimitPair{0, 0}));
+}
+
 TEST_F(StoreTest, BoardInAnOccupiedSlotIsReportedOnce) {
     { DbStore store({{{3, alpha()}, {5, beta()}}}, tmp.path(), {"one"}, {1}, prompter); }
     DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, prompter);
