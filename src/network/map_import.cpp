@@ -84,7 +84,9 @@ private:
             unit.id = counter;
             if (AddressTaken(map.groups, unit.ip)) continue;
             if (GroupParam* group = FindGroup(map.groups, groupName)) {
-                for (int k = 1; NameTaken(*group, unit.name); ++k) unit.name += " (" + std::to_string(k) + ")";
+                // Unique over all groups, not only within its own: the name is the unit's database
+                // folder, and two units in one folder would write over each other's databases.
+                for (int k = 1; NameTaken(map.groups, unit.name); ++k) unit.name += " (" + std::to_string(k) + ")";
                 group->nodes[unit.id] = unit;
             }
             ++counter;
@@ -139,9 +141,11 @@ private:
         }
         return false;
     }
-    static bool NameTaken(const GroupParam& group, const std::string& name) {
-        return std::any_of(group.nodes.begin(), group.nodes.end(),
-                           [&name](const auto& entry) { return entry.second.name == name; });
+    static bool NameTaken(const std::vector<GroupParam>& groups, const std::string& name) {
+        return std::any_of(groups.begin(), groups.end(), [&name](const GroupParam& group) {
+            return std::any_of(group.nodes.begin(), group.nodes.end(),
+                               [&name](const auto& entry) { return entry.second.name == name; });
+        });
     }
 
     std::filesystem::path path_;

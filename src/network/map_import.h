@@ -33,8 +33,8 @@ struct MapImportResult {
     std::string error;               // then: the message for the operator, naming the line (UTF-8)
 };
 
-// Reads the map. Group names are made unique ("X", "X(1)", "X(2)"), unit names unique within their
-// group ("A", "A (1)", "A (1) (2)"); ids run 0, 1, 2, ... in file order over the devices of kind "1"
+// Reads the map. Group names are made unique ("X", "X(1)", "X(2)"), unit names unique over all groups
+// ("A", "A (1)", "A (1) (2)"), as each names the unit's database folder; ids run 0, 1, 2, ... in file order over the devices of kind "1"
 // whose address is new, also over those whose group does not exist (they are dropped). A map that
 // cannot be opened, that ends before its sections or a device record end, or that has a line without
 // a value where a value is read, is not used.

@@ -78,9 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
                 Header(true) + Groups({"G"}) + Device("10.0.0.1", "A", "1", "G") + Device("10.0.0.2", "A", "1", "G") +
                     Device("10.0.0.3", "A", "1", "G"),
                 "G{0=10.0.0.1,A|1=10.0.0.2,A (1)|2=10.0.0.3,A (1) (2)}", 2},
-        MapCase{"SameNameInAnotherGroupIsKept",
+        // Before, both units were named A and shared one database folder, writing over each other's files.
+        MapCase{"SameNameInAnotherGroupGetsANumberToo",
                 Header(true) + Groups({"G", "H"}) + Device("10.0.0.1", "A", "1", "G") + Device("10.0.0.2", "A", "1", "H"),
-                "G{0=10.0.0.1,A} H{1=10.0.0.2,A}", 1},
+                "G{0=10.0.0.1,A} H{1=10.0.0.2,A (1)}", 1},
         MapCase{"RepeatedAddressIsDroppedAndUsesNoId",
                 Header(true) + Groups({"G"}) + Device("10.0.0.1", "A", "1", "G") + Device("10.0.0.1", "B", "1", "G") +
                     Device("10.0.0.3", "C", "1", "G"),
