@@ -139,13 +139,33 @@ BoardList UnitPoller::FetchBoards() {
                     added.push_back({s, type});
             }
             DIAG_LOG(request.Log(), trace) << address << " boards get OK " << added.size();
-            boards.insert(boards.end(), added.begin(), added.end());
-            std::stable_sort(boards.begin(), boards.end(),
-                             [](const UnitBoard& a, const UnitBoard& b) { return a.slot < b.slot; });
+            MergeBoards(added);
         }
     }
     boardNames = FetchBoardNames();
     return added;
+}
+
+void UnitPoller::MergeBoards(const BoardList& added) {
+    if (added.empty()) return;
+    // What is kept by position follows its board: a board in a lower slot shifts those above it.
+    std::unordered_map<int, BoardReadings> readingsBySlot;
+    for (auto& [position, readings] : lastReadings)
+        readingsBySlot[boards[static_cast<size_t>(position)].slot] = std::move(readings);
+    const bool selected = selectedBoard >= 0 && static_cast<size_t>(selectedBoard) < boards.size();
+    const int selectedSlot = selected ? boards[static_cast<size_t>(selectedBoard)].slot : 0;
+
+    boards.insert(boards.end(), added.begin(), added.end());
+    std::stable_sort(boards.begin(), boards.end(),
+                     [](const UnitBoard& a, const UnitBoard& b) { return a.slot < b.slot; });
+
+    lastReadings.clear();
+    for (size_t i = 0; i < boards.size(); ++i) {
+        const int position = static_cast<int>(i);
+        auto found = readingsBySlot.find(boards[i].slot);
+        if (found != readingsBySlot.end()) lastReadings[position] = std::move(found->second);
+        if (selected && boards[i].slot == selectedSlot) selectedBoard = position;
+    }
 }
 
 std::vector<std::string> UnitPoller::FetchBoardNames() {

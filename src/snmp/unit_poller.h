@@ -56,7 +56,8 @@ public:
     bool Reattach();
 
     // Reads the boards in slots not yet known (one GETNEXT of their start OIDs), adds those of known
-    // types in slot order, refreshes the board names. Returns the boards added, in answer order.
+    // types in slot order (what is kept by position, the last readings and the selected board, moves
+    // with its board), refreshes the board names. Returns the boards added, in answer order.
     BoardList FetchBoards();
 
     // The names of the known boards in board order (one GET); empty when the request failed.
@@ -106,6 +107,9 @@ private:
     int retries;
 
     bool IsKnownSlot(int slot) const;
+    // Adds boards of new slots in slot order; the last readings and the selected board keep to their
+    // boards' new positions.
+    void MergeBoards(const BoardList& added);
     std::string SlotOid(int slot, const std::string& tail) const;
 };
 

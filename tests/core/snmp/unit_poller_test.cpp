@@ -102,10 +102,15 @@ TEST_F(UnitQueries, NewBoardsTakeTheirSlotPositionAndUnknownNamesStayOut) {
     EXPECT_EQ(table.FetchNewBoards(), (std::vector<BoardList>{{{3, mux}, {7, mux}}}));
     EXPECT_EQ(table.FetchNewBoards(), (std::vector<BoardList>{{}}));
     EXPECT_EQ(table.ReadBoard(4, 1), (BoardReadings{7.0, -1.0, -0.25}));
+    unit->SetSelectedBoard(1);
 
     ASSERT_TRUE(sim->Signal());
     EXPECT_EQ(table.FetchNewBoards(), (std::vector<BoardList>{{{5, mux}}}));
     EXPECT_EQ(unit->Boards(), (BoardList{{3, mux}, {5, mux}, {7, mux}}));
+    // Slot 7's last readings and the selection move with it; before, position 1 (now slot 5) kept them.
+    EXPECT_EQ(table.LastReadings(4, 1), BoardReadings{});
+    EXPECT_EQ(table.LastReadings(4, 2), (BoardReadings{7.0, -1.0, -0.25}));
+    EXPECT_EQ(unit->SelectedBoard(), 2);
     EXPECT_EQ(unit->BoardNames(), (std::vector<std::string>{"MUX-16", "MUX-16", "MUX-16"}));
     EXPECT_EQ(table.ReadBoard(4, 1), (BoardReadings{5.0, -1.0, -0.25}));  // slot 5 now
     EXPECT_EQ(table.ReadBoard(4, 2), (BoardReadings{7.0, -1.0, -0.25}));  // slot 7 moved up
