@@ -7,37 +7,12 @@
 
 namespace kestal::board_placement {
 
-namespace {
-
-bool IsBlank(const std::string& line) {
-    return line.find_first_not_of(" \t") == std::string::npos;
-}
-
-}  // namespace
-
 RecordFile ReadRecordFile(const std::filesystem::path& path) {
     RecordFile record;
     std::optional<std::vector<std::string>> lines = ReadLines(path);
     if (!lines) return record;
-    // Blank lines at the end are left by hand edits; they carry no board.
-    while (!lines->empty() && IsBlank(lines->back())) lines->pop_back();
-    for (size_t i = 0; i < lines->size(); i += 2) {
-        std::optional<int> slot = ParseLeadingInt((*lines)[i]);
-        if (!slot) {
-            record.badLine = static_cast<int>(i) + 1;
-            break;
-        }
-        if (i + 1 >= lines->size()) {  // a slot without its type
-            record.badLine = static_cast<int>(i) + 1;
-            break;
-        }
-        std::optional<int> type = ParseLeadingInt((*lines)[i + 1]);
-        if (!type) {
-            record.badLine = static_cast<int>(i) + 2;
-            break;
-        }
-        record.boards.emplace_back(*slot, *type);
-    }
+    DropTrailingBlankLines(*lines);
+    record.boards = ReadNumberPairs<int>(*lines, 0, ParseLeadingInt, record.badLine);
     return record;
 }
 

@@ -40,4 +40,8 @@ std::optional<int> ParseLeadingInt(std::string_view text) {
     return static_cast<int>(value);
 }
 
+void DropTrailingBlankLines(std::vector<std::string>& lines) {
+    while (!lines.empty() && lines.back().find_first_not_of(" \t") == std::string::npos) lines.pop_back();
+}
+
 }  // namespace kestal

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kestal {
@@ -19,5 +20,33 @@ std::string JoinLines(const std::vector<std::string>& lines, std::string_view li
 // strtol in base 10: leading white space skipped, a sign accepted, digits read, anything after them
 // ignored. nullopt when no digit is read or the value does not fit in 32 bits.
 std::optional<int> ParseLeadingInt(std::string_view text);
+
+// Drops the lines at the end that hold nothing but blanks and tabs: hand edits leave them, and they
+// carry nothing.
+void DropTrailingBlankLines(std::vector<std::string>& lines);
+
+// The lines from index `first` on, read two at a time as pairs of numbers by `parse` (text -> optional
+// number), up to the end or the first line that cannot be read. `badLine` gets the 1-based number of
+// that line (or of the first line of a pair left without its second), 0 when every pair was read.
+template <class Number, class Parse>
+std::vector<std::pair<Number, Number>> ReadNumberPairs(const std::vector<std::string>& lines, size_t first,
+                                                       Parse parse, int& badLine) {
+    std::vector<std::pair<Number, Number>> pairs;
+    badLine = 0;
+    for (size_t i = first; i < lines.size(); i += 2) {
+        std::optional<Number> one = parse(lines[i]);
+        if (!one || i + 1 >= lines.size()) {
+            badLine = static_cast<int>(i) + 1;
+            break;
+        }
+        std::optional<Number> two = parse(lines[i + 1]);
+        if (!two) {
+            badLine = static_cast<int>(i) + 2;
+            break;
+        }
+        pairs.emplace_back(*one, *two);
+    }
+    return pairs;
+}
 
 }  // namespace kestal

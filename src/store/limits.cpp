@@ -29,10 +29,6 @@ std::optional<double> ParseLeadingDouble(std::string_view text) {
     return value;
 }
 
-bool IsBlank(const std::string& line) {
-    return line.find_first_not_of(" \t") == std::string::npos;
-}
-
 }  // namespace
 
 Limits DefaultLimits(int32_t index) {
@@ -48,7 +44,7 @@ LimitFile ReadLimitFile(const std::filesystem::path& path, int32_t index) {
         file.limits = DefaultLimits(index);
         return file;
     }
-    while (!lines->empty() && IsBlank(lines->back())) lines->pop_back();
+    DropTrailingBlankLines(*lines);
     std::optional<int> recordedIndex = lines->empty() ? std::nullopt : ParseLeadingInt((*lines)[0]);
     if (!recordedIndex) {
         file.badLine = 1;
@@ -61,19 +57,7 @@ LimitFile ReadLimitFile(const std::filesystem::path& path, int32_t index) {
         file.limits = DefaultLimits(index);
         return file;
     }
-    for (size_t i = 1; i < lines->size(); i += 2) {
-        std::optional<double> lower = ParseLeadingDouble((*lines)[i]);
-        if (!lower || i + 1 >= lines->size()) {
-            file.badLine = static_cast<int>(i) + 1;
-            break;
-        }
-        std::optional<double> upper = ParseLeadingDouble((*lines)[i + 1]);
-        if (!upper) {
-            file.badLine = static_cast<int>(i) + 2;
-            break;
-        }
-        file.limits.emplace_back(*lower, *upper);
-    }
+    file.limits = ReadNumberPairs<double>(*lines, 1, ParseLeadingDouble, file.badLine);
     return file;
 }
 
