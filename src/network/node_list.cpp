@@ -205,9 +205,7 @@ void NodeList::SetBound(int id, int position, int param, double lower, double up
 
 PollResult NodeList::Poll() {
     const std::vector<int> ids = UnitIds();
-    PolledBoards polled;
-    for (const auto& [id, positions] : checkedBoards) polled[id].assign(positions.begin(), positions.end());
-    PollResult result = units->Poll(polled);
+    PollResult result = units->Poll(checkedBoards);
 
     const std::vector<int> changed = units->ChangedIds();
     if (!changed.empty()) treeChanged = true;

@@ -18,7 +18,8 @@
 
 namespace kestal {
 
-// Polled board positions per unit id.
+// Polled board positions per unit id; the same type as the unit table's PolledBoards, so a poll
+// takes it as it is.
 using CheckedBoards = std::map<int, std::vector<int>>;
 
 // The comments file's bytes for these groups: every unit, also one without comments.

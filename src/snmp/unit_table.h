@@ -14,7 +14,6 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "catalogue/board_type.h"
@@ -35,8 +34,8 @@ using UnitReadings = std::vector<BoardReadings>;
 // One poll: one entry per unit in ascending id; an entry is empty when the unit gave no readings.
 using PollResult = std::vector<UnitReadings>;
 
-// The polled board positions per unit id (the node list's checkedBoards).
-using PolledBoards = std::unordered_map<int, std::vector<int32_t>>;
+// The polled board positions per unit id: the node list's checkedBoards, handed over as it is.
+using PolledBoards = std::map<int, std::vector<int32_t>>;
 
 class UnitTable {
 public:
