@@ -7,7 +7,8 @@
 // The files: data/boards.json (catalogue), data/data.ini (groups and units), data/comments.ini,
 // data/checked.ini, data/config.ini (the database folder) all lie in the station folder's data/; only
 // the databases (rrd/) move to the database folder. The node list file is written when the set of units
-// changes; comments and polled boards when a unit is added or removed and when the list goes.
+// changes; the polled boards when a unit is added or removed, the comments when one is removed, and
+// both when the list goes.
 //
 // Messages for the operator go through the Prompter. A damaged file is read as far as it is sound,
 // reported with its line, and set aside before it would be overwritten; when the catalogue cannot be

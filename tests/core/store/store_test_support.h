@@ -1,5 +1,5 @@
 #pragma once
-// Helpers of the store tests: a small catalogue built in code and the rrdtool command run without a
+// What the store tests share: a small catalogue built in code and the rrdtool command run without a
 // shell.
 #include <map>
 #include <sstream>
