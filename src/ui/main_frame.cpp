@@ -12,6 +12,7 @@
 #include <ctime>
 #include <optional>
 
+#include "platform/atomic_file.h"
 #include "platform/prompter.h"
 #include "ui/add_node_dlg.h"
 #include "ui/log_grid.h"
@@ -50,6 +51,16 @@ constexpr const char* kNoSuchAddress = "Узла с таким ip-адресом
 constexpr const char* kDeleteCaption = "Удаление узла";
 constexpr const char* kDeletePrompt = "Введите ip-адрес. Узел с данным адресом будет удален!";
 constexpr const char* kDeleteQuestion = "Действительно удалить узел? Операция необратима!";
+
+// The timer stays stopped. The file is kept under another name at once: the next start then does
+// not ask again, and a timer started now cannot write over what the operator may want to look at.
+void ReportDamagedTimerFile(const std::filesystem::path& file, const FileDamage& damage) {
+    const std::filesystem::path keptAs = SetAsideDamagedFile(file);
+    std::string text = "Файл " + file.string() + " повреждён: строка " + std::to_string(damage.line) + ", " +
+                       damage.what + ". Таймер не запущен";
+    text += keptAs.empty() ? "." : "; файл сохранён как " + keptAs.string() + ".";
+    ShowNotice(text, kCaptionWarning);
+}
 
 }  // namespace
 
@@ -253,7 +264,10 @@ void MainFrame::SaveTimer() {
 }
 
 void MainFrame::LoadTimer() {
-    const std::optional<PollCountdown> saved = LoadTimerFile(TimerFilePath(stationFolder_));
+    const std::filesystem::path file = TimerFilePath(stationFolder_);
+    std::optional<FileDamage> damage;
+    const std::optional<PollCountdown> saved = LoadTimerFile(file, &damage);
+    if (damage) ReportDamagedTimerFile(file, *damage);
     if (!saved) return;
     countdown_ = *saved;
     Tick();

@@ -25,8 +25,9 @@
 // Polling: "Получить параметры" polls at once under a progress dialog; the period button starts the
 // poll timer (one tick a second, a poll when the countdown runs out) or stops it. A running countdown
 // is written to the timer file when it starts and when the window goes, and restored from it at the
-// next start. A poll runs on a worker thread (see TreeGroupList): the window repaints, but every
-// window is disabled, so no command and no second poll can start until it has ended.
+// next start; a damaged timer file is reported and set aside, and the timer stays stopped. A poll
+// runs on a worker thread (see TreeGroupList): the window repaints, but every window is disabled, so
+// no command and no second poll can start until it has ended.
 //
 // The frame shows the close question, the timer's messages and those of adding and deleting a unit.
 #include <wx/frame.h>

@@ -1,12 +1,46 @@
 #include "ui/poll_countdown.h"
 
+#include <cctype>
 #include <fstream>
+#include <iterator>
+#include <system_error>
+#include <vector>
 
 #include "platform/atomic_file.h"
 #include "platform/station_folder.h"
 #include "platform/text_file.h"
 
 namespace kestal {
+
+namespace {
+
+struct Word {
+    std::string text;
+    int line = 1;  // 1-based line it stands on
+};
+
+// The first two whitespace-separated words of `text`.
+std::vector<Word> FirstTwoWords(const std::string& text) {
+    std::vector<Word> words;
+    int line = 1;
+    size_t i = 0;
+    while (i < text.size() && words.size() < 2) {
+        if (std::isspace(static_cast<unsigned char>(text[i]))) {
+            if (text[i] == '\n') ++line;
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+        words.push_back({text.substr(start, i - start), line});
+    }
+    return words;
+}
+
+constexpr const char* kPeriodExpected = "ожидался период опроса от 1 до 1440 минут";
+constexpr const char* kCountdownExpected = "ожидалось время до опроса в виде минуты:секунды";
+
+}  // namespace
 
 std::string FormatCountdown(int minutesLeft, int secondsLeft) {
     return std::to_string(minutesLeft) + ":" + (secondsLeft <= 9 ? "0" : "") + std::to_string(secondsLeft);
@@ -34,23 +68,36 @@ bool SaveTimerFile(const std::filesystem::path& file, const PollCountdown& count
     return WriteFileAtomically(file, std::to_string(countdown.period) + "\n" + countdown.Text());
 }
 
-std::optional<PollCountdown> LoadTimerFile(const std::filesystem::path& file) {
+std::optional<PollCountdown> LoadTimerFile(const std::filesystem::path& file,
+                                           std::optional<FileDamage>* damage) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
-    std::string periodWord, countdownWord;
-    if (!(in >> periodWord >> countdownWord)) return std::nullopt;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
 
-    const std::optional<int> period = ParseLeadingInt(periodWord);
+    const auto damaged = [damage](int line, const char* what) -> std::optional<PollCountdown> {
+        if (damage) *damage = FileDamage{line, what};
+        return std::nullopt;
+    };
+    const std::vector<Word> words = FirstTwoWords(text);
+    if (words.empty()) return damaged(1, kPeriodExpected);
+
+    const std::optional<int> period = ParseLeadingInt(words[0].text);
     // A period outside the dialog's range would poll every second or never: the file is not the
     // station's.
-    if (!period || *period < kMinPollPeriod || *period > kMaxPollPeriod) return std::nullopt;
+    if (!period || *period < kMinPollPeriod || *period > kMaxPollPeriod)
+        return damaged(words[0].line, kPeriodExpected);
+    if (words.size() < 2) return damaged(words[0].line + 1, kCountdownExpected);
 
+    const std::string& countdownWord = words[1].text;
     const size_t colon = countdownWord.find(':');
     const std::string minutesPart = countdownWord.substr(0, colon);
     const std::string secondsPart = colon == std::string::npos ? countdownWord : countdownWord.substr(colon + 1);
     const std::optional<int> minutes = ParseLeadingInt(minutesPart);
     const std::optional<int> seconds = ParseLeadingInt(secondsPart);
-    if (!minutes || !seconds) return std::nullopt;
+    if (!minutes || !seconds) return damaged(words[1].line, kCountdownExpected);
 
     return PollCountdown{*period, *minutes, *seconds};
 }

@@ -7,12 +7,15 @@
 //
 // Timer file: "<station>/data/timer.txt", two lines: the period in minutes, then the countdown text
 // without a line end. A file that cannot be read as such (empty, a word missing, a word that is not a
-// number, a period outside 1 to 1440) counts as absent: the timer stays stopped.
+// number, a period outside 1 to 1440) is damaged: the timer stays stopped, and the reader says which
+// line is wrong.
 //
 // No toolkit here: plain values and one file.
 #include <filesystem>
 #include <optional>
 #include <string>
+
+#include "network/file_damage.h"
 
 namespace kestal {
 
@@ -39,9 +42,11 @@ std::filesystem::path TimerFilePath(const std::filesystem::path& stationFolder);
 // Writes the file anew (atomically); false when it could not be written.
 bool SaveTimerFile(const std::filesystem::path& file, const PollCountdown& countdown);
 
-// The countdown the file records; nothing when it is missing or cannot be read as a timer file. The
+// The countdown the file records; nothing when it is missing or cannot be read as a timer file, and
+// then, for a file that is there but damaged, its first wrong line in `damage` (when given). The
 // minutes and seconds are taken as they are: a second word without a colon gives both from the whole
 // word.
-std::optional<PollCountdown> LoadTimerFile(const std::filesystem::path& file);
+std::optional<PollCountdown> LoadTimerFile(const std::filesystem::path& file,
+                                           std::optional<FileDamage>* damage = nullptr);
 
 }  // namespace kestal

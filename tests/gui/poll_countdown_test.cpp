@@ -74,14 +74,30 @@ TEST(PollCountdown, FileValuesAreTakenAsTheyAre) {
     }
 }
 
-TEST(PollCountdown, DamagedOrMissingFileCountsAsAbsent) {
+TEST(PollCountdown, MissingFileCountsAsAbsentAndADamagedOneNamesItsWrongLine) {
     testing::TempFolder station;
     const std::filesystem::path file = TimerFilePath(station.path());
-    EXPECT_FALSE(LoadTimerFile(file));
-    for (const std::string content : {"", "10", "10\n", "ten\n3:20", "10\nx:20", "10\n3:", "10\n:20",
-                                      "0\n3:20", "-5\n3:20", "1441\n3:20", "99999999999\n3:20"}) {
-        testing::WriteFileBytes(file, content);
-        EXPECT_FALSE(LoadTimerFile(file)) << '"' << content << '"';
+    std::optional<FileDamage> damage;
+    EXPECT_FALSE(LoadTimerFile(file, &damage));
+    EXPECT_FALSE(damage) << "a missing file is no damaged one";
+
+    struct Case {
+        std::string content;
+        int line;
+    };
+    const std::vector<Case> cases{
+        {"", 1},           {"10", 2},          {"10\n", 2},         {"\n\n10", 4},
+        {"ten\n3:20", 1},  {"10\nx:20", 2},    {"10\n3:", 2},       {"10\n:20", 2},
+        {"0\n3:20", 1},    {"-5\n3:20", 1},    {"1441\n3:20", 1},   {"99999999999\n3:20", 1},
+        {"10 x:20", 1},    // both words on the first line
+    };
+    for (const Case& c : cases) {
+        testing::WriteFileBytes(file, c.content);
+        damage.reset();
+        EXPECT_FALSE(LoadTimerFile(file, &damage)) << '"' << c.content << '"';
+        ASSERT_TRUE(damage) << '"' << c.content << '"';
+        EXPECT_EQ(damage->line, c.line) << '"' << c.content << '"';
+        EXPECT_FALSE(damage->what.empty());
     }
 }
 

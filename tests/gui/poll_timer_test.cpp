@@ -108,11 +108,21 @@ TEST_F(PollTimerTest, RunningCountdownIsRestoredFromItsFileAtTheNextStart) {
     EXPECT_TRUE(frame->TimerRunning());
 }
 
-TEST_F(PollTimerTest, DamagedTimerFileLeavesTheTimerStopped) {
-    testing::WriteFileBytes(TimerFilePath(station.path()), "10\n");
-    OpenWindow();
+// A damaged file used to stop the timer without a word, and a timer started afterwards wrote over it.
+TEST_F(PollTimerTest, DamagedTimerFileIsReportedAndKeptAndTheTimerStaysStopped) {
+    const std::filesystem::path file = TimerFilePath(station.path());
+    testing::WriteFileBytes(file, "10\n");
+    SeenMessageBox damaged;
+    wxTEST_DIALOG(OpenWindow(), ExpectMessageBox(wxID_OK, damaged));
+    EXPECT_EQ(damaged.caption, "Внимание");
+    EXPECT_NE(damaged.message.find(file.string()), std::string::npos) << damaged.message;
+    EXPECT_NE(damaged.message.find("строка 2"), std::string::npos) << damaged.message;
+    EXPECT_NE(damaged.message.find("timer.txt.damaged"), std::string::npos) << damaged.message;
     EXPECT_FALSE(frame->TimerRunning());
     EXPECT_EQ(StatusText(1), kNoPeriod);
+
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(testing::ReadFileBytes(file.string() + ".damaged"), "10\n");
 }
 
 TEST_F(PollTimerTest, CountdownRunningOutPollsAndStartsAgainFromTheFullPeriod) {
