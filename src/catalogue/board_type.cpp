@@ -185,6 +185,7 @@ const BoardType* FindBoardTypeByName(const Catalogue& catalogue, std::string_vie
 void InstallCatalogue(const Catalogue& catalogue) {
     currentCatalogue = &catalogue;
     typeIndexes.clear();
+    paramCounts.clear();
     for (const BoardType& type : catalogue) {
         typeIndexes.push_back(type.index);
         paramCounts[type.index] = static_cast<int>(type.params.size());

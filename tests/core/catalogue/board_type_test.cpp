@@ -147,6 +147,13 @@ TEST(BoardCatalogue, InstallFillsTheTablesFirstTypeByIndexLastCountWins) {
     // A catalogue that goes is no longer searched, even when the next one never loaded.
     ForgetCatalogue(catalogue);
     EXPECT_EQ(FindBoardTypeByIndex(4), nullptr);
+
+    // The next catalogue's tables hold its own types only; before, type 4 kept its count of 3.
+    Catalogue next = ReadText("[" + Type("D", "9", Param("a"), "") + "]").types;
+    InstallCatalogue(next);
+    EXPECT_EQ(ParamCount(4), 0);
+    EXPECT_EQ(ParamCount(9), 1);
+    ForgetCatalogue(next);
 }
 
 TEST(BoardCatalogue, LoadTellsTheOperatorAboutAMissingFile) {
