@@ -4,8 +4,8 @@
 //
 // The node list owns the store. It builds it from the units' board lists, names and ids (all in
 // ascending id, paired by position), registers units again when their boards change, removes units and
-// hands every poll's readings to the records, which it takes in ascending id from `records`. The store
-// never deletes a database file; a removed unit leaves its folder behind.
+// hands each unit's readings of a poll to that unit's record, found by id (Find). The store never
+// deletes a database file; a removed unit leaves its folder behind.
 //
 // When the store is destroyed it writes the per-type limit files and lets every record go (each writes
 // its board record and limit files). Messages for the operator go through the Prompter.
