@@ -48,8 +48,8 @@ public:
     // True when a unit of any group has this name or this address.
     bool Exists(const std::string& ip, const std::string& name) const;
     // Adds a unit to the group "Пользовательские" (appended when missing), reads its boards at once,
-    // registers it with the store, polls all its boards, and writes the node list and polled-board
-    // files. Returns the new id.
+    // registers it with the store, marks all its boards polled, and writes the node list and
+    // polled-board files. Returns the new id.
     int AddNode(const std::string& ip, const std::string& name);
     // Drops the unit's records, removes it from the first group holding it (and the group when it is left
     // empty), and writes the node list, polled-board and comments files.
