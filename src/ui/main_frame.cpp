@@ -32,6 +32,7 @@ constexpr const char* kCloseQuestion =
     "Вы действительно хотите закрыть программу? При закрытой программе показания собираться не будут.";
 
 constexpr int kTickMilliseconds = 1000;
+constexpr int kCloseRetryMilliseconds = 100;
 constexpr int kStartPeriod = 60;  // minutes offered by the period entry
 
 constexpr const char* kNoPollYet = "Опроса пока не было";
@@ -107,6 +108,7 @@ MainFrame::MainFrame(const wxString& title, const std::filesystem::path& station
     mainSizer_->Add(gridRowSizer_, stretched);
 
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnCloseRequest, this);
+    closeRetry_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Close(true); });
     BuildStatusLine();
     SetSizer(mainSizer_);
 
@@ -168,12 +170,14 @@ void MainFrame::BringToFront() {
 void MainFrame::CloseForShutdown() { Close(true); }
 
 void MainFrame::OnCloseRequest(wxCloseEvent& event) {
-    // The node list is in the hands of a worker: the window goes once the work is done.
+    // The node list is in the hands of a worker: the window goes once the work is done. A close that
+    // cannot be refused looks again a little later; posted back at once, it would be taken up again
+    // by the very loop that waits for the work, and that loop would never get to see the work end.
     if (WorkRunning()) {
         if (event.CanVeto())
             event.Veto();
         else
-            CallAfter([this] { Close(true); });
+            closeRetry_.StartOnce(kCloseRetryMilliseconds);
         return;
     }
     if (event.CanVeto() && !AskYesNo(this, kCloseQuestion, kCaptionWarning)) {

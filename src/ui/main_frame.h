@@ -114,6 +114,7 @@ private:
     log_grid::LogGrid* grid_ = nullptr;
     TreeGroupList* tree_ = nullptr;
     wxTimer pollTimer_;
+    wxTimer closeRetry_;  // a close that cannot be refused, put off while work runs on a worker
     wxStatusBar* statusLine_ = nullptr;
     std::filesystem::path stationFolder_;
     bool inTray_ = false;  // the window is hidden in the notification area: polls show no dialog

@@ -201,5 +201,32 @@ TEST_F(StationPollTest, WindowStaysAliveButTakesNoCommandDuringAPoll) {
     EXPECT_EQ(StatusText(0).rfind("Последний опрос: ", 0), 0u);
 }
 
+// A close that cannot be refused used to be put off by posting it again at once: the loop that waits
+// for the poll took it back straight away, over and over, and the poll never came back.
+TEST_F(StationPollTest, ACloseThatCannotBeRefusedWaitsForThePollAndThenEndsTheWindow) {
+    CloseWindow();
+    sim.reset();
+    StartUnits("[unit " + LoopbackAddress(0) + "]\nmodel = 7\ndelay_ms = 300\nboard 2 = PSU-48\n"
+               "param 2 .3.0 = 480\n");
+    WriteNodeList({"[GroupNode]", "Север", "1", Address(0), "Узел А"});
+    OpenWindow();
+
+    bool asked = false;
+    wxTimer during;
+    during.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        asked = true;
+        frame->Close(true);
+    });
+    during.StartOnce(100);
+    frame->DoPoll();
+
+    EXPECT_TRUE(asked) << "the close came after the poll";
+    ASSERT_TRUE(frame) << "the window went while the poll was running";
+    EXPECT_EQ(StatusText(0).rfind("Последний опрос: ", 0), 0u);
+    // The window going ends the main loop.
+    EXPECT_TRUE(testing::RunMainLoopAtMost(5s)) << "the window stayed";
+    EXPECT_FALSE(frame);
+}
+
 }  // namespace
 }  // namespace kestal
