@@ -5,7 +5,9 @@
 #include "gui/gui_test_support.h"
 #include "gui/station_window.h"
 #include "support/temp_folder.h"
+#include "support/unitsim_process.h"
 #include "ui/poll_countdown.h"
+#include "ui/responsive_run.h"
 
 namespace kestal {
 namespace {
@@ -134,6 +136,29 @@ TEST_F(PollTimerTest, CountdownRunningOutPollsAndStartsAgainFromTheFullPeriod) {
     ASSERT_TRUE(testing::RunMainLoopUntil([&] { return StatusText(1) == "До следующего опроса осталось 0:59"; }, 20s))
         << StatusText(1);
     EXPECT_EQ(StatusText(0).rfind("Последний опрос: ", 0), 0u) << StatusText(0);
+    EXPECT_TRUE(frame->TimerRunning());
+}
+
+TEST_F(PollTimerTest, TheTimerIsStoppedWhileItsOwnPollRuns) {
+    // A unit that answers late, so that the poll lasts a while.
+    StartUnits("[unit " + testing::LoopbackAddress(0) + "]\nmodel = 7\ndelay_ms = 300\nboard 2 = PSU-48\n"
+               "param 2 .3.0 = 480\n");
+    WriteNodeList({"[GroupNode]", "Север", "1", Address(0), "Узел А"});
+    testing::WriteFileBytes(TimerFilePath(station.path()), "1\n0:02");
+    OpenWindow();
+
+    bool polling = false, runningDuringPoll = false;
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!WorkRunning()) return;
+        polling = true;
+        runningDuringPoll = runningDuringPoll || frame->TimerRunning();
+    });
+    watch.Start(20);
+    ASSERT_TRUE(testing::RunMainLoopUntil([&] { return StatusText(1) == "До следующего опроса осталось 0:59"; }, 20s))
+        << StatusText(1);
+    EXPECT_TRUE(polling) << "no poll was seen running";
+    EXPECT_FALSE(runningDuringPoll);
     EXPECT_TRUE(frame->TimerRunning());
 }
 
