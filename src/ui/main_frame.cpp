@@ -99,9 +99,7 @@ MainFrame::MainFrame(const wxString& title, const std::filesystem::path& station
     gridRowSizer_->Add(grid_, wxSizerFlags(1).Expand());
 
     const wxSizerFlags centred = wxSizerFlags(0).CentreHorizontal();
-    // The rows keep their space while they are still empty.
-    const wxSizerFlags stretched =
-        wxSizerFlags(1).Expand().Border(wxALL, 10).ReserveSpaceEvenIfHidden();
+    const wxSizerFlags stretched = wxSizerFlags(1).Expand().Border(wxALL, 10);
     mainSizer_->Add(buttonRowSizer_, centred);
     mainSizer_->Add(treeRowSizer_, stretched);
     mainSizer_->Add(addButton_, centred);
