@@ -109,7 +109,6 @@ int main(int argc, char** argv) {
         type.params.push_back(param);
     }
     const kestal::board_type::Catalogue catalogue = {type};
-    kestal::board_type::InstallCatalogue(catalogue);
 
     std::vector<kestal::BoardList> lists;
     std::vector<std::string> names;
@@ -132,7 +131,7 @@ int main(int argc, char** argv) {
     std::vector<fs::path> files;
     {
         auto started = Clock::now();
-        kestal::DbStore store(lists, folder / "store", names, ids, prompter);
+        kestal::DbStore store(lists, folder / "store", names, ids, catalogue, prompter);
         const double creation = Seconds(started);
         for (auto& [id, record] : store.records)
             for (const kestal::BoardDb& board : record.boardDbs) files.push_back(board.path);

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
-#include <unordered_map>
 
 #include "platform/prompter.h"
 
@@ -15,11 +14,6 @@ namespace kestal::board_type {
 namespace json = boost::json;
 
 namespace {
-
-// The process-wide tables. Written only when a node list installs its catalogue.
-const Catalogue* currentCatalogue = nullptr;
-std::vector<int32_t> typeIndexes;
-std::unordered_map<int32_t, int> paramCounts;
 
 // A fault in the file: conversion stops at the first one.
 struct Fault {
@@ -182,52 +176,42 @@ const BoardType* FindBoardTypeByName(const Catalogue& catalogue, std::string_vie
     return nullptr;
 }
 
-void InstallCatalogue(const Catalogue& catalogue) {
-    currentCatalogue = &catalogue;
-    typeIndexes.clear();
-    paramCounts.clear();
+const BoardType* FindBoardTypeByIndex(const Catalogue& catalogue, int32_t index) {
     for (const BoardType& type : catalogue) {
-        typeIndexes.push_back(type.index);
-        paramCounts[type.index] = static_cast<int>(type.params.size());
-    }
-}
-
-void ForgetCatalogue(const Catalogue& catalogue) {
-    if (currentCatalogue == &catalogue) currentCatalogue = nullptr;
-}
-
-const BoardType* FindBoardTypeByIndex(int32_t index) {
-    if (!currentCatalogue) return nullptr;
-    for (const BoardType& type : *currentCatalogue) {
         if (type.index == index) return &type;
     }
     return nullptr;
 }
 
-const std::vector<int32_t>& TypeIndexes() { return typeIndexes; }
-
-int ParamCount(int32_t index) {
-    auto found = paramCounts.find(index);
-    return found == paramCounts.end() ? 0 : found->second;
+std::vector<int32_t> TypeIndexes(const Catalogue& catalogue) {
+    std::vector<int32_t> indexes;
+    indexes.reserve(catalogue.size());
+    for (const BoardType& type : catalogue) indexes.push_back(type.index);
+    return indexes;
 }
 
-bool LoadCatalogue(const std::filesystem::path& dataFolder, Prompter& prompter, Catalogue& boardTypes) {
+int ParamCount(const Catalogue& catalogue, int32_t index) {
+    for (auto type = catalogue.rbegin(); type != catalogue.rend(); ++type) {
+        if (type->index == index) return static_cast<int>(type->params.size());
+    }
+    return 0;
+}
+
+std::optional<Catalogue> LoadCatalogue(const std::filesystem::path& dataFolder, Prompter& prompter) {
     const std::filesystem::path path = dataFolder / "boards.json";
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
         prompter.Show(kCatalogueMissingText, kCaptionMessage);
-        return false;
+        return std::nullopt;
     }
     CatalogueFile file = ReadBoardsFile(path);
     if (!file.error.empty()) {
         prompter.Show("Файл boards.json с параметрами плат повреждён и не загружен!\n" + path.string() +
                           "\n" + file.error + "\nПроверьте целостность файлов",
                       kCaptionMessage);
-        return false;
+        return std::nullopt;
     }
-    boardTypes = std::move(file.types);
-    InstallCatalogue(boardTypes);
-    return true;
+    return std::move(file.types);
 }
 
 }  // namespace kestal::board_type

@@ -1,12 +1,9 @@
 #pragma once
 // The board catalogue: which board types exist, under which names units report them, and which
 // parameters each carries. Loaded from data/boards.json (JSON array of board-type objects) once per
-// node list; the node list owns the list, everything else holds references or pointers into it, so a
-// loaded catalogue never changes and its elements never move.
-//
-// Besides the list, installing a catalogue fills three process-wide tables (the most recent catalogue,
-// the type indexes in file order, the parameter count per type index) that the placement record and
-// the limit store use without a node list.
+// node list; the node list owns it and hands it by reference to the unit table and the store, which
+// hold pointers to its types. So a loaded catalogue never changes and its elements never move. There
+// is no process-wide catalogue: every lookup names the catalogue it searches.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -57,34 +54,23 @@ CatalogueFile ReadBoardsFile(const std::filesystem::path& path);
 // The first type, in catalogue order, whose board_names holds `reportedName` byte for byte.
 const BoardType* FindBoardTypeByName(const Catalogue& catalogue, std::string_view reportedName);
 
-// Makes `catalogue` the current one and fills the type-index and parameter-count tables from it.
-// The catalogue must outlive its use through FindBoardTypeByIndex.
-void InstallCatalogue(const Catalogue& catalogue);
-
-// Called by the owner of an installed catalogue before it goes: if `catalogue` is the current one,
-// there is no current catalogue any more (FindBoardTypeByIndex finds nothing), so a later node list
-// whose own catalogue failed to load never reaches into a destroyed one. The index and count tables,
-// being copies, stay as they are.
-void ForgetCatalogue(const Catalogue& catalogue);
-
 // The message shown when the catalogue file is missing.
 inline constexpr const char* kCatalogueMissingText =
     "Не найден файл boards.json с параметрами плат! Проверьте целостность файлов";
 
-// Loads <dataFolder>/boards.json into `boardTypes` and installs it (the node list's LoadBoards).
-// A missing file: the missing-catalogue message. A file that exists but cannot be read as a
-// catalogue: a message naming the file and the fault. Both through `prompter` with the caption
-// "Message"; then false, with `boardTypes` and the tables unchanged, so the station goes on as with
-// an empty catalogue. True when the catalogue was loaded (an empty array included).
-bool LoadCatalogue(const std::filesystem::path& dataFolder, Prompter& prompter, Catalogue& boardTypes);
+// Loads <dataFolder>/boards.json (the node list's LoadBoards). A missing file: the missing-catalogue
+// message. A file that exists but cannot be read as a catalogue: a message naming the file and the
+// fault. Both through `prompter` with the caption "Message"; then nullopt, so the station goes on as
+// with an empty catalogue. A catalogue (an empty array included) when it was loaded.
+std::optional<Catalogue> LoadCatalogue(const std::filesystem::path& dataFolder, Prompter& prompter);
 
-// The first type of the current catalogue with this index, or null.
-const BoardType* FindBoardTypeByIndex(int32_t index);
+// The first type of the catalogue with this index, or null.
+const BoardType* FindBoardTypeByIndex(const Catalogue& catalogue, int32_t index);
 
-// The indexes of the current catalogue's types, in file order.
-const std::vector<int32_t>& TypeIndexes();
+// The indexes of the catalogue's types, in file order.
+std::vector<int32_t> TypeIndexes(const Catalogue& catalogue);
 
-// The parameter count recorded for a type index (the last type with that index wins); 0 if unknown.
-int ParamCount(int32_t index);
+// The parameter count of a type index (the last type with that index wins); 0 if unknown.
+int ParamCount(const Catalogue& catalogue, int32_t index);
 
 }  // namespace kestal::board_type

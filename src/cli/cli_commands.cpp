@@ -1,13 +1,9 @@
 #include "cli/cli_commands.h"
 
-#include <ctime>
 #include <map>
-#include <memory>
-#include <system_error>
 
 #include "network/node_list.h"
 #include "network/out_of_limits.h"
-#include "platform/station_folder.h"
 
 namespace kestal {
 
@@ -23,21 +19,16 @@ void PrintRow(std::ostream& out, const std::vector<std::string>& fields) {
 int RunUnits(const std::filesystem::path& station, Prompter& prompter, std::ostream& out) {
     NodeList list(station, prompter);
     if (!list.CatalogueLoaded()) return kExitError;
-    std::map<int, int64_t> startTimes;
-    const std::vector<int> ids = list.UnitIds();
-    const std::vector<int64_t> times = list.units->StartTimes();
-    for (size_t i = 0; i < ids.size() && i < times.size(); ++i) startTimes[ids[i]] = times[i];
-
-    for (const GroupParam& group : list.groups) {
+    std::map<int, int64_t> startTimes = list.StartTimes();
+    for (const GroupParam& group : list.Groups()) {
         out << group.name << "\n";
         for (const auto& [id, node] : group.nodes) {
             out << "  ";
             PrintRow(out, {node.name, node.ip, FormatStartTime(startTimes.count(id) ? startTimes[id] : 0)});
-            const UnitPoller* poller = list.units->Find(id);
-            if (!poller) continue;
-            for (size_t i = 0; i < poller->Boards().size(); ++i) {
+            const BoardList& boards = list.Boards(id);
+            for (size_t i = 0; i < boards.size(); ++i) {
                 out << "    ";
-                PrintRow(out, {std::to_string(poller->Boards()[i].slot), list.GetBoardName(id, static_cast<int>(i))});
+                PrintRow(out, {std::to_string(boards[i].slot), list.GetBoardName(id, static_cast<int>(i))});
             }
         }
     }
@@ -50,8 +41,7 @@ int RunPoll(const std::filesystem::path& station, Prompter& prompter, std::ostre
     {
         NodeList list(station, prompter);
         if (!list.CatalogueLoaded()) return kExitError;
-        PollResult result = list.Poll();
-        records = OutOfLimitRecords(list, result, FormatPollTime(std::time(nullptr)));
+        records = list.Poll().outOfLimits;
     }  // the node list writes its side files as it goes
     if (records.empty()) {
         out << kAllReadingsOk << "\n";
@@ -71,16 +61,9 @@ int RunImportMap(const std::filesystem::path& station, const std::filesystem::pa
     {
         NodeList list(station, prompter);
         if (!list.ImportMap(map)) return kExitError;
-        if (!list.SaveNodeList()) {
-            prompter.Show("Не удалось записать список блоков в папку " + DataFolder(station).string(),
-                          kCaptionMessage);
-            return kExitError;
-        }
-        groupCount = list.groups.size();
-        for (const GroupParam& group : list.groups) unitCount += group.nodes.size();
-    }
-    std::error_code ec;
-    std::filesystem::remove(DataFolder(station) / "checked.ini", ec);
+        groupCount = list.Groups().size();
+        for (const GroupParam& group : list.Groups()) unitCount += group.nodes.size();
+    }  // the node list removes the polled-board file as it goes, so that every board is polled
     out << "imported " << groupCount << " groups, " << unitCount << " units\n";
     out.flush();
     return kExitOk;

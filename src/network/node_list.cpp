@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <system_error>
 
+#include "network/board_realignment.h"
 #include "network/map_import.h"
-#include "network/node_list_file.h"
-#include "platform/atomic_file.h"
 #include "platform/station_folder.h"
+#include "snmp/unit_table.h"
+#include "store/db_store.h"
 
 namespace kestal {
 
@@ -21,8 +22,15 @@ constexpr const char* kEmptyGroupsDroppedText =
     "Одна или несколько групп на карте сети не содержит блоков ТКЛ! Такие группы не были сохранены в "
     "программу.";
 
+constexpr const char* kMapNotSavedText = "Не удалось записать список блоков в папку ";
+
 const board_type::BoardType& EmptyBoardType() {
     static const board_type::BoardType empty;
+    return empty;
+}
+
+const BoardList& EmptyBoardList() {
+    static const BoardList empty;
     return empty;
 }
 
@@ -32,49 +40,48 @@ NodeList::NodeList(const fs::path& stationFolder, Prompter& prompter)
     : NodeList(stationFolder, prompter, LoadSnmpSettings(DataFolder(stationFolder))) {}
 
 NodeList::NodeList(const fs::path& stationFolder, Prompter& prompter, const SnmpSettings& settings)
-    : rootPath(stationFolder),
-      stationFolder_(stationFolder),
+    : NodeList(stationFolder, prompter, settings, board_type::LoadCatalogue(DataFolder(stationFolder), prompter)) {}
+
+NodeList::NodeList(const fs::path& stationFolder, Prompter& prompter, const SnmpSettings& settings,
+                   std::optional<board_type::Catalogue> catalogue)
+    : stationFolder_(stationFolder),
       prompter_(prompter),
       settings_(settings),
-      nodeListFile_{DataFolder(stationFolder) / "data.ini"},
-      commentsFile_{DataFolder(stationFolder) / "comments.ini"},
-      checkedFile_{DataFolder(stationFolder) / "checked.ini"},
-      dbFolderFile_(DataFolder(stationFolder) / "config.ini") {
+      catalogueLoaded_(catalogue.has_value()),
+      boardTypes_(std::move(catalogue).value_or(board_type::Catalogue{})),
+      rootPath_(stationFolder),
+      files_(DataFolder(stationFolder), prompter) {
     Build();
 }
 
 void NodeList::Build() {
-    catalogueLoaded_ = LoadBoards();
     if (!catalogueLoaded_) {
-        units = std::make_unique<UnitTable>(std::vector<UnitAddress>{}, boardTypes, settings_);
-        store = std::make_unique<DbStore>(prompter_);
+        units_ = std::make_unique<UnitTable>(std::vector<UnitAddress>{}, boardTypes_, settings_);
+        store_ = std::make_unique<DbStore>(boardTypes_, prompter_);
         return;
     }
     LoadNodeList();
     std::vector<UnitAddress> addresses;
-    for (const GroupParam& group : groups) {
+    for (const GroupParam& group : groups_) {
         for (const auto& [id, node] : group.nodes) addresses.push_back(UnitAddress{id, node.ip});
     }
-    units = std::make_unique<UnitTable>(addresses, boardTypes, settings_);
-    units->FetchNewBoards();
-    for (GroupParam& group : groups) {
-        for (auto& [id, node] : group.nodes) {
-            const UnitPoller* poller = units->Find(id);
-            node.comments.assign(poller ? poller->Boards().size() : 0, std::string());
-        }
+    units_ = std::make_unique<UnitTable>(addresses, boardTypes_, settings_);
+    units_->FetchNewBoards();
+    for (GroupParam& group : groups_) {
+        for (auto& [id, node] : group.nodes) node.comments.assign(Boards(id).size(), std::string());
     }
     FixWorkingFolder();
     std::vector<BoardList> boardLists;
     std::vector<std::string> names;
     std::vector<int> ids = UnitIds();
     for (int id : ids) {
-        boardLists.push_back(units->Find(id)->Boards());
+        boardLists.push_back(Boards(id));
         names.push_back(FindNode(id)->name);
     }
-    store = std::make_unique<DbStore>(boardLists, rootPath, names, ids, prompter_);
-    LoadComments();
+    store_ = std::make_unique<DbStore>(boardLists, rootPath_, names, ids, boardTypes_, prompter_);
+    files_.ReadComments(groups_);
     LoadChecked();
-    filesRead_ = true;
+    files_.MarkRead();
 }
 
 void NodeList::FixWorkingFolder() {
@@ -82,25 +89,23 @@ void NodeList::FixWorkingFolder() {
     if (setting.empty()) return;
     std::error_code ec;
     if (fs::is_directory(setting, ec) && fs::is_directory(fs::path(setting) / "rrd", ec)) {
-        rootPath = setting;
+        rootPath_ = setting;
         return;
     }
     prompter_.Show(kDbFolderGoneText, kCaptionWarning);
-    fs::remove(dbFolderFile_, ec);
+    files_.RemoveDbFolderSetting();
 }
 
 NodeList::~NodeList() {
     SaveComments();
-    SaveChecked();
-    store.reset();
-    units.reset();
-    board_type::ForgetCatalogue(boardTypes);
+    if (imported_)
+        files_.RemoveChecked();
+    else
+        SaveChecked();
 }
 
-bool NodeList::LoadBoards() { return board_type::LoadCatalogue(DataFolder(stationFolder_), prompter_, boardTypes); }
-
 bool NodeList::Exists(const std::string& ip, const std::string& name) const {
-    for (const GroupParam& group : groups) {
+    for (const GroupParam& group : groups_) {
         for (const auto& [id, node] : group.nodes) {
             if (node.name == name || node.ip == ip) return true;
         }
@@ -108,29 +113,38 @@ bool NodeList::Exists(const std::string& ip, const std::string& name) const {
     return false;
 }
 
+std::optional<int> NodeList::FindUnitByAddress(const std::string& ip) const {
+    for (const GroupParam& group : groups_) {
+        for (const auto& [id, node] : group.nodes) {
+            if (node.ip == ip) return id;
+        }
+    }
+    return std::nullopt;
+}
+
 int NodeList::AddNode(const std::string& ip, const std::string& name) {
-    auto user = std::find_if(groups.begin(), groups.end(),
+    auto user = std::find_if(groups_.begin(), groups_.end(),
                              [](const GroupParam& group) { return group.name == kUserGroupName; });
-    if (user == groups.end()) user = groups.insert(groups.end(), GroupParam{kUserGroupName, {}});
-    const int id = ++maxId;
+    if (user == groups_.end()) user = groups_.insert(groups_.end(), GroupParam{kUserGroupName, {}});
+    const int id = ++maxId_;
     NodeParam node{id, ip, name, kUserGroupName, {}};
-    BoardList boards = units->AddUnit(id, ip);
+    BoardList boards = units_->AddUnit(id, ip);
     node.comments.assign(boards.size(), std::string());
     user->nodes[id] = node;
-    store->AddUnit(boards, id, name);
-    checkedBoards[id] = AllPositions(id);
+    store_->AddUnit(boards, id, name);
+    checkedBoards_[id] = AllPositions(id);
     SaveNodeList();
     SaveChecked();
     return id;
 }
 
 void NodeList::RemoveNode(int id) {
-    units->RemoveUnit(id);
-    store->RemoveUnit(id);
-    checkedBoards.erase(id);
-    for (auto group = groups.begin(); group != groups.end(); ++group) {
+    units_->RemoveUnit(id);
+    store_->RemoveUnit(id);
+    checkedBoards_.erase(id);
+    for (auto group = groups_.begin(); group != groups_.end(); ++group) {
         if (group->nodes.erase(id) == 0) continue;
-        if (group->nodes.empty()) groups.erase(group);
+        if (group->nodes.empty()) groups_.erase(group);
         break;
     }
     SaveNodeList();
@@ -138,12 +152,16 @@ void NodeList::RemoveNode(int id) {
     SaveComments();
 }
 
-NodeParam* NodeList::FindNode(int id) {
-    return const_cast<NodeParam*>(static_cast<const NodeList*>(this)->FindNode(id));
+const NodeParam* NodeList::FindNode(int id) const {
+    for (const GroupParam& group : groups_) {
+        auto found = group.nodes.find(id);
+        if (found != group.nodes.end()) return &found->second;
+    }
+    return nullptr;
 }
 
-const NodeParam* NodeList::FindNode(int id) const {
-    for (const GroupParam& group : groups) {
+NodeParam* NodeList::FindNodeToChange(int id) {
+    for (GroupParam& group : groups_) {
         auto found = group.nodes.find(id);
         if (found != group.nodes.end()) return &found->second;
     }
@@ -152,7 +170,7 @@ const NodeParam* NodeList::FindNode(int id) const {
 
 std::vector<int> NodeList::GetIds() const {
     std::vector<int> ids;
-    for (const GroupParam& group : groups) {
+    for (const GroupParam& group : groups_) {
         for (const auto& [id, node] : group.nodes) ids.push_back(id);
     }
     std::sort(ids.begin(), ids.end());
@@ -167,199 +185,200 @@ std::vector<std::string> NodeList::GetNames() const {
 
 std::vector<int> NodeList::UnitIds() const {
     std::vector<int> ids;
-    for (const auto& [id, poller] : units->Pollers()) ids.push_back(id);
+    for (const auto& [id, poller] : units_->Pollers()) ids.push_back(id);
     return ids;
 }
 
-bool NodeList::IsChecked(int id, int position) {
-    const std::vector<int>& positions = checkedBoards[id];
-    return std::find(positions.begin(), positions.end(), position) != positions.end();
+const BoardList& NodeList::Boards(int id) const {
+    const UnitPoller* poller = units_->Find(id);
+    return poller ? poller->Boards() : EmptyBoardList();
 }
 
-std::string NodeList::GetBoardName(int id, int position) const { return units->BoardName(id, position); }
+std::string NodeList::GetBoardName(int id, int position) const { return units_->BoardName(id, position); }
 
 const board_type::BoardType& NodeList::GetBoardTypeBySlot(int id, int slot) const {
-    const UnitPoller* poller = units->Find(id);
-    if (!poller || slot == -1) return EmptyBoardType();
-    for (const UnitBoard& board : poller->Boards()) {
+    if (slot == -1) return EmptyBoardType();
+    for (const UnitBoard& board : Boards(id)) {
         if (board.slot == slot) return *board.type;
     }
     return EmptyBoardType();
 }
 
 const board_type::BoardType& NodeList::GetBoardTypeAt(int id, int position) const {
-    const UnitPoller* poller = units->Find(id);
-    if (!poller || position < 0 || static_cast<size_t>(position) >= poller->Boards().size()) return EmptyBoardType();
-    return *poller->Boards()[static_cast<size_t>(position)].type;
+    const BoardList& boards = Boards(id);
+    if (position < 0 || static_cast<size_t>(position) >= boards.size()) return EmptyBoardType();
+    return *boards[static_cast<size_t>(position)].type;
+}
+
+BoardList NodeList::FormerBoards(int id) const {
+    BoardList former;
+    if (const UnitDb* record = store_->Find(id)) {
+        for (const BoardDb& board : record->formerBoards) former.push_back(UnitBoard{board.slot, board.type});
+    }
+    return former;
+}
+
+std::map<int, int64_t> NodeList::StartTimes() {
+    const std::vector<int> ids = UnitIds();
+    const std::vector<int64_t> times = units_->StartTimes();
+    std::map<int, int64_t> byId;
+    for (size_t i = 0; i < ids.size() && i < times.size(); ++i) byId[ids[i]] = times[i];
+    return byId;
+}
+
+BoardReadings NodeList::ReadBoard(int id, int position) { return units_->ReadBoard(id, position); }
+
+BoardReadings NodeList::LastReadings(int id, int position) const { return units_->LastReadings(id, position); }
+
+std::string NodeList::Community(int id) const { return units_->Community(id); }
+
+void NodeList::SetCommunity(int id, const std::string& community) { units_->SetCommunity(id, community); }
+
+std::vector<int> NodeList::PolledPositions(int id) const {
+    auto found = checkedBoards_.find(id);
+    return found == checkedBoards_.end() ? std::vector<int>{} : found->second;
+}
+
+bool NodeList::IsChecked(int id, int position) const {
+    auto found = checkedBoards_.find(id);
+    if (found == checkedBoards_.end()) return false;
+    return std::find(found->second.begin(), found->second.end(), position) != found->second.end();
+}
+
+void NodeList::SetChecked(int id, std::vector<int> positions) { checkedBoards_[id] = std::move(positions); }
+
+std::string NodeList::GetComment(int id, int position) const {
+    const NodeParam* node = FindNode(id);
+    if (!node || position < 0 || static_cast<size_t>(position) >= node->comments.size()) return {};
+    return node->comments[static_cast<size_t>(position)];
+}
+
+void NodeList::SetComment(int id, int position, const std::string& text) {
+    NodeParam* node = FindNodeToChange(id);
+    if (!node || position < 0 || static_cast<size_t>(position) >= node->comments.size()) return;
+    node->comments[static_cast<size_t>(position)] = text;
 }
 
 Limits NodeList::GetBounds(int id, int position) const {
-    const UnitDb* record = store->Find(id);
+    const UnitDb* record = store_->Find(id);
     if (!record || position < 0 || static_cast<size_t>(position) >= record->limits.size()) return {};
     return record->limits[static_cast<size_t>(position)];
 }
 
 void NodeList::SetBound(int id, int position, int param, double lower, double upper) {
-    if (UnitDb* record = store->Find(id)) record->SetBound(position, param, lower, upper);
+    if (UnitDb* record = store_->Find(id)) record->SetBound(position, param, lower, upper);
 }
 
-PollResult NodeList::Poll() {
-    const std::vector<int> ids = UnitIds();
-    PollResult result = units->Poll(checkedBoards);
+Limits NodeList::TypeLimitsOf(int32_t index) const { return store_->TypeLimitsOf(index); }
 
-    const std::vector<int> changed = units->ChangedIds();
-    if (!changed.empty()) treeChanged = true;
+void NodeList::SetTypeLimit(int32_t index, int param, double lower, double upper) {
+    store_->SetTypeLimit(index, param, lower, upper);
+}
+
+PollReport NodeList::Poll() {
+    PollReport report;
+    const std::vector<int> ids = UnitIds();
+    report.readings = units_->Poll(checkedBoards_);
+
+    const std::vector<int> changed = units_->ChangedIds();
+    if (!changed.empty()) report.treeChanged = true;
     for (int id : changed) {
         // A unit that came back: its boards are all new. An empty polled list held no choice of the
         // operator (no board was known), so the unit's boards are polled from the next round on.
         RegisterAgain(id);
-        std::vector<int>& positions = checkedBoards[id];
+        std::vector<int>& positions = checkedBoards_[id];
         if (positions.empty()) positions = AllPositions(id);
-        const size_t boardCount = units->Find(id)->Boards().size();
-        for (GroupParam& group : groups) {
+        const size_t boardCount = Boards(id).size();
+        for (GroupParam& group : groups_) {
             auto node = group.nodes.find(id);
             if (node != group.nodes.end() && node->second.comments.size() < boardCount)
                 node->second.comments.resize(boardCount);
         }
     }
 
-    SyncBoards(ids, &result);
+    if (SyncBoards(ids, &report.readings)) report.treeChanged = true;
 
-    for (size_t i = 0; i < result.size() && i < ids.size(); ++i) {
-        if (UnitDb* record = store->Find(ids[i])) store->Update(*record, result[i]);
+    for (size_t i = 0; i < report.readings.size() && i < ids.size(); ++i) {
+        if (UnitDb* record = store_->Find(ids[i])) store_->Update(*record, report.readings[i]);
     }
-    return result;
+    report.time = std::time(nullptr);
+    report.outOfLimits = OutOfLimitRecords(*this, report.readings, FormatPollTime(report.time));
+    return report;
 }
 
-void NodeList::SyncBoards() { SyncBoards(UnitIds(), nullptr); }
+bool NodeList::SyncBoards() { return SyncBoards(UnitIds(), nullptr); }
 
-void NodeList::SyncBoards(const std::vector<int>& ids, PollResult* result) {
-    const std::vector<BoardList> added = units->FetchNewBoards();
+bool NodeList::SyncBoards(const std::vector<int>& ids, PollResult* result) {
+    const std::vector<BoardList> added = units_->FetchNewBoards();
+    bool appeared = false;
     for (size_t i = 0; i < added.size() && i < ids.size(); ++i) {
         if (added[i].empty()) continue;
-        treeChanged = true;
-        if (UnitDb* record = store->Find(ids[i])) record->CheckPlacement(added[i]);
+        appeared = true;
+        if (UnitDb* record = store_->Find(ids[i])) record->CheckPlacement(added[i]);
         Realign(ids[i], added[i], result && i < result->size() ? &(*result)[i] : nullptr);
         RegisterAgain(ids[i]);
     }
+    return appeared;
 }
 
 void NodeList::RegisterAgain(int id) {
-    const UnitPoller* poller = units->Find(id);
+    const UnitPoller* poller = units_->Find(id);
     if (!poller) return;
     const NodeParam* node = FindNode(id);
-    store->AddUnit(poller->Boards(), id, node ? node->name : kUnknownUnitName);
+    store_->AddUnit(poller->Boards(), id, node ? node->name : kUnknownUnitName);
 }
 
 void NodeList::Realign(int id, const BoardList& added, UnitReadings* entry) {
-    const UnitPoller* poller = units->Find(id);
-    if (!poller) return;
-    const BoardList& now = poller->Boards();
-    auto isAdded = [&added](const UnitBoard& board) {
-        return std::any_of(added.begin(), added.end(), [&board](const UnitBoard& a) { return a.slot == board.slot; });
-    };
-    // The new position of every board that was known before, in the old order.
-    std::vector<size_t> moved;
-    for (size_t i = 0; i < now.size(); ++i) {
-        if (!isAdded(now[i])) moved.push_back(i);
-    }
-    const size_t oldCount = moved.size();
-
-    std::vector<int>& positions = checkedBoards[id];
-    for (int& position : positions) {
-        if (position < 0) continue;
-        const size_t p = static_cast<size_t>(position);
-        position = static_cast<int>(p < oldCount ? moved[p] : p + added.size());
-    }
-    for (size_t i = 0; i < now.size(); ++i) {
-        if (isAdded(now[i])) positions.push_back(static_cast<int>(i));
-    }
-    std::sort(positions.begin(), positions.end());
-    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-
-    for (GroupParam& group : groups) {
+    if (!units_->Find(id)) return;
+    const BoardRealignment realignment(Boards(id), added);
+    std::vector<int>& positions = checkedBoards_[id];
+    positions = realignment.Polled(positions);
+    for (GroupParam& group : groups_) {
         auto node = group.nodes.find(id);
-        if (node == group.nodes.end()) continue;
-        std::vector<std::string>& comments = node->second.comments;
-        std::vector<std::string> realigned(now.size());
-        for (size_t p = 0; p < oldCount && p < comments.size(); ++p) realigned[moved[p]] = std::move(comments[p]);
-        for (size_t p = oldCount; p < comments.size(); ++p) realigned.push_back(std::move(comments[p]));
-        comments = std::move(realigned);
+        if (node != group.nodes.end()) node->second.comments = realignment.Spread(std::move(node->second.comments));
     }
-
-    if (entry && entry->size() == oldCount) {
-        UnitReadings realigned(now.size());
-        for (size_t p = 0; p < oldCount; ++p) realigned[moved[p]] = std::move((*entry)[p]);
-        *entry = std::move(realigned);
-    }
+    if (entry && entry->size() == realignment.OldCount()) *entry = realignment.Spread(std::move(*entry));
 }
 
 std::vector<int32_t> NodeList::AllPositions(int id) const {
     std::vector<int32_t> positions;
-    if (const UnitPoller* poller = units->Find(id)) {
-        for (size_t i = 0; i < poller->Boards().size(); ++i) positions.push_back(static_cast<int32_t>(i));
-    }
+    for (size_t i = 0; i < Boards(id).size(); ++i) positions.push_back(static_cast<int32_t>(i));
     return positions;
 }
 
-void NodeList::ReportDamage(ListFile& file, const FileDamage& damage) {
-    file.damaged = true;
-    DIAG_LOG(log_, warning) << "Damaged file " << file.path.string() << ": line " << damage.line;
-    prompter_.Show(DamagedFileMessage(file.path, damage), kCaptionWarning);
-}
-
-bool NodeList::WriteListFile(ListFile& file, const std::string& content) {
-    if (!filesRead_) return false;
-    if (file.damaged) {
-        fs::path keptAs = SetAsideDamagedFile(file.path);
-        if (!keptAs.empty()) DIAG_LOG(log_, warning) << "Damaged file " << file.path.string() << " kept as " << keptAs.string();
-        file.damaged = false;
-    }
-    if (WriteFileAtomically(file.path, content)) return true;
-    DIAG_LOG(log_, warning) << "Cannot write " << file.path.string();
-    return false;
-}
+fs::path NodeList::RrdFolder() const { return store_->rrdFolder; }
 
 void NodeList::LoadNodeList() {
-    NodeListFile file = ReadNodeListFile(nodeListFile_.path);
-    for (GroupParam& group : file.groups) groups.push_back(std::move(group));
-    maxId = std::max(maxId, file.maxId);
-    if (file.damage) ReportDamage(nodeListFile_, *file.damage);
+    NodeListFile file = files_.ReadNodeList();
+    for (GroupParam& group : file.groups) groups_.push_back(std::move(group));
+    maxId_ = std::max(maxId_, file.maxId);
 }
 
-bool NodeList::SaveNodeList() { return WriteListFile(nodeListFile_, FormatNodeListFile(groups)); }
+bool NodeList::SaveNodeList() { return files_.WriteNodeList(groups_); }
 
-void NodeList::LoadComments() {
-    if (std::optional<FileDamage> damage = ReadCommentsFile(commentsFile_.path, groups)) ReportDamage(commentsFile_, *damage);
-}
-
-bool NodeList::SaveComments() { return WriteListFile(commentsFile_, FormatCommentsFile(groups)); }
+bool NodeList::SaveComments() { return files_.WriteComments(groups_); }
 
 void NodeList::LoadChecked() {
-    CheckedFile file = ReadCheckedFile(checkedFile_.path);
+    CheckedFile file = files_.ReadChecked();
     const std::vector<int> ids = GetIds();
     if (!file.present) {
-        for (int id : ids) checkedBoards[id] = AllPositions(id);
+        for (int id : ids) checkedBoards_[id] = AllPositions(id);
         return;
     }
-    for (auto& [id, positions] : file.entries) checkedBoards[id] = std::move(positions);
+    for (auto& [id, positions] : file.entries) checkedBoards_[id] = std::move(positions);
     if (!file.damage) return;
     // A damaged file may have lost the entry of any unit: those it names no entry for poll all their
     // boards rather than none.
-    ReportDamage(checkedFile_, *file.damage);
     for (int id : ids) {
-        if (!checkedBoards.count(id)) checkedBoards[id] = AllPositions(id);
+        if (!checkedBoards_.count(id)) checkedBoards_[id] = AllPositions(id);
     }
 }
 
-bool NodeList::SaveChecked() { return WriteListFile(checkedFile_, FormatCheckedFile(checkedBoards)); }
+bool NodeList::SaveChecked() { return files_.WriteChecked(checkedBoards_); }
 
-std::string NodeList::ReadDbFolder() const { return ReadDbFolderFile(dbFolderFile_); }
+std::string NodeList::ReadDbFolder() const { return files_.ReadDbFolder(); }
 
-bool NodeList::WriteDbFolder(const std::string& folder) {
-    std::optional<std::string> content = FormatDbFolderFile(folder);
-    return content && WriteFileAtomically(dbFolderFile_, *content);
-}
+bool NodeList::WriteDbFolder(const std::string& folder) { return files_.WriteDbFolder(folder); }
 
 bool NodeList::ImportMap(const fs::path& mapFile) {
     MapImportResult imported = ReadNetworkMap(mapFile);
@@ -368,9 +387,14 @@ bool NodeList::ImportMap(const fs::path& mapFile) {
         return false;
     }
     DropEmptyGroups(imported.map->groups);
-    groups = std::move(imported.map->groups);
-    maxId = imported.map->maxId;
-    filesRead_ = true;
+    if (!files_.ReplaceNodeList(imported.map->groups)) {
+        prompter_.Show(kMapNotSavedText + DataFolder(stationFolder_).string(), kCaptionMessage);
+        return false;
+    }
+    groups_ = std::move(imported.map->groups);
+    maxId_ = imported.map->maxId;
+    imported_ = true;
+    files_.MarkRead();  // the imported list is now the one on file: its side files follow it
     return true;
 }
 

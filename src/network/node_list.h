@@ -1,8 +1,10 @@
 #pragma once
-// The model of the monitored network. NodeList owns the groups and units and everything the station
-// keeps per unit: the board catalogue, the unit table (SNMP, one poller per unit), the database store
-// (databases, limits, board placement records) and the polled boards of every unit. One call builds it
-// from the station folder's files; one call (Poll) reads every unit and stores every reading.
+// The model of the monitored network, and the one door through which the windows and kestal-cli reach
+// the station's core. NodeList owns the groups and units and everything the station keeps per unit: the
+// board catalogue, the unit table (SNMP, one poller per unit), the database store (databases, limits,
+// board placement records), the polled boards of every unit and the files of the list. One call builds
+// it from the station folder's files; one call (Poll) reads every unit, stores every reading and judges
+// it against its limits. Its state is private: callers use the operations below.
 //
 // The files: data/boards.json (catalogue), data/data.ini (groups and units), data/comments.ini,
 // data/checked.ini, data/config.ini (the database folder) all lie in the station folder's data/; only
@@ -16,22 +18,37 @@
 //
 // Per-unit sequences (ids, board lists, poll result entries, store records) run in ascending unit id.
 // Board positions are indexes into the unit's board list in the unit table. Not copyable: the unit
-// table and the store refer into the catalogue, which must not move.
+// table and the store refer into the catalogue, which is loaded once, with the list, and never replaced.
+#include <cstdint>
+#include <ctime>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "catalogue/board_type.h"
+#include "catalogue/unit_boards.h"
+#include "network/node_list_files.h"
 #include "network/node_param.h"
-#include "network/side_files.h"
-#include "platform/diag_log.h"
+#include "network/out_of_limits.h"
 #include "platform/prompter.h"
 #include "snmp/snmp_settings.h"
-#include "snmp/unit_table.h"
-#include "store/db_store.h"
+#include "store/limits.h"
 
 namespace kestal {
+
+class UnitTable;
+class DbStore;
+
+// What one poll gave.
+struct PollReport {
+    PollResult readings;              // one entry per unit of UnitIds(), laid out by its board list after the poll
+    std::vector<LogRecord> outOfLimits;  // the reading grid's rows; empty: "OK!"
+    std::time_t time = 0;             // when the poll ended
+    bool treeChanged = false;         // boards appeared: the tree must be built anew
+};
 
 class NodeList {
 public:
@@ -45,8 +62,12 @@ public:
     NodeList(const NodeList&) = delete;
     NodeList& operator=(const NodeList&) = delete;
 
+    // The groups, in list order, each with its units in ascending id.
+    const std::vector<GroupParam>& Groups() const { return groups_; }
     // True when a unit of any group has this name or this address.
     bool Exists(const std::string& ip, const std::string& name) const;
+    // The id of the first unit, in list order, with exactly this address.
+    std::optional<int> FindUnitByAddress(const std::string& ip) const;
     // Adds a unit to the group "Пользовательские" (appended when missing), reads its boards at once,
     // registers it with the store, marks all its boards polled, and writes the node list and
     // polled-board files. Returns the new id.
@@ -56,7 +77,6 @@ public:
     void RemoveNode(int id);
 
     // The unit in the first group, in list order, that holds the id; null when none does.
-    NodeParam* FindNode(int id);
     const NodeParam* FindNode(int id) const;
     // The ids of all units of all groups, ascending; an id held by two groups appears twice.
     std::vector<int> GetIds() const;
@@ -64,89 +84,114 @@ public:
     std::vector<std::string> GetNames() const;
     // The ids of the unit table, ascending, each once: the entries of a PollResult belong to them.
     std::vector<int> UnitIds() const;
+    // The largest id given so far; the next unit added by hand gets the one after it.
+    int MaxId() const { return maxId_; }
 
-    // Is the board polled. An id without an entry gets an empty one.
-    bool IsChecked(int id, int position);
+    // The unit's current boards in board order (the unit table's list); empty for an unknown id.
+    const BoardList& Boards(int id) const;
     std::string GetBoardName(int id, int position) const;
     // The type of the unit's board in `slot` / at `position`; an empty type when there is no such board.
     const board_type::BoardType& GetBoardTypeBySlot(int id, int slot) const;
     const board_type::BoardType& GetBoardTypeAt(int id, int position) const;
+    // The boards the unit had once and has no longer, whose databases remain (slot and type).
+    BoardList FormerBoards(int id) const;
+    // The start time of every unit of the unit table (0 when not known), by id; asks every unit.
+    std::map<int, int64_t> StartTimes();
+    // Reads one board at once (one SNMP exchange) and keeps the readings as its last; empty when the
+    // board is unknown or the unit did not answer.
+    BoardReadings ReadBoard(int id, int position);
+    // The last readings of a board; empty when none were read.
+    BoardReadings LastReadings(int id, int position) const;
+    // The community the unit is asked with (a credential: never log or show it unasked).
+    std::string Community(int id) const;
+    void SetCommunity(int id, const std::string& community);
+
+    // The polled board positions of a unit; none for an id without an entry.
+    std::vector<int> PolledPositions(int id) const;
+    bool IsChecked(int id, int position) const;
+    // Replaces the unit's polled positions; they are written with the polled-board file.
+    void SetChecked(int id, std::vector<int> positions);
+
+    // The comment kept for a board (in the record FindNode finds); "" when there is none.
+    std::string GetComment(int id, int position) const;
+    // Replaces that comment; nothing when the unit or its comment entry at `position` does not exist.
+    // It reaches comments.ini at the next write of the file.
+    void SetComment(int id, int position, const std::string& text);
+
     // A copy of the board's limits, one pair per parameter; empty when there is no such board.
     Limits GetBounds(int id, int position) const;
-    // Sets one limit pair of one board; nothing when a position is out of range.
+    // Sets one limit pair of one board and writes its limit file; nothing when a position is out of range.
     void SetBound(int id, int position, int param, double lower, double upper);
+    // The limits kept for a board type; empty for a type the catalogue does not list.
+    Limits TypeLimitsOf(int32_t index) const;
+    // Sets one limit pair of a type and of every board of that type, and writes the changed files.
+    void SetTypeLimit(int32_t index, int param, double lower, double upper);
+    // The catalogue the list was built with (empty when it could not be loaded).
+    const board_type::Catalogue& BoardTypes() const { return boardTypes_; }
 
     // One poll round: every unit in ascending id, units that came back registered again, new boards
-    // looked for, every reading stored. The result has one entry per unit of UnitIds(), laid out by the
-    // unit's board list as it stands after the poll.
-    PollResult Poll();
+    // looked for, every reading stored, then judged against its board's limits.
+    PollReport Poll();
     // Looks for new boards on every unit; reports boards that appeared in a slot that held one before,
     // and registers every unit with new boards again, so that its store record keeps matching its
-    // board list.
-    void SyncBoards();
+    // board list. True when boards appeared.
+    bool SyncBoards();
 
     // False when the catalogue could not be loaded: the list is then empty.
     bool CatalogueLoaded() const { return catalogueLoaded_; }
     const std::filesystem::path& StationFolder() const { return stationFolder_; }
-
-    // The files (in the station folder's data/). The writers return false when nothing was written.
-    bool LoadBoards();
-    void LoadNodeList();
-    bool SaveNodeList();
-    void LoadComments();
-    bool SaveComments();
-    void LoadChecked();
-    bool SaveChecked();
+    // The working folder: its rrd/ holds the databases.
+    const std::filesystem::path& WorkingFolder() const { return rootPath_; }
+    // The folder of the databases; empty when the catalogue could not be loaded.
+    std::filesystem::path RrdFolder() const;
+    // The database-folder setting (config.ini); "" when none is set.
     std::string ReadDbFolder() const;
     // False (nothing written) also for a path the file's code page cannot hold.
     bool WriteDbFolder(const std::string& folder);
 
-    // Replaces the groups with those of a network map and sets maxId; false (the list unchanged, the
-    // operator told which line is wrong) when the map cannot be used. The unit table, the store, the
-    // comments and the polled boards are not touched: the caller builds a new node list afterwards.
+    // Replaces the groups with those of a network map, sets the id counter and writes the node list
+    // file; the polled-board file is removed, so that the next list polls every board. False (the list
+    // unchanged) when the map cannot be used or the node list file cannot be written; the operator is
+    // told which line is wrong or which folder could not be written. The unit table, the store and the
+    // comments are not touched: the caller builds a new node list afterwards.
     bool ImportMap(const std::filesystem::path& mapFile);
-    // Removes the groups without units and tells the operator once when there were any.
-    void DropEmptyGroups(std::vector<GroupParam>& collected);
-
-    std::vector<GroupParam> groups;
-    board_type::Catalogue boardTypes;
-    std::unique_ptr<UnitTable> units;
-    std::unique_ptr<DbStore> store;
-    std::filesystem::path rootPath;  // the working folder: its rrd/ holds the databases
-    CheckedBoards checkedBoards;
-    int maxId = 0;
-    bool treeChanged = false;
 
 private:
-    // A side file of the list and whether it was found damaged (then it is set aside before a write).
-    struct ListFile {
-        std::filesystem::path path;
-        bool damaged = false;
-    };
+    NodeList(const std::filesystem::path& stationFolder, Prompter& prompter, const SnmpSettings& settings,
+             std::optional<board_type::Catalogue> catalogue);
 
     void Build();
+    NodeParam* FindNodeToChange(int id);
     void FixWorkingFolder();
-    bool WriteListFile(ListFile& file, const std::string& content);
-    void ReportDamage(ListFile& file, const FileDamage& damage);
+    void LoadNodeList();
+    void LoadChecked();
+    bool SaveNodeList();
+    bool SaveComments();
+    bool SaveChecked();
+    // Removes the groups without units and tells the operator once when there were any.
+    void DropEmptyGroups(std::vector<GroupParam>& collected);
     std::vector<int32_t> AllPositions(int id) const;
     // SyncBoards for the units `ids` (the unit table's), realigning their entries of `result` if given.
-    void SyncBoards(const std::vector<int>& ids, PollResult* result);
+    bool SyncBoards(const std::vector<int>& ids, PollResult* result);
     // Registers the unit with the store again, under its name (or "Unkn" when no group holds it).
     void RegisterAgain(int id);
     // Brings everything kept by board position in line with a board list that gained `added`: the
     // polled positions, the comments, and (when given) the unit's entry of the current poll.
     void Realign(int id, const BoardList& added, UnitReadings* entry);
 
-    std::filesystem::path stationFolder_;
+    const std::filesystem::path stationFolder_;
     Prompter& prompter_;
-    SnmpSettings settings_;
-    DiagLogger log_;
-    bool catalogueLoaded_ = false;
-    bool filesRead_ = false;  // the node list and side files were read (or replaced by an import)
-    ListFile nodeListFile_;
-    ListFile commentsFile_;
-    ListFile checkedFile_;
-    std::filesystem::path dbFolderFile_;
+    const SnmpSettings settings_;
+    const bool catalogueLoaded_;
+    const board_type::Catalogue boardTypes_;
+    std::filesystem::path rootPath_;
+    std::vector<GroupParam> groups_;
+    CheckedBoards checkedBoards_;
+    int maxId_ = 0;
+    bool imported_ = false;  // the groups came from a map: the polled-board file goes, not rewritten
+    NodeListFiles files_;
+    std::unique_ptr<UnitTable> units_;
+    std::unique_ptr<DbStore> store_;
 };
 
 }  // namespace kestal

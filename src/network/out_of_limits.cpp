@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "network/node_list.h"
 #include "store/limits.h"
 
 namespace kestal {
@@ -34,7 +35,7 @@ std::vector<LogRecord> OutOfLimitRecords(const NodeList& list, const PollResult&
     const std::vector<int> ids = list.UnitIds();
     for (size_t u = 0; u < result.size() && u < ids.size(); ++u) {
         const int id = ids[u];
-        const UnitPoller* poller = list.units->Find(id);
+        const BoardList& boards = list.Boards(id);
         for (size_t j = 0; j < result[u].size(); ++j) {
             const int position = static_cast<int>(j);
             const Limits bounds = list.GetBounds(id, position);
@@ -45,7 +46,7 @@ std::vector<LogRecord> OutOfLimitRecords(const NodeList& list, const PollResult&
                 const board_type::BoardType& type = list.GetBoardTypeAt(id, position);
                 LogRecord record;
                 record.unit = node ? node->name : "Error!";
-                record.place = poller && j < poller->Boards().size() ? std::to_string(poller->Boards()[j].slot) : "";
+                record.place = j < boards.size() ? std::to_string(boards[j].slot) : "";
                 record.parameter = k < type.params.size() ? type.params[k].label : "";
                 record.value = FormatReading(readings[k]);
                 record.lower = FormatReading(bounds[k].first);

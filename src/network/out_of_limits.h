@@ -8,9 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "network/node_list.h"
+#include "catalogue/unit_boards.h"
+
+#include "catalogue/unit_boards.h"
+
 
 namespace kestal {
+
+class NodeList;
 
 // One row: seven texts in the grid's column order.
 struct LogRecord {

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/unit_boards.h"
 #include "network/file_damage.h"
 #include "network/node_param.h"
 
 namespace kestal {
 
-// Polled board positions per unit id; the same type as the unit table's PolledBoards, so a poll
-// takes it as it is.
-using CheckedBoards = std::map<int, std::vector<int>>;
+// Polled board positions per unit id, as a poll takes them.
+using CheckedBoards = PolledBoards;
 
 // The comments file's bytes for these groups: every unit, also one without comments.
 std::string FormatCommentsFile(const std::vector<GroupParam>& groups);

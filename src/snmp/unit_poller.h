@@ -18,20 +18,10 @@
 #include <vector>
 
 #include "catalogue/board_type.h"
+#include "catalogue/unit_boards.h"
 #include "snmp/snmp_settings.h"
 
 namespace kestal {
-
-// A known board of a unit: its slot and its catalogue type (owned by the catalogue).
-struct UnitBoard {
-    int slot = 0;
-    const board_type::BoardType* type = nullptr;
-
-    bool operator==(const UnitBoard&) const = default;
-};
-
-using BoardList = std::vector<UnitBoard>;
-using BoardReadings = std::vector<double>;
 
 inline constexpr const char* kEnterpriseRoot = ".1.3.6.1.4.1.32109";
 inline constexpr const char* kUpTimeOid = ".1.3.6.1.2.1.1.3.0";

@@ -28,15 +28,6 @@ struct UnitAddress {
     std::string address;
 };
 
-// The readings of one unit: one element per board position, empty for a board not polled.
-using UnitReadings = std::vector<BoardReadings>;
-
-// One poll: one entry per unit in ascending id; an entry is empty when the unit gave no readings.
-using PollResult = std::vector<UnitReadings>;
-
-// The polled board positions per unit id: the node list's checkedBoards, handed over as it is.
-using PolledBoards = std::map<int, std::vector<int32_t>>;
-
 class UnitTable {
 public:
     // One poller per unit, each asking its unit for its model at once. A later unit with the same

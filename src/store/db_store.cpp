@@ -21,11 +21,13 @@ bool SameFolder(const fs::path& a, const fs::path& b) {
 
 }  // namespace
 
-DbStore::DbStore(Prompter& prompter) : prompter_(&prompter) {}
+DbStore::DbStore(const board_type::Catalogue& catalogue, Prompter& prompter)
+    : catalogue_(&catalogue), prompter_(&prompter) {}
 
 DbStore::DbStore(const std::vector<BoardList>& boardLists, const fs::path& workingFolder,
-                 const std::vector<std::string>& names, const std::vector<int>& ids, Prompter& prompter)
-    : rrdFolder(workingFolder / "rrd"), prompter_(&prompter) {
+                 const std::vector<std::string>& names, const std::vector<int>& ids,
+                 const board_type::Catalogue& catalogue, Prompter& prompter)
+    : rrdFolder(workingFolder / "rrd"), catalogue_(&catalogue), prompter_(&prompter) {
     std::error_code ec;
     fs::create_directories(rrdFolder, ec);
     if (ec) DIAG_LOG(log_, warning) << "Cannot create " << rrdFolder.string() << ": " << ec.message();
@@ -42,7 +44,7 @@ DbStore::~DbStore() {
 
 void DbStore::PlaceRecord(const BoardList& boards, int id, const std::string& name) {
     records.erase(id);
-    records.try_emplace(id, boards, name, rrdFolder, *prompter_);
+    records.try_emplace(id, boards, name, rrdFolder, *catalogue_, *prompter_);
 }
 
 void DbStore::AddUnit(const BoardList& boards, int id, const std::string& name) {
@@ -106,9 +108,9 @@ fs::path DbStore::TypeLimitFilePath(int32_t index) const {
 void DbStore::LoadTypeLimits() {
     typeLimits.clear();
     if (rrdFolder.empty()) return;
-    for (int32_t index : board_type::TypeIndexes()) {
+    for (int32_t index : board_type::TypeIndexes(*catalogue_)) {
         const fs::path path = TypeLimitFilePath(index);
-        LimitFile file = ReadLimitFile(path, index);
+        LimitFile file = ReadLimitFile(path, index, *catalogue_);
         if (file.badLine) ReportDamagedFile(path, file.badLine, log_, *prompter_);
         typeLimits[index] = std::move(file.limits);
     }
@@ -123,7 +125,7 @@ void DbStore::SaveTypeLimitFile(int32_t index) {
 
 void DbStore::SaveTypeLimits() {
     if (rrdFolder.empty()) return;
-    for (int32_t index : board_type::TypeIndexes()) SaveTypeLimitFile(index);
+    for (int32_t index : board_type::TypeIndexes(*catalogue_)) SaveTypeLimitFile(index);
 }
 
 Limits DbStore::TypeLimitsOf(int32_t index) const {

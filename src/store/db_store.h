@@ -26,12 +26,13 @@ namespace kestal {
 class DbStore {
 public:
     // A store without a folder: no records, no files read or written (the catalogue could not be loaded).
-    explicit DbStore(Prompter& prompter);
+    DbStore(const board_type::Catalogue& catalogue, Prompter& prompter);
 
     // Creates "<workingFolder>/rrd", reads the per-type limits and builds one record per position i of
-    // the lists, stored under ids[i].
+    // the lists, stored under ids[i]. `catalogue` (the node list's) must outlive the store.
     DbStore(const std::vector<BoardList>& boardLists, const std::filesystem::path& workingFolder,
-            const std::vector<std::string>& names, const std::vector<int>& ids, Prompter& prompter);
+            const std::vector<std::string>& names, const std::vector<int>& ids,
+            const board_type::Catalogue& catalogue, Prompter& prompter);
 
     ~DbStore();
     DbStore(const DbStore&) = delete;
@@ -73,6 +74,7 @@ private:
     std::filesystem::path TypeLimitFilePath(int32_t index) const;
     void SaveTypeLimitFile(int32_t index);
 
+    const board_type::Catalogue* catalogue_;
     Prompter* prompter_;
     DiagLogger log_;
 };

@@ -9,7 +9,6 @@
 #include <string_view>
 #include <system_error>
 
-#include "catalogue/board_type.h"
 #include "platform/text_file.h"
 
 namespace kestal {
@@ -31,30 +30,29 @@ std::optional<double> ParseLeadingDouble(std::string_view text) {
 
 }  // namespace
 
-Limits DefaultLimits(int32_t index) {
-    const std::vector<int32_t>& known = board_type::TypeIndexes();
-    if (std::find(known.begin(), known.end(), index) == known.end()) return {};
-    return Limits(static_cast<size_t>(board_type::ParamCount(index)), LimitPair{0.0, 0.0});
+Limits DefaultLimits(const board_type::Catalogue& catalogue, int32_t index) {
+    if (!board_type::FindBoardTypeByIndex(catalogue, index)) return {};
+    return Limits(static_cast<size_t>(board_type::ParamCount(catalogue, index)), LimitPair{0.0, 0.0});
 }
 
-LimitFile ReadLimitFile(const std::filesystem::path& path, int32_t index) {
+LimitFile ReadLimitFile(const std::filesystem::path& path, int32_t index, const board_type::Catalogue& catalogue) {
     LimitFile file;
     std::optional<std::vector<std::string>> lines = ReadLines(path);
     if (!lines) {
-        file.limits = DefaultLimits(index);
+        file.limits = DefaultLimits(catalogue, index);
         return file;
     }
     DropTrailingBlankLines(*lines);
     std::optional<int> recordedIndex = lines->empty() ? std::nullopt : ParseLeadingInt((*lines)[0]);
     if (!recordedIndex) {
         file.badLine = 1;
-        file.limits = DefaultLimits(index);
+        file.limits = DefaultLimits(catalogue, index);
         return file;
     }
     if (*recordedIndex != index) {
         std::error_code ec;
         std::filesystem::remove(path, ec);
-        file.limits = DefaultLimits(index);
+        file.limits = DefaultLimits(catalogue, index);
         return file;
     }
     file.limits = ReadNumberPairs<double>(*lines, 1, ParseLeadingDouble, file.badLine);

@@ -12,13 +12,15 @@
 #include <utility>
 #include <vector>
 
+#include "catalogue/board_type.h"
+
 namespace kestal {
 
 using LimitPair = std::pair<double, double>;  // (lower, upper)
 using Limits = std::vector<LimitPair>;
 
-// (0, 0) for every parameter of a type of the current catalogue; empty for an index it does not list.
-Limits DefaultLimits(int32_t index);
+// (0, 0) for every parameter of a type of the catalogue; empty for an index it does not list.
+Limits DefaultLimits(const board_type::Catalogue& catalogue, int32_t index);
 
 // What reading a limit file gave. `badLine` is the 1-based number of the first line that is not a
 // number (or of a lower limit left without its upper one), 0 when the file was sound; the pairs before
@@ -31,7 +33,8 @@ struct LimitFile {
 // Reads a limit file written for type `index`. A file that cannot be opened gives the defaults. A file
 // whose first line names another type is deleted and gives the defaults. The pair count is not
 // compared with the type's parameter count.
-LimitFile ReadLimitFile(const std::filesystem::path& path, int32_t index);
+// The defaults are those of `catalogue`.
+LimitFile ReadLimitFile(const std::filesystem::path& path, int32_t index, const board_type::Catalogue& catalogue);
 
 // The text of a limit file for type `index`.
 std::string FormatLimitFile(int32_t index, const Limits& limits);

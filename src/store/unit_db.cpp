@@ -106,9 +106,9 @@ std::string UnitFolderName(const std::string& name) {
 }
 
 UnitDb::UnitDb(const BoardList& boards, const std::string& name, const fs::path& storeFolder,
-               Prompter& prompter)
+               const board_type::Catalogue& catalogue, Prompter& prompter)
     : name(name), folder(storeFolder / UnitFolderName(name)), rrdFolder(storeFolder),
-      prompter_(&prompter) {
+      catalogue_(&catalogue), prompter_(&prompter) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) DIAG_LOG(log, warning) << "Cannot create " << folder.string() << ": " << ec.message();
@@ -253,7 +253,7 @@ void UnitDb::LoadFormerBoards() {
     for (const auto& [slot, index] : board_placement::FormerBoards(ReadBoardsRecord(), current)) {
         std::error_code ec;
         if (!fs::exists(folder / (std::to_string(slot) + ".rrd"), ec)) continue;
-        const board_type::BoardType* type = board_type::FindBoardTypeByIndex(index);
+        const board_type::BoardType* type = board_type::FindBoardTypeByIndex(*catalogue_, index);
         if (!type) continue;
         formerBoards.emplace_back(slot, *type, folder);
     }
@@ -283,11 +283,11 @@ void UnitDb::LoadLimits() {
     for (size_t i = 0; i < boardDbs.size(); ++i) {
         const BoardDb& board = boardDbs[i];
         if (!OwnsLimitFile(i)) {
-            limits.push_back(DefaultLimits(board.type->index));
+            limits.push_back(DefaultLimits(*catalogue_, board.type->index));
             continue;
         }
         const fs::path path = LimitFilePath(board);
-        LimitFile file = ReadLimitFile(path, board.type->index);
+        LimitFile file = ReadLimitFile(path, board.type->index, *catalogue_);
         if (file.badLine) ReportDamagedFile(path, file.badLine, log, *prompter_);
         limits.push_back(std::move(file.limits));
     }

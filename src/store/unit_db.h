@@ -20,9 +20,9 @@
 
 #include "catalogue/board_placement.h"
 #include "catalogue/board_type.h"
+#include "catalogue/unit_boards.h"
 #include "platform/diag_log.h"
 #include "platform/prompter.h"
-#include "snmp/unit_table.h"
 #include "store/board_db.h"
 #include "store/limits.h"
 
@@ -34,8 +34,10 @@ std::string UnitFolderName(const std::string& name);
 
 class UnitDb {
 public:
+    // `catalogue` (the node list's) must outlive the record: former boards and default limits are
+    // looked up in it.
     UnitDb(const BoardList& boards, const std::string& name, const std::filesystem::path& storeFolder,
-           Prompter& prompter);
+           const board_type::Catalogue& catalogue, Prompter& prompter);
 
     // Creates the database of every board whose file does not exist yet.
     void CreateDatabases();
@@ -91,6 +93,7 @@ private:
     // True for the first board of its slot in `boardDbs`: the one whose limits "<slot>.txt" holds.
     bool OwnsLimitFile(size_t position) const;
 
+    const board_type::Catalogue* catalogue_;
     Prompter* prompter_;
 };
 

@@ -188,10 +188,9 @@ void MainFrame::OnCloseRequest(wxCloseEvent& event) {
 // Polling -------------------------------------------------------------------------------------------
 
 void MainFrame::DoPoll(wxWindow* shownMeanwhile) {
-    const PollResult result = tree_->Poll(shownMeanwhile);
-    const std::string time = FormatPollTime(std::time(nullptr));
-    statusLine_->SetStatusText(ToWx(kLastPoll + time), 0);
-    grid_->ShowPoll(OutOfLimitRecords(tree_->GetNodeList(), result, time));
+    const PollReport report = tree_->Poll(shownMeanwhile);
+    statusLine_->SetStatusText(ToWx(kLastPoll + FormatPollTime(report.time)), 0);
+    grid_->ShowPoll(report.outOfLimits);
     Layout();
 }
 
@@ -308,16 +307,7 @@ void MainFrame::OnDeleteNode(wxCommandEvent&) {
     const std::string ip = FromWx(entry.GetValue());
 
     NodeList& list = tree_->GetNodeList();
-    std::optional<int> found;
-    for (const GroupParam& group : list.groups) {
-        for (const auto& [id, node] : group.nodes) {
-            if (node.ip == ip) {
-                found = id;
-                break;
-            }
-        }
-        if (found) break;
-    }
+    const std::optional<int> found = list.FindUnitByAddress(ip);
     if (!found) {
         ShowNotice(kNoSuchAddress, kCaptionMessage);
         return;

@@ -31,7 +31,7 @@ TreeGroupList::TreeGroupList(wxWindow* parent, const std::filesystem::path& stat
     RunResponsively(
         [&] {
             nodeList_ = std::make_unique<NodeList>(stationFolder_, prompter_);
-            startTimes = QueryStartTimes();
+            startTimes = nodeList_->StartTimes();
         },
         shownMeanwhile);
     Fill(startTimes);
@@ -41,53 +41,39 @@ TreeGroupList::~TreeGroupList() = default;
 
 void TreeGroupList::Rebuild() {
     StartTimes startTimes;
-    RunResponsively([&] { startTimes = QueryStartTimes(); });
+    RunResponsively([&] { startTimes = nodeList_->StartTimes(); });
     Fill(startTimes);
 }
 
-PollResult TreeGroupList::Poll(wxWindow* shownMeanwhile) {
-    PollResult result;
-    bool changed = false;
+PollReport TreeGroupList::Poll(wxWindow* shownMeanwhile) {
+    PollReport report;
     StartTimes startTimes;
     RunResponsively(
         [&] {
-            result = nodeList_->Poll();
-            if (!nodeList_->treeChanged) return;
-            nodeList_->treeChanged = false;
-            changed = true;
-            startTimes = QueryStartTimes();
+            report = nodeList_->Poll();
+            if (report.treeChanged) startTimes = nodeList_->StartTimes();
         },
         shownMeanwhile);
-    if (changed) Fill(startTimes);
-    return result;
+    if (report.treeChanged) Fill(startTimes);
+    return report;
 }
 
 void TreeGroupList::ReloadNodeList() {
     StartTimes startTimes;
     RunResponsively([&] {
-        // The present list writes everything it holds (side files, limits, board records) before the
-        // new one reads the files, so that nothing changed since the last write is read stale.
-        nodeList_->SaveComments();
-        nodeList_->SaveChecked();
+        // The present list writes everything it holds (side files, limits, board records) as it goes,
+        // before the new one reads the files, so that nothing changed since the last write is read stale.
         nodeList_.reset();
         nodeList_ = std::make_unique<NodeList>(stationFolder_, prompter_);
-        startTimes = QueryStartTimes();
+        startTimes = nodeList_->StartTimes();
     });
     Fill(startTimes);
-}
-
-TreeGroupList::StartTimes TreeGroupList::QueryStartTimes() const {
-    const std::vector<int> ids = nodeList_->UnitIds();
-    const std::vector<int64_t> times = nodeList_->units->StartTimes();
-    StartTimes startTimes;
-    for (size_t i = 0; i < ids.size() && i < times.size(); ++i) startTimes.emplace_back(ids[i], times[i]);
-    return startTimes;
 }
 
 void TreeGroupList::Fill(const StartTimes& startTimes) {
     DeleteAllItems();
     unitRows_.clear();
-    for (const GroupParam& group : nodeList_->groups) {
+    for (const GroupParam& group : nodeList_->Groups()) {
         const wxTreeListItem groupRow = AppendItem(GetRootItem(), ToWx(group.name), -1, -1,
                                                    new TreeNodeData<GroupParam>(group));
         for (const auto& [id, node] : group.nodes) {
@@ -95,9 +81,7 @@ void TreeGroupList::Fill(const StartTimes& startTimes) {
                 AppendItem(groupRow, ToWx(node.name), -1, -1, new TreeNodeData<NodeParam>(node));
             SetItemText(unitRow, kAddressColumn, ToWx(node.ip));
             unitRows_.emplace_back(unitRow, id);
-            const UnitPoller* poller = nodeList_->units->Find(id);
-            if (!poller) continue;
-            const BoardList& boards = poller->Boards();
+            const BoardList& boards = nodeList_->Boards(id);
             for (unsigned position = 0; position < boards.size(); ++position) {
                 const wxTreeListItem boardRow =
                     AppendItem(unitRow, wxString::Format("%d", boards[position].slot), -1, -1,
@@ -113,10 +97,9 @@ void TreeGroupList::Fill(const StartTimes& startTimes) {
 }
 
 void TreeGroupList::ShowStartTimes(const StartTimes& startTimes) {
-    const std::map<int, int64_t> byId(startTimes.begin(), startTimes.end());
     for (const auto& [row, id] : unitRows_) {
-        const auto found = byId.find(id);
-        SetItemText(row, kStartTimeColumn, ToWx(FormatStartTime(found == byId.end() ? 0 : found->second)));
+        const auto found = startTimes.find(id);
+        SetItemText(row, kStartTimeColumn, ToWx(FormatStartTime(found == startTimes.end() ? 0 : found->second)));
     }
     Refresh();
     Update();

@@ -5,8 +5,8 @@
 //
 // The tree owns the one NodeList of the program: every other part of the window reaches the node list
 // through it. The rows are rebuilt from the node list (all collapsed, start times asked anew) when it
-// is created, after a unit is added or deleted, and after a poll that left the list's treeChanged set;
-// otherwise they stay as they are.
+// is created, after a unit is added or deleted, and after a poll in which boards appeared; otherwise
+// they stay as they are.
 //
 // The node list's SNMP work (building it, polling, the start times) runs through RunResponsively: the
 // windows repaint meanwhile, and every top-level window is disabled until it is done.
@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -36,18 +37,16 @@ public:
     // Refills the whole tree from the node list and asks every unit for its start time.
     void Rebuild();
 
-    // One poll of every unit (NodeList::Poll); rebuilds the tree when the poll set treeChanged. The
-    // readings of every unit of the node list's UnitIds, in ascending id.
-    PollResult Poll(wxWindow* shownMeanwhile = nullptr);
+    // One poll of every unit (NodeList::Poll); rebuilds the tree when boards appeared.
+    PollReport Poll(wxWindow* shownMeanwhile = nullptr);
 
     // A new node list from the files in place of the present one, which writes its files first; then
     // the tree is rebuilt.
     void ReloadNodeList();
 
 private:
-    // Start time per unit id (0 when not known), as the unit table reports them.
-    using StartTimes = std::vector<std::pair<int, int64_t>>;
-    StartTimes QueryStartTimes() const;
+    // Start time per unit id (0 when not known).
+    using StartTimes = std::map<int, int64_t>;
     void Fill(const StartTimes& startTimes);
     void ShowStartTimes(const StartTimes& startTimes);
 

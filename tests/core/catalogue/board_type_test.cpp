@@ -131,72 +131,57 @@ TEST(BoardCatalogue, FindsTheFirstTypeListingAName) {
     EXPECT_EQ(FindBoardTypeByName(catalogue, ""), nullptr);
 }
 
-TEST(BoardCatalogue, InstallFillsTheTablesFirstTypeByIndexLastCountWins) {
+TEST(BoardCatalogue, LooksUpTheFirstTypeByIndexAndTheLastCount) {
     Catalogue catalogue =
         ReadText("[" + Type("A", "4", Param("a"), "") + "," + Type("B", "9", "", "") + "," +
                  Type("C", "4", Param("a") + "," + Param("b") + "," + Param("c"), "") + "]")
             .types;
-    InstallCatalogue(catalogue);
-    EXPECT_EQ(TypeIndexes(), (std::vector<int32_t>{4, 9, 4}));
-    EXPECT_EQ(FindBoardTypeByIndex(4), &catalogue[0]);
-    EXPECT_EQ(FindBoardTypeByIndex(9), &catalogue[1]);
-    EXPECT_EQ(FindBoardTypeByIndex(5), nullptr);
-    EXPECT_EQ(ParamCount(4), 3);
-    EXPECT_EQ(ParamCount(9), 0);
+    EXPECT_EQ(TypeIndexes(catalogue), (std::vector<int32_t>{4, 9, 4}));
+    EXPECT_EQ(FindBoardTypeByIndex(catalogue, 4), &catalogue[0]);
+    EXPECT_EQ(FindBoardTypeByIndex(catalogue, 9), &catalogue[1]);
+    EXPECT_EQ(FindBoardTypeByIndex(catalogue, 5), nullptr);
+    EXPECT_EQ(ParamCount(catalogue, 4), 3);
+    EXPECT_EQ(ParamCount(catalogue, 9), 0);
+    EXPECT_EQ(ParamCount(catalogue, 5), 0);
 
-    // A catalogue that goes is no longer searched, even when the next one never loaded.
-    ForgetCatalogue(catalogue);
-    EXPECT_EQ(FindBoardTypeByIndex(4), nullptr);
-
-    // The next catalogue's tables hold its own types only; before, type 4 kept its count of 3.
+    // Lookups answer for the catalogue they are given, whatever was looked up before.
     Catalogue next = ReadText("[" + Type("D", "9", Param("a"), "") + "]").types;
-    InstallCatalogue(next);
-    EXPECT_EQ(ParamCount(4), 0);
-    EXPECT_EQ(ParamCount(9), 1);
-    ForgetCatalogue(next);
+    EXPECT_EQ(ParamCount(next, 4), 0);
+    EXPECT_EQ(ParamCount(next, 9), 1);
+    EXPECT_EQ(FindBoardTypeByIndex(next, 4), nullptr);
 }
 
 TEST(BoardCatalogue, LoadTellsTheOperatorAboutAMissingFile) {
     TempFolder tmp;
     testing::RecordingPrompter prompter;
-    Catalogue types = ReadText("[" + Type("Kept", "1", "", "") + "]").types;
-    EXPECT_FALSE(LoadCatalogue(tmp.path(), prompter, types));
+    EXPECT_FALSE(LoadCatalogue(tmp.path(), prompter).has_value());
     ASSERT_EQ(prompter.records.size(), 1u);
     EXPECT_EQ(prompter.records[0].text,
               "Не найден файл boards.json с параметрами плат! Проверьте целостность файлов");
     EXPECT_EQ(prompter.records[0].caption, "Message");
-    ASSERT_EQ(types.size(), 1u);
-    EXPECT_EQ(types[0].name, "Kept");
 }
 
 TEST(BoardCatalogue, LoadOfAMalformedFileNamesItAndLoadsNothing) {
     TempFolder tmp;
     testing::RecordingPrompter prompter;
-    Catalogue installed = ReadText("[" + Type("Old", "6", "", "") + "]").types;
-    InstallCatalogue(installed);
     WriteFileBytes(tmp / "boards.json", "[" + Type("T", "7.5", "", "") + "]");
-    Catalogue types;
-    EXPECT_FALSE(LoadCatalogue(tmp.path(), prompter, types));
-    EXPECT_TRUE(types.empty());
+    EXPECT_FALSE(LoadCatalogue(tmp.path(), prompter).has_value());
     ASSERT_EQ(prompter.records.size(), 1u);
     EXPECT_NE(prompter.records[0].text.find((tmp / "boards.json").string()), std::string::npos);
     EXPECT_NE(prompter.records[0].text.find("\"index\""), std::string::npos);
     EXPECT_EQ(prompter.records[0].caption, "Message");
-    EXPECT_EQ(FindBoardTypeByIndex(6), &installed[0]);  // the tables are left as they were
-    EXPECT_EQ(TypeIndexes(), (std::vector<int32_t>{6}));
 }
 
-TEST(BoardCatalogue, LoadInstallsTheCatalogueItFills) {
+TEST(BoardCatalogue, LoadReturnsTheCatalogueOfTheFile) {
     TempFolder tmp;
     testing::RecordingPrompter prompter;
     WriteFileBytes(tmp / "boards.json", "[" + Type("T", "12", Param("a"), "\"N\"") + "]");
-    Catalogue types;
-    EXPECT_TRUE(LoadCatalogue(tmp.path(), prompter, types));
+    std::optional<Catalogue> types = LoadCatalogue(tmp.path(), prompter);
     EXPECT_TRUE(prompter.records.empty());
-    ASSERT_EQ(types.size(), 1u);
-    EXPECT_EQ(FindBoardTypeByIndex(12), &types[0]);
-    EXPECT_EQ(ParamCount(12), 1);
-    ForgetCatalogue(types);
+    ASSERT_TRUE(types.has_value());
+    ASSERT_EQ(types->size(), 1u);
+    EXPECT_EQ((*types)[0].name, "T");
+    EXPECT_EQ(ParamCount(*types, 12), 1);
 }
 
 // The catalogue the station ships must load and be usable by the database store and the dialogs.

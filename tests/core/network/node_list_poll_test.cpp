@@ -66,14 +66,15 @@ TEST(NodeListPoll, StoresEveryReadingInItsOwnBoardsDatabase) {
     RecordingPrompter prompter;
     {
         NodeList list(station.path(), prompter, FastSnmp());
-        EXPECT_EQ(list.units->Find(1)->Boards().size(), 2u);
-        EXPECT_TRUE(list.units->Find(2)->Boards().empty());
+        EXPECT_EQ(list.Boards(1).size(), 2u);
+        EXPECT_TRUE(list.Boards(2).empty());
         list.SetBound(3, 0, 0, 0, 30);  // the switch of unit 3 reads 45.2 degrees
 
         // The silent unit answers from now on, and unit 1 gets a board in its free slot 3.
         ASSERT_TRUE(sim.Signal());
-        PollResult first = list.Poll();
-        EXPECT_TRUE(list.treeChanged);
+        const PollReport firstPoll = list.Poll();
+        EXPECT_TRUE(firstPoll.treeChanged);
+        const PollResult& first = firstPoll.readings;
         ASSERT_EQ(first.size(), 3u);
         // The entry follows the board list as it stands after the poll: slots 2, 3 (not read yet), 5.
         ASSERT_EQ(first[0].size(), 3u);
@@ -89,15 +90,15 @@ TEST(NodeListPoll, StoresEveryReadingInItsOwnBoardsDatabase) {
         EXPECT_EQ(LastUpdate(unitA / "5.rrd"), (Values{"40", "3.3", "4"}));
 
         WaitForTheNextSecond();
-        list.treeChanged = false;
-        PollResult second = list.Poll();
-        EXPECT_FALSE(list.treeChanged);
+        const PollReport secondPoll = list.Poll();
+        EXPECT_FALSE(secondPoll.treeChanged);
+        const PollResult& second = secondPoll.readings;
         ASSERT_EQ(second.size(), 3u);
         ASSERT_EQ(second[0].size(), 3u);
         EXPECT_EQ(second[0][1], (BoardReadings{47.0, 12.2, 1.0, 29.0, 2500}));
         EXPECT_EQ(second[1], (UnitReadings{{50.0, 12.0, 0.5, 25.0, 1000}}));
 
-        const std::vector<LogRecord> rows = OutOfLimitRecords(list, second, "15.12.26 10:00");
+        const std::vector<LogRecord>& rows = secondPoll.outOfLimits;
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0].unit, "Узел В");
         EXPECT_EQ(rows[0].place, "4");
@@ -105,7 +106,7 @@ TEST(NodeListPoll, StoresEveryReadingInItsOwnBoardsDatabase) {
         EXPECT_EQ(rows[0].value, "45.20");
         EXPECT_EQ(rows[0].lower, "0.00");
         EXPECT_EQ(rows[0].upper, "30.00");
-        EXPECT_EQ(rows[0].time, "15.12.26 10:00");
+        EXPECT_EQ(rows[0].time, FormatPollTime(secondPoll.time));
     }
     // A board in a free slot is no moved board.
     EXPECT_TRUE(prompter.records.empty());
@@ -148,16 +149,16 @@ TEST(NodeListPoll, BoardInAFreeSlotKeepsPolledBoardsAndCommentsWithTheirBoards) 
     RecordingPrompter prompter;
     NodeList list(station.path(), prompter, FastSnmp());
     ASSERT_TRUE(sim.Signal());
-    list.SyncBoards();
-    EXPECT_TRUE(list.treeChanged);
+    EXPECT_TRUE(list.SyncBoards());
     // Slots 2, 4, 7: the switch in slot 7 is now position 2, the new board position 1.
-    EXPECT_EQ(list.checkedBoards.at(1), (std::vector<int>{1, 2}));
+    EXPECT_EQ(list.PolledPositions(1), (std::vector<int>{1, 2}));
     EXPECT_EQ(list.FindNode(1)->comments, (std::vector<std::string>{"", "", "switch"}));
-    const UnitDb* record = list.store->Find(1);
-    ASSERT_NE(record, nullptr);
-    ASSERT_EQ(record->boardDbs.size(), 3u);
-    EXPECT_EQ(record->boardDbs[1].slot, 4);
-    EXPECT_EQ(record->boardDbs[2].slot, 7);
+    // The unit's database record follows the new board list: its board record lists slots 2, 4, 7.
+    const std::string power = std::to_string(list.GetBoardTypeAt(1, 0).index);
+    const std::string ethernet = std::to_string(list.GetBoardTypeAt(1, 1).index);
+    EXPECT_EQ(testing::ReadFileBytes(station.rrd() / "u" / "boards.txt"),
+              "2\n" + power + "\n4\n" + ethernet + "\n7\n" + ethernet + "\n");
+    EXPECT_EQ(list.GetBounds(1, 2).size(), list.GetBoardTypeAt(1, 2).params.size());
     EXPECT_TRUE(std::filesystem::exists(station.rrd() / "u" / "4.rrd"));
 }
 

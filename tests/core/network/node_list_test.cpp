@@ -52,14 +52,14 @@ TEST_F(NodeListTest, BuildsFromTheFilesWithEverySequenceInAscendingId) {
     EXPECT_TRUE(prompter_.records.empty());
     EXPECT_EQ(list.GetIds(), (std::vector<int>{1, 3, 5}));
     EXPECT_EQ(list.GetNames(), (std::vector<std::string>{"один", "три", "пять"}));
-    EXPECT_EQ(list.maxId, 5);
+    EXPECT_EQ(list.MaxId(), 5);
     EXPECT_EQ(list.FindNode(3)->group, "B");
     EXPECT_EQ(list.FindNode(4), nullptr);
     // Comments: one per board found.
     EXPECT_EQ(list.FindNode(3)->comments.size(), 2u);
     EXPECT_EQ(list.FindNode(5)->comments.size(), 0u);
     // Without a polled-board file every board is polled.
-    EXPECT_EQ(list.checkedBoards.at(3), (std::vector<int>{0, 1}));
+    EXPECT_EQ(list.PolledPositions(3), (std::vector<int>{0, 1}));
     EXPECT_TRUE(list.IsChecked(1, 0));
     EXPECT_FALSE(list.IsChecked(42, 0));
     EXPECT_EQ(list.GetBoardName(3, 1), "ETH-8");
@@ -86,10 +86,10 @@ TEST_F(NodeListTest, AddNodeUsesTheUserGroupWhereverItStandsAndWritesTheFiles) {
     NodeList list(station_.path(), prompter_, FastSnmp());
     EXPECT_EQ(list.AddNode(Address(1), "новый"), 5);
     EXPECT_EQ(list.AddNode("10.0.0.1abc", "другой"), 6);
-    EXPECT_EQ(DescribeGroups(list.groups), "A{1=" + Address(0) + ",u1} " + kUserGroupName + "{4=" + Address(2) +
+    EXPECT_EQ(DescribeGroups(list.Groups()), "A{1=" + Address(0) + ",u1} " + kUserGroupName + "{4=" + Address(2) +
                                                ",u4|5=" + Address(1) + ",новый|6=10.0.0.1abc,другой} C{}");
     EXPECT_EQ(list.FindNode(5)->comments.size(), 2u);
-    EXPECT_EQ(list.checkedBoards.at(5), (std::vector<int>{0, 1}));
+    EXPECT_EQ(list.PolledPositions(5), (std::vector<int>{0, 1}));
     EXPECT_TRUE(std::filesystem::exists(station_.rrd() / "новый" / "3.rrd"));
     EXPECT_TRUE(list.Exists("x", "новый"));
     EXPECT_TRUE(list.Exists(Address(1), "x"));
@@ -108,7 +108,7 @@ TEST_F(NodeListTest, AddNodeAppendsTheUserGroupWhenThereIsNone) {
     WriteNodeList({"[GroupNode]", "A", "1", Address(0), "u1"});
     NodeList list(station_.path(), prompter_, FastSnmp());
     list.AddNode(Address(2), "u2");
-    EXPECT_EQ(DescribeGroups(list.groups),
+    EXPECT_EQ(DescribeGroups(list.Groups()),
               "A{1=" + Address(0) + ",u1} " + kUserGroupName + "{2=" + Address(2) + ",u2}");
 }
 
@@ -116,12 +116,13 @@ TEST_F(NodeListTest, RemoveNodeDropsAGroupLeftEmptyAndWritesTheFiles) {
     WriteNodeList({"[GroupNode]", "A", "1", Address(0), "u1", "2", Address(1), "u2", "[GroupNode]", "B", "3",
                    Address(2), "u3"});
     NodeList list(station_.path(), prompter_, FastSnmp());
-    list.FindNode(2)->comments[1] = "comment";
+    list.SetComment(2, 1, "comment");
     list.RemoveNode(3);
     list.RemoveNode(1);
-    EXPECT_EQ(DescribeGroups(list.groups), "A{2=" + Address(1) + ",u2}");
-    EXPECT_EQ(list.units->Find(3), nullptr);
-    EXPECT_EQ(list.store->Find(3), nullptr);
+    EXPECT_EQ(DescribeGroups(list.Groups()), "A{2=" + Address(1) + ",u2}");
+    EXPECT_EQ(list.UnitIds(), (std::vector<int>{2}));
+    EXPECT_TRUE(list.Boards(3).empty());
+    EXPECT_TRUE(list.GetBounds(3, 0).empty());
     EXPECT_EQ(station_.Read("data.ini"), CrLf({"[GroupNode]", "A", "2", Address(1), "u2"}));
     EXPECT_EQ(station_.Read("checked.ini"), CrLf({"[Node]", "2", "0", "1"}));
     EXPECT_EQ(station_.Read("comments.ini"),
@@ -135,13 +136,15 @@ TEST_F(NodeListTest, SideFilesSurviveARebuild) {
     WriteNodeList({"[GroupNode]", "A", "1", Address(1), "u1", "2", Address(2), "u2"});
     {
         NodeList list(station_.path(), prompter_, FastSnmp());
-        list.FindNode(1)->comments = {"питание", "коммутатор"};
-        list.checkedBoards[1] = {1};
+        list.SetComment(1, 0, "питание");
+        list.SetComment(1, 1, "коммутатор");
+        list.SetComment(1, 2, "no such board");
+        list.SetChecked(1, {1});
     }
     NodeList list(station_.path(), prompter_, FastSnmp());
     EXPECT_EQ(list.FindNode(1)->comments, (std::vector<std::string>{"питание", "коммутатор"}));
-    EXPECT_EQ(list.checkedBoards.at(1), (std::vector<int>{1}));
-    EXPECT_EQ(list.checkedBoards.at(2), (std::vector<int>{0}));
+    EXPECT_EQ(list.PolledPositions(1), (std::vector<int>{1}));
+    EXPECT_EQ(list.PolledPositions(2), (std::vector<int>{0}));
 }
 
 TEST_F(NodeListTest, RepeatedIdInTwoGroupsGivesOneRecordNamedAfterTheFirstGroup) {
@@ -152,12 +155,13 @@ TEST_F(NodeListTest, RepeatedIdInTwoGroupsGivesOneRecordNamedAfterTheFirstGroup)
     EXPECT_EQ(list.GetNames(), (std::vector<std::string>{"first", "first", "three"}));
     EXPECT_EQ(list.UnitIds(), (std::vector<int>{1, 3}));
     // The later unit of id 1 gives the poller, the first group the name; unit 3 keeps its own record.
-    ASSERT_NE(list.store->Find(1), nullptr);
-    EXPECT_EQ(list.store->Find(1)->name, "first");
-    EXPECT_EQ(list.store->Find(1)->boardDbs.size(), 2u);
-    ASSERT_NE(list.store->Find(3), nullptr);
-    EXPECT_EQ(list.store->Find(3)->name, "three");
-    EXPECT_EQ(list.store->Find(3)->boardDbs.size(), 1u);
+    EXPECT_EQ(list.Boards(1).size(), 2u);
+    EXPECT_EQ(list.Boards(3).size(), 1u);
+    EXPECT_FALSE(list.GetBounds(1, 1).empty());
+    EXPECT_FALSE(list.GetBounds(3, 0).empty());
+    EXPECT_TRUE(std::filesystem::exists(station_.rrd() / "first" / "7.rrd"));
+    EXPECT_TRUE(std::filesystem::exists(station_.rrd() / "three" / "1.rrd"));
+    EXPECT_FALSE(std::filesystem::exists(station_.rrd() / "second"));
 }
 
 TEST_F(NodeListTest, DamagedNodeListFileIsReportedAndKeptBeforeItIsWritten) {
@@ -169,7 +173,7 @@ TEST_F(NodeListTest, DamagedNodeListFileIsReportedAndKeptBeforeItIsWritten) {
     EXPECT_NE(prompter_.records[0].text.find(station_.file("data.ini").string()), std::string::npos);
     // "12x4" reads as 12 by the rules of strtol; the id out of range is the damage.
     EXPECT_NE(prompter_.records[0].text.find("строка 11"), std::string::npos) << prompter_.records[0].text;
-    EXPECT_EQ(DescribeGroups(list.groups), "A{1=" + Address(0) + ",u1|12=ip,name} B{3=" + Address(2) + ",u3}");
+    EXPECT_EQ(DescribeGroups(list.Groups()), "A{1=" + Address(0) + ",u1|12=ip,name} B{3=" + Address(2) + ",u3}");
     list.RemoveNode(12);
     EXPECT_EQ(ReadFileBytes(station_.file("data.ini.damaged")), damaged);
     EXPECT_EQ(station_.Read("data.ini"),
@@ -211,9 +215,9 @@ TEST_F(NodeListTest, DamagedPolledBoardFileGivesUnitsItLostAllTheirBoards) {
         NodeList list(station_.path(), prompter_, FastSnmp());
         ASSERT_EQ(prompter_.records.size(), 1u);
         EXPECT_NE(prompter_.records[0].text.find("строка 5"), std::string::npos);
-        EXPECT_EQ(list.checkedBoards.at(1), (std::vector<int>{1}));
-        EXPECT_EQ(list.checkedBoards.at(2), (std::vector<int>{0}));
-        EXPECT_EQ(list.checkedBoards.at(3), (std::vector<int>{}));
+        EXPECT_EQ(list.PolledPositions(1), (std::vector<int>{1}));
+        EXPECT_EQ(list.PolledPositions(2), (std::vector<int>{0}));
+        EXPECT_EQ(list.PolledPositions(3), (std::vector<int>{}));
     }
     EXPECT_EQ(ReadFileBytes(station_.file("checked.ini.damaged")), damaged);
 }
@@ -223,7 +227,8 @@ TEST_F(NodeListTest, PolledBoardFileNamingOneUnitLeavesTheOthersUnpolled) {
     station_.Write("checked.ini", CrLf({"[Node]", "5"}));
     NodeList list(station_.path(), prompter_, FastSnmp());
     EXPECT_TRUE(prompter_.records.empty());
-    EXPECT_EQ(list.checkedBoards, (CheckedBoards{{5, {}}}));
+    EXPECT_TRUE(list.PolledPositions(5).empty());
+    EXPECT_TRUE(list.PolledPositions(1).empty());
 }
 
 TEST(NodeListWithoutCatalogue, StaysEmptyAndWritesNoFileItDidNotRead) {
@@ -241,9 +246,9 @@ TEST(NodeListWithoutCatalogue, StaysEmptyAndWritesNoFileItDidNotRead) {
     {
         NodeList list(station.path(), prompter, FastSnmp());
         EXPECT_FALSE(list.CatalogueLoaded());
-        EXPECT_TRUE(list.groups.empty());
+        EXPECT_TRUE(list.Groups().empty());
         EXPECT_TRUE(list.GetIds().empty());
-        EXPECT_TRUE(list.Poll().empty());
+        EXPECT_TRUE(list.Poll().readings.empty());
         ASSERT_EQ(prompter.records.size(), 1u);
         EXPECT_EQ(prompter.records[0].text, board_type::kCatalogueMissingText);
         EXPECT_EQ(prompter.records[0].caption, kCaptionMessage);
@@ -264,7 +269,7 @@ TEST(NodeListDatabaseFolder, GoneFolderIsReportedAndItsSettingDeleted) {
     EXPECT_EQ(prompter.records[0].text,
               "Папка по указанному пути больше не существует! Будет использоваться корневая папка программы.");
     EXPECT_EQ(prompter.records[0].caption, kCaptionWarning);
-    EXPECT_EQ(list.rootPath, station.path());
+    EXPECT_EQ(list.WorkingFolder(), station.path());
     EXPECT_FALSE(std::filesystem::exists(station.file("config.ini")));
     EXPECT_TRUE(std::filesystem::is_directory(station.rrd()));
 }
@@ -276,7 +281,7 @@ TEST(NodeListDatabaseFolder, FolderWithoutRrdIsNotUsed) {
     RecordingPrompter prompter;
     NodeList list(station.path(), prompter, FastSnmp());
     EXPECT_EQ(prompter.records.size(), 1u);
-    EXPECT_EQ(list.rootPath, station.path());
+    EXPECT_EQ(list.WorkingFolder(), station.path());
 }
 
 TEST(NodeListDatabaseFolder, OnlyTheDatabasesMoveAndTheSettingIsWrittenToTheStation) {
@@ -292,8 +297,8 @@ TEST(NodeListDatabaseFolder, OnlyTheDatabasesMoveAndTheSettingIsWrittenToTheStat
     EXPECT_EQ(station.Read("config.ini"), Utf8ToCp1251(db.string()));
     NodeList list(station.path(), prompter, FastSnmp());
     EXPECT_TRUE(prompter.records.empty());
-    EXPECT_EQ(list.rootPath, db);
-    EXPECT_EQ(list.store->rrdFolder, db / "rrd");
+    EXPECT_EQ(list.WorkingFolder(), db);
+    EXPECT_EQ(list.RrdFolder(), db / "rrd");
     EXPECT_TRUE(std::filesystem::exists(station.file("comments.ini")));
     EXPECT_FALSE(std::filesystem::exists(db / "data"));
 }
@@ -306,7 +311,7 @@ TEST(NodeListImport, BrokenMapKeepsTheListAndNamesTheLine) {
     RecordingPrompter prompter;
     NodeList list(station.path(), prompter, FastSnmp());
     EXPECT_FALSE(list.ImportMap(station.path() / "map.ini"));
-    EXPECT_EQ(DescribeGroups(list.groups), "A{}");
+    EXPECT_EQ(DescribeGroups(list.Groups()), "A{}");
     ASSERT_EQ(prompter.records.size(), 1u);
     EXPECT_NE(prompter.records[0].text.find("строки 6"), std::string::npos) << prompter.records[0].text;
 }
@@ -317,16 +322,21 @@ TEST(NodeListImport, ReplacesTheGroupsAndDropsEmptyOnesWithOneMessage) {
     WriteFileBytes(station.path() / "map.ini",
                    CrLf({"[Common]", "encode=utf8", "[GroupNodes]", "Name[0]=Север", "Name[1]=Пусто", "Name[2]=Тоже", "[DevNodes]",
                          "IP[0]=10.0.0.1", "Name[0]=Узел", "a", "b", "Kind[0]=1", "Parent[0]=Север"}));
+    station.Write("checked.ini", CrLf({"[Node]", "7", "0"}));
     RecordingPrompter prompter;
-    NodeList list(station.path(), prompter, FastSnmp());
-    ASSERT_TRUE(list.ImportMap(station.path() / "map.ini"));
-    EXPECT_EQ(DescribeGroups(list.groups), "Север{0=10.0.0.1,Узел}");
-    EXPECT_EQ(list.maxId, 0);
-    ASSERT_EQ(prompter.records.size(), 1u);
-    EXPECT_EQ(prompter.records[0].text,
-              "Одна или несколько групп на карте сети не содержит блоков ТКЛ! Такие группы не были сохранены в программу.");
-    EXPECT_TRUE(list.SaveNodeList());
-    EXPECT_EQ(station.Read("data.ini"), Utf8ToCp1251(CrLf({"[GroupNode]", "Север", "0", "10.0.0.1", "Узел"})));
+    {
+        NodeList list(station.path(), prompter, FastSnmp());
+        ASSERT_TRUE(list.ImportMap(station.path() / "map.ini"));
+        EXPECT_EQ(DescribeGroups(list.Groups()), "Север{0=10.0.0.1,Узел}");
+        EXPECT_EQ(list.MaxId(), 0);
+        ASSERT_EQ(prompter.records.size(), 1u);
+        EXPECT_EQ(prompter.records[0].text,
+                  "Одна или несколько групп на карте сети не содержит блоков ТКЛ! Такие группы не были сохранены в программу.");
+        // The node list file is written at once.
+        EXPECT_EQ(station.Read("data.ini"), Utf8ToCp1251(CrLf({"[GroupNode]", "Север", "0", "10.0.0.1", "Узел"})));
+    }
+    // The polled-board file goes with the list, so that the next list polls every board.
+    EXPECT_FALSE(std::filesystem::exists(station.file("checked.ini")));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/network/test_station.h"
+#include "network/node_list.h"
 #include "support/recording_prompter.h"
 #include "support/unitsim_process.h"
 

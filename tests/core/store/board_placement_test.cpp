@@ -31,10 +31,10 @@ TEST(BoardPlacement, FormerBoardsAreAMultisetDifference) {
 
 TEST_F(StoreTest, FormerBoardWithADatabaseStaysInTheRecordAndTheFile) {
     // An earlier start knew slots 3 and 5.
-    { DbStore store({{{3, alpha()}, {5, beta()}}}, tmp.path(), {"one"}, {1}, prompter); }
+    { DbStore store({{{3, alpha()}, {5, beta()}}}, tmp.path(), {"one"}, {1}, catalogue.types, prompter); }
     EXPECT_EQ(ReadFileBytes(Rrd("one/boards.txt")), "3\n7\n5\n2\n");
 
-    DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, prompter);
+    DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, catalogue.types, prompter);
     const UnitDb& record = *store.Find(1);
     EXPECT_EQ(Slots(record.boardDbs), (std::vector<int>{3, 5}));
     EXPECT_EQ(Slots(record.formerBoards), (std::vector<int>{5}));
@@ -51,12 +51,12 @@ TEST_F(StoreTest, FormerBoardWithADatabaseStaysInTheRecordAndTheFile) {
 }
 
 TEST_F(StoreTest, FormerBoardsWithoutDatabaseOrKnownTypeAreDropped) {
-    { DbStore store({{{3, alpha()}, {5, beta()}, {6, alpha()}}}, tmp.path(), {"one"}, {1}, prompter); }
+    { DbStore store({{{3, alpha()}, {5, beta()}, {6, alpha()}}}, tmp.path(), {"one"}, {1}, catalogue.types, prompter); }
     fs::remove(Rrd("one/5.rrd"));
     // Slot 6 had a type that the catalogue no longer lists.
     WriteFileBytes(Rrd("one/boards.txt"), "3\n7\n5\n2\n6\n42\n");
 
-    DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, prompter);
+    DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, catalogue.types, prompter);
     EXPECT_EQ(Slots(store.Find(1)->boardDbs), (std::vector<int>{3}));
     EXPECT_TRUE(store.Find(1)->formerBoards.empty());
     store.Find(1)->Update({{1, 2, 3}}, Future());
@@ -67,14 +67,14 @@ TEST_F(StoreTest, FormerBoardsWithoutDatabaseOrKnownTypeAreDropped) {
 TEST_F(StoreTest, BoardOfAnotherTypeInAFormerBoardsSlotKeepsItsLimitsOverRestarts) {
     // Before, the former board's limits were written over the slot's limit file after the current
     // board's, and the current board found them (another type) at the next start and lost its own.
-    { DbStore store({{{5, beta()}}}, tmp.path(), {"one"}, {1}, prompter); }
+    { DbStore store({{{5, beta()}}}, tmp.path(), {"one"}, {1}, catalogue.types, prompter); }
     {
-        DbStore store({{{5, alpha()}}}, tmp.path(), {"one"}, {1}, prompter);
+        DbStore store({{{5, alpha()}}}, tmp.path(), {"one"}, {1}, catalogue.types, prompter);
         ASSERT_EQ(Slots(store.Find(1)->boardDbs), (std::vector<int>{5, 5}));
         ASSERT_TRUE(store.Find(1)->SetBound(0, 1, -5, 5));
     }
     EXPECT_EQ(ReadFileBytes(Rrd("one/5.txt")), "7\n0\n0\n-5\n5\n0\n0\n");
-    DbStore store({{{5, alpha()}}}, tmp.path(), {"one"}, {1}, prompter);
+    DbStore store({{{5, alpha()}}}, tmp.path(), {"one"}, {1}, catalogue.types, prompter);
     const UnitDb& record = *store.Find(1);
     ASSERT_EQ(record.limits.size(), 2u);
     EXPECT_EQ(record.limits[0], (Limits{{0, 0}, {-5, 5}, {0, 0}}));
@@ -82,8 +82,8 @@ TEST_F(StoreTest, BoardOfAnotherTypeInAFormerBoardsSlotKeepsItsLimitsOverRestart
 }
 
 TEST_F(StoreTest, BoardInAnOccupiedSlotIsReportedOnce) {
-    { DbStore store({{{3, alpha()}, {5, beta()}}}, tmp.path(), {"one"}, {1}, prompter); }
-    DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, prompter);
+    { DbStore store({{{3, alpha()}, {5, beta()}}}, tmp.path(), {"one"}, {1}, catalogue.types, prompter); }
+    DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, catalogue.types, prompter);
 
     // Slot 5 holds a former board; slot 9 is free.
     store.Find(1)->CheckPlacement({{5, alpha()}, {9, alpha()}});
@@ -95,10 +95,10 @@ TEST_F(StoreTest, BoardInAnOccupiedSlotIsReportedOnce) {
 }
 
 TEST_F(StoreTest, DamagedBoardRecordIsReadAsFarAsSoundAndKeptAside) {
-    { DbStore store({{{3, alpha()}, {5, beta()}, {6, beta()}}}, tmp.path(), {"one"}, {1}, prompter); }
+    { DbStore store({{{3, alpha()}, {5, beta()}, {6, beta()}}}, tmp.path(), {"one"}, {1}, catalogue.types, prompter); }
     WriteFileBytes(Rrd("one/boards.txt"), "5\n2\nsix\n2\n");
 
-    DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, prompter);
+    DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, catalogue.types, prompter);
     EXPECT_EQ(Slots(store.Find(1)->boardDbs), (std::vector<int>{3, 5}));
     EXPECT_EQ(ReadFileBytes(Rrd("one/boards.txt.damaged")), "5\n2\nsix\n2\n");
     ASSERT_EQ(prompter.records.size(), 1u);

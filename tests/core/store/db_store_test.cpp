@@ -9,7 +9,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST_F(StoreTest, CreatesEachBoardDatabaseWithTheFixedDefinition) {
-    DbStore store({{{3, alpha()}, {5, beta()}}}, tmp.path(), {"unit"}, {4}, prompter);
+    DbStore store({{{3, alpha()}, {5, beta()}}}, tmp.path(), {"unit"}, {4}, catalogue.types, prompter);
     ASSERT_NE(store.Find(4), nullptr);
     EXPECT_EQ(store.Find(4)->boardDbs[0].path, Rrd("unit/3.rrd"));
 
@@ -39,7 +39,7 @@ TEST_F(StoreTest, CreatesEachBoardDatabaseWithTheFixedDefinition) {
 }
 
 TEST_F(StoreTest, UpdateWritesOneValuePerParameterOfEveryPolledBoard) {
-    DbStore store({{{3, alpha()}, {5, beta()}, {6, alpha()}}}, tmp.path(), {"unit"}, {1}, prompter);
+    DbStore store({{{3, alpha()}, {5, beta()}, {6, alpha()}}}, tmp.path(), {"unit"}, {1}, catalogue.types, prompter);
     const std::time_t t = Future();
     // Slot 5: "sq" readings above 127 become -1 ("Sq" is another name), DDERIVE readings are truncated.
     store.Find(1)->Update({{25.3, -1}, {200, 200, 12.9, -3.7, 200}, {}}, t);
@@ -59,7 +59,7 @@ TEST_F(StoreTest, UpdateWritesOneValuePerParameterOfEveryPolledBoard) {
 }
 
 TEST_F(StoreTest, UpdateInTheSameSecondIsRefusedAndLoggedAndTheNextWorks) {
-    DbStore store({{{3, alpha()}}}, tmp.path(), {"unit"}, {1}, prompter);
+    DbStore store({{{3, alpha()}}}, tmp.path(), {"unit"}, {1}, catalogue.types, prompter);
     const std::time_t t = Future();
     store.Find(1)->Update({{1, 2, 3}}, t);
     store.Find(1)->Update({{4, 5, 6}}, t);
@@ -77,7 +77,7 @@ TEST_F(StoreTest, UpdateInTheSameSecondIsRefusedAndLoggedAndTheNextWorks) {
 TEST_F(StoreTest, ExistingDatabaseIsNeverCreatedAgain) {
     const std::time_t t = Future();
     {
-        DbStore store({{{3, alpha()}}}, tmp.path(), {"unit"}, {1}, prompter);
+        DbStore store({{{3, alpha()}}}, tmp.path(), {"unit"}, {1}, catalogue.types, prompter);
         store.Find(1)->Update({{1, 2, 3}}, t);
     }
     const std::string before = ReadFileBytes(Rrd("unit/3.rrd"));
@@ -85,8 +85,7 @@ TEST_F(StoreTest, ExistingDatabaseIsNeverCreatedAgain) {
     // The type has gained a parameter since: the file keeps its three data sources, and an update with
     // four values is refused by RRDtool and logged.
     catalogue.types[0].params.push_back(Param("extra", "GAUGE"));
-    board_type::InstallCatalogue(catalogue.types);
-    DbStore store({{{3, alpha()}}}, tmp.path(), {"unit"}, {1}, prompter);
+    DbStore store({{{3, alpha()}}}, tmp.path(), {"unit"}, {1}, catalogue.types, prompter);
     EXPECT_EQ(ReadFileBytes(Rrd("unit/3.rrd")), before);
     EXPECT_EQ(Warnings(), 0u) << LogText();
     store.Find(1)->Update({{1, 2, 3, 4}}, t + 600);
@@ -97,7 +96,7 @@ TEST_F(StoreTest, ExistingDatabaseIsNeverCreatedAgain) {
 
 TEST_F(StoreTest, FolderWithColonsAndCyrillicLettersWorksAlsoInGraphDefinitions) {
     const fs::path working = tmp / "базы:данных";
-    DbStore store({{{3, alpha()}}}, working, {"Узел:1"}, {1}, prompter);
+    DbStore store({{{3, alpha()}}}, working, {"Узел:1"}, {1}, catalogue.types, prompter);
     const BoardDb& board = store.Find(1)->boardDbs[0];
     EXPECT_EQ(board.path, working / "rrd" / "Узел:1" / "3.rrd");
     const std::time_t t = Future();
@@ -122,7 +121,7 @@ TEST_F(StoreTest, UnitNameCannotLeadOutsideTheRrdFolder) {
     for (const Case& c : cases) EXPECT_EQ(UnitFolderName(c.name), c.folder) << c.name;
     EXPECT_EQ(UnitFolderName(std::string("a\0b", 3)), "a b");
 
-    DbStore store({{{3, alpha()}}, {{4, alpha()}}}, tmp.path(), {"../up", ".."}, {1, 2}, prompter);
+    DbStore store({{{3, alpha()}}, {{4, alpha()}}}, tmp.path(), {"../up", ".."}, {1, 2}, catalogue.types, prompter);
     EXPECT_TRUE(fs::exists(Rrd(".. up/3.rrd")));
     EXPECT_TRUE(fs::exists(Rrd("  /4.rrd")));
     EXPECT_FALSE(fs::exists(tmp / "up"));
@@ -133,7 +132,7 @@ TEST_F(StoreTest, SetFolderMovesEveryUnitFolderAndLeavesTheStoreFiles) {
     const fs::path newWorking = tmp / "moved";
     const std::time_t t = Future();
     {
-        DbStore store({{{3, alpha()}}, {{5, beta()}}}, tmp.path(), {"one", "two"}, {1, 2}, prompter);
+        DbStore store({{{3, alpha()}}, {{5, beta()}}}, tmp.path(), {"one", "two"}, {1, 2}, catalogue.types, prompter);
         store.Find(1)->Update({{1, 2, 3}}, t);
         store.SetTypeLimit(7, 0, 1, 2);  // writes rrd/7.txt
         WriteFileBytes(Rrd("1.png"), "picture");
@@ -160,7 +159,7 @@ TEST_F(StoreTest, SetFolderMovesEveryUnitFolderAndLeavesTheStoreFiles) {
 }
 
 TEST_F(StoreTest, SetFolderToTheCurrentFolderMovesNothing) {
-    DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, prompter);
+    DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, catalogue.types, prompter);
     EXPECT_TRUE(store.SetFolder(tmp.path() / "."));
     EXPECT_EQ(store.rrdFolder, tmp / "rrd");
     EXPECT_TRUE(fs::exists(Rrd("one/3.rrd")));
@@ -168,7 +167,7 @@ TEST_F(StoreTest, SetFolderToTheCurrentFolderMovesNothing) {
 }
 
 TEST_F(StoreTest, AddUnitKeepsLimitsChangedSinceTheLastPoll) {
-    DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, prompter);
+    DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, catalogue.types, prompter);
     store.Find(1)->limits[0][1] = {-5, 5};  // as the node list's SetBound may change them
 
     // The unit's boards changed: it is registered again with an extra board.
@@ -182,7 +181,7 @@ TEST_F(StoreTest, AddUnitKeepsLimitsChangedSinceTheLastPoll) {
 }
 
 TEST_F(StoreTest, RemoveUnitWritesItsFilesAndDeletesNothing) {
-    DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, prompter);
+    DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, catalogue.types, prompter);
     store.Find(1)->limits[0][0] = {1, 2};
     store.RemoveUnit(1);
     EXPECT_EQ(store.Find(1), nullptr);

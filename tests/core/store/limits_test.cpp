@@ -27,14 +27,14 @@ TEST(Limits, IsOutOfLimits) {
 }
 
 TEST_F(StoreTest, DefaultLimitsFollowTheCatalogue) {
-    EXPECT_EQ(DefaultLimits(7), Limits(3, LimitPair{0, 0}));
-    EXPECT_EQ(DefaultLimits(2), Limits(5, LimitPair{0, 0}));
-    EXPECT_TRUE(DefaultLimits(99).empty());
+    EXPECT_EQ(DefaultLimits(catalogue.types, 7), Limits(3, LimitPair{0, 0}));
+    EXPECT_EQ(DefaultLimits(catalogue.types, 2), Limits(5, LimitPair{0, 0}));
+    EXPECT_TRUE(DefaultLimits(catalogue.types, 99).empty());
 }
 
 TEST_F(StoreTest, LimitsRoundTripWithDefaultStreamFormatting) {
     {
-        DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, prompter);
+        DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, catalogue.types, prompter);
         EXPECT_EQ(store.Find(1)->limits[0], Limits(3, LimitPair{0, 0}));
         EXPECT_TRUE(store.Find(1)->SetBound(0, 1, 0.1234567, 25.3));
         EXPECT_TRUE(store.Find(1)->SetBound(0, 2, -5, 1e-05));
@@ -43,7 +43,7 @@ TEST_F(StoreTest, LimitsRoundTripWithDefaultStreamFormatting) {
         // Written at once, not only when the record goes.
         EXPECT_EQ(ReadFileBytes(Rrd("one/3.txt")), "7\n0\n0\n0.123457\n25.3\n-5\n1e-05\n");
     }
-    DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, prompter);
+    DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, catalogue.types, prompter);
     EXPECT_EQ(store.Find(1)->limits[0],
               (Limits{{0, 0}, {0.123457, 25.3}, {-5, 1e-05}}));
 }
@@ -51,7 +51,7 @@ TEST_F(StoreTest, LimitsRoundTripWithDefaultStreamFormatting) {
 TEST_F(StoreTest, LimitFileKeepsItsPairsWhateverTheParameterCount) {
     WriteFileBytes(Rrd("one/3.txt"), "7\n1\n2\n3\n4\n");
     WriteFileBytes(Rrd("one/4.txt"), "2\n-1\n1\n");
-    DbStore store({{{3, alpha()}, {4, beta()}}}, tmp.path(), {"one"}, {1}, prompter);
+    DbStore store({{{3, alpha()}, {4, beta()}}}, tmp.path(), {"one"}, {1}, catalogue.types, prompter);
     EXPECT_EQ(store.Find(1)->limits[0], (Limits{{1, 2}, {3, 4}}));
     EXPECT_EQ(store.Find(1)->limits[1], (Limits{{-1, 1}}));
     EXPECT_TRUE(prompter.records.empty());
@@ -59,7 +59,7 @@ TEST_F(StoreTest, LimitFileKeepsItsPairsWhateverTheParameterCount) {
 
 TEST_F(StoreTest, LimitFileOfAnotherTypeIsDeletedAndDefaultsUsed) {
     WriteFileBytes(Rrd("one/3.txt"), "2\n1\n2\n");
-    DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, prompter);
+    DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, catalogue.types, prompter);
     EXPECT_FALSE(fs::exists(Rrd("one/3.txt")));
     EXPECT_EQ(store.Find(1)->limits[0], Limits(3, LimitPair{0, 0}));
     EXPECT_TRUE(prompter.records.empty());
@@ -81,7 +81,7 @@ TEST_F(StoreTest, DamagedLimitFileIsReadAsFarAsSoundAndKeptAside) {
         WriteFileBytes(Rrd(name + "/3.txt"), c.content);
         prompter.records.clear();
         const size_t warnings = Warnings();
-        DbStore store({{{3, alpha()}}}, tmp.path(), {name}, {unit}, prompter);
+        DbStore store({{{3, alpha()}}}, tmp.path(), {name}, {unit}, catalogue.types, prompter);
         EXPECT_EQ(store.Find(unit)->limits[0], c.limits) << c.content;
         EXPECT_EQ(ReadFileBytes(Rrd(name + "/3.txt.damaged")), c.content);
         ASSERT_EQ(prompter.records.size(), 1u) << c.content;
@@ -98,7 +98,7 @@ TEST_F(StoreTest, TypeLimitsAreReadAndWrittenPerCatalogueType) {
     WriteFileBytes(Rrd("2.txt"), "7\n1\n2\n");  // a file of another type
     WriteFileBytes(Rrd("99.txt"), "99\n1\n2\n");  // not a type of the catalogue: untouched
     {
-        DbStore store({}, tmp.path(), {}, {}, prompter);
+        DbStore store({}, tmp.path(), {}, {}, catalogue.types, prompter);
         EXPECT_EQ(store.TypeLimitsOf(7), (Limits{{1, 2}}));
         EXPECT_EQ(store.TypeLimitsOf(2), Limits(5, LimitPair{0, 0}));
         EXPECT_FALSE(fs::exists(Rrd("2.txt")));
@@ -112,7 +112,7 @@ TEST_F(StoreTest, TypeLimitsAreReadAndWrittenPerCatalogueType) {
 
 TEST_F(StoreTest, SetTypeLimitChangesEveryBoardOfTheTypeInEveryUnit) {
     DbStore store({{{3, alpha()}, {4, beta()}}, {{1, alpha()}}, {{2, beta()}}}, tmp.path(),
-                  {"one", "two", "three"}, {1, 2, 3}, prompter);
+                  {"one", "two", "three"}, {1, 2, 3}, catalogue.types, prompter);
     store.SetTypeLimit(7, 2, -5, 5);
     store.SetTypeLimit(7, 3, 1, 1);  // no parameter 3: nothing changes
     const Limits changed{{0, 0}, {0, 0}, {-5, 5}};
@@ -151,7 +151,7 @@ TEST_F(StoreTest, NumbersAreWrittenWithADotWhateverTheLocale) {
 
     const std::time_t t = Future();
     {
-        DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, prompter);
+        DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, catalogue.types, prompter);
         store.Find(1)->SetBound(0, 0, 0.25, 30.5);
         store.Find(1)->Update({{25.3, 1.5, -0.75}}, t);
         store.Find(1)->Update({{25.3, 1.5, -0.75}}, t + 600);

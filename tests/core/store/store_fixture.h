@@ -1,5 +1,5 @@
 #pragma once
-// The fixture of the store tests: the test catalogue installed, a temporary working folder, a recording
+// The fixture of the store tests: the test catalogue, a temporary working folder, a recording
 // prompter and a capture of the diagnostic log.
 #include <gtest/gtest.h>
 

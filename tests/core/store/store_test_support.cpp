@@ -32,7 +32,6 @@ TestCatalogue::TestCatalogue() {
     beta.params = {Param("sq1", "GAUGE"), Param("Sq1", "GAUGE"), Param("cnt", "DDERIVE"),
                    Param("cnt2", "DDERIVE"), Param("s", "GAUGE")};
     types = {alpha, beta};
-    board_type::InstallCatalogue(types);
 }
 
 std::string RunRrdtool(const std::vector<std::string>& args, int* status) {

@@ -12,7 +12,7 @@
 namespace kestal::testing {
 
 // Type 7 "Alpha": temp, volt, rx (GAUGE). Type 2 "Beta": sq1, Sq1 (GAUGE), cnt, cnt2 (DDERIVE), s
-// (GAUGE). Installed as the current catalogue by the constructor.
+// (GAUGE).
 struct TestCatalogue {
     TestCatalogue();
     const board_type::BoardType& alpha() const { return types[0]; }

@@ -1,0 +1,83 @@
+#include "network/node_list_files.h"
+
+#include <system_error>
+
+#include "platform/atomic_file.h"
+
+namespace kestal {
+
+namespace fs = std::filesystem;
+
+NodeListFiles::NodeListFiles(const fs::path& dataFolder, Prompter& prompter)
+    : prompter_(prompter),
+      nodeList_{dataFolder / "data.ini"},
+      comments_{dataFolder / "comments.ini"},
+      checked_{dataFolder / "checked.ini"},
+      dbFolder_(dataFolder / "config.ini") {}
+
+NodeListFile NodeListFiles::ReadNodeList() {
+    NodeListFile file = ReadNodeListFile(nodeList_.path);
+    if (file.damage) ReportDamage(nodeList_, *file.damage);
+    return file;
+}
+
+void NodeListFiles::ReadComments(std::vector<GroupParam>& groups) {
+    if (std::optional<FileDamage> damage = ReadCommentsFile(comments_.path, groups)) ReportDamage(comments_, *damage);
+}
+
+CheckedFile NodeListFiles::ReadChecked() {
+    CheckedFile file = ReadCheckedFile(checked_.path);
+    if (file.damage) ReportDamage(checked_, *file.damage);
+    return file;
+}
+
+std::string NodeListFiles::ReadDbFolder() const { return ReadDbFolderFile(dbFolder_); }
+
+bool NodeListFiles::WriteNodeList(const std::vector<GroupParam>& groups) {
+    return Write(nodeList_, FormatNodeListFile(groups));
+}
+
+bool NodeListFiles::ReplaceNodeList(const std::vector<GroupParam>& groups) {
+    return Write(nodeList_, FormatNodeListFile(groups), /*evenUnread=*/true);
+}
+
+bool NodeListFiles::WriteComments(const std::vector<GroupParam>& groups) {
+    return Write(comments_, FormatCommentsFile(groups));
+}
+
+bool NodeListFiles::WriteChecked(const CheckedBoards& checked) { return Write(checked_, FormatCheckedFile(checked)); }
+
+bool NodeListFiles::WriteDbFolder(const std::string& folder) {
+    std::optional<std::string> content = FormatDbFolderFile(folder);
+    return content && WriteFileAtomically(dbFolder_, *content);
+}
+
+void NodeListFiles::RemoveDbFolderSetting() {
+    std::error_code ec;
+    fs::remove(dbFolder_, ec);
+}
+
+void NodeListFiles::RemoveChecked() {
+    std::error_code ec;
+    fs::remove(checked_.path, ec);
+}
+
+void NodeListFiles::ReportDamage(ListFile& file, const FileDamage& damage) {
+    file.damaged = true;
+    DIAG_LOG(log_, warning) << "Damaged file " << file.path.string() << ": line " << damage.line;
+    prompter_.Show(DamagedFileMessage(file.path, damage), kCaptionWarning);
+}
+
+bool NodeListFiles::Write(ListFile& file, const std::string& content, bool evenUnread) {
+    if (!filesRead_ && !evenUnread) return false;
+    if (file.damaged) {
+        fs::path keptAs = SetAsideDamagedFile(file.path);
+        if (!keptAs.empty()) DIAG_LOG(log_, warning) << "Damaged file " << file.path.string() << " kept as " << keptAs.string();
+        file.damaged = false;
+    }
+    if (WriteFileAtomically(file.path, content)) return true;
+    DIAG_LOG(log_, warning) << "Cannot write " << file.path.string();
+    return false;
+}
+
+}  // namespace kestal

@@ -1,0 +1,67 @@
+#pragma once
+// NodeListFiles: the node list's four files in data/ of the station folder (data.ini, comments.ini,
+// checked.ini, config.ini) and what the node list knows about their state. The formats live in
+// node_list_file.h and side_files.h; this class decides when a file may be written.
+//
+// A damaged file is read as far as it is sound, reported once (log and operator, naming the file and
+// the line), and set aside as ".damaged" before the first write over it. Nothing is written before the
+// files were read (MarkRead): a node list whose catalogue could not be loaded never touches them.
+#include <filesystem>
+#include <string>
+
+#include "network/node_list_file.h"
+#include "network/node_param.h"
+#include "network/side_files.h"
+#include "platform/diag_log.h"
+#include "platform/prompter.h"
+
+namespace kestal {
+
+class NodeListFiles {
+public:
+    NodeListFiles(const std::filesystem::path& dataFolder, Prompter& prompter);
+
+    // The readers report damage and remember it for the next write.
+    NodeListFile ReadNodeList();
+    void ReadComments(std::vector<GroupParam>& groups);
+    CheckedFile ReadChecked();
+    // The first line of config.ini: the database folder, or "" when none is set.
+    std::string ReadDbFolder() const;
+
+    // From now on the writers may write.
+    void MarkRead() { filesRead_ = true; }
+
+    // The writers return false when nothing was written.
+    bool WriteNodeList(const std::vector<GroupParam>& groups);
+    // Writes the node list file even before the files were read: for a list that replaces the one on
+    // file as a whole (a map import).
+    bool ReplaceNodeList(const std::vector<GroupParam>& groups);
+    bool WriteComments(const std::vector<GroupParam>& groups);
+    bool WriteChecked(const CheckedBoards& checked);
+    // False (nothing written) also for a path the file's code page cannot hold.
+    bool WriteDbFolder(const std::string& folder);
+
+    void RemoveDbFolderSetting();
+    // Removes checked.ini, so that the next node list polls every board of every unit.
+    void RemoveChecked();
+
+private:
+    // A file of the list and whether it was found damaged (then it is set aside before a write).
+    struct ListFile {
+        std::filesystem::path path;
+        bool damaged = false;
+    };
+
+    void ReportDamage(ListFile& file, const FileDamage& damage);
+    bool Write(ListFile& file, const std::string& content, bool evenUnread = false);
+
+    Prompter& prompter_;
+    DiagLogger log_;
+    bool filesRead_ = false;
+    ListFile nodeList_;
+    ListFile comments_;
+    ListFile checked_;
+    std::filesystem::path dbFolder_;
+};
+
+}  // namespace kestal
