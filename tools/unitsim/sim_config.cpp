@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 
+#include <boost/algorithm/string/classification.hpp>
+#include <boost/algorithm/string/trim.hpp>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -17,10 +19,9 @@ constexpr int kSlotCount = 25;
 const Oid kSysDescr = {1, 3, 6, 1, 2, 1, 1, 1, 0};
 const Oid kSysObjectId = {1, 3, 6, 1, 2, 1, 1, 2, 0};
 
+// Blanks around a line or a value; '\r' too, so that a file with CRLF line ends reads the same.
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
+    return boost::algorithm::trim_copy_if(s, boost::algorithm::is_any_of(" \t\r"));
 }
 
 std::vector<std::string> Words(std::string_view s) {
@@ -250,52 +251,204 @@ void BuildTree(Section& s) {
     }
 }
 
-std::optional<std::string> ParseModule(std::string_view text, ModuleValues& values) {
-    for (const std::string& word : Words(text)) {
-        if (word == "bad_checksum") {
-            values.badChecksum = true;
-            continue;
-        }
-        size_t eq = word.find('=');
-        if (eq == std::string::npos) return "unknown module option '" + word + "'";
-        std::string key = word.substr(0, eq);
-        std::string_view val = std::string_view(word).substr(eq + 1);
-        if (key == "length" || key == "rx_raw") {
-            auto n = Number<unsigned>(val);
-            if (!n || *n > 65000) return "bad number for " + key;
-            if (key == "length")
-                values.length = *n;
-            else
-                values.rxRaw = *n;
-            continue;
-        }
-        if (key.ends_with("_offset")) {
-            auto n = Number<int>(val);
-            if (!n) return "bad integer for " + key;
-            if (key == "temp_offset") values.temperatureOffset = *n;
-            else if (key == "vcc_offset") values.voltageOffset = *n;
-            else if (key == "bias_offset") values.biasOffset = *n;
-            else if (key == "tx_offset") values.txOffset = *n;
-            else return "unknown module option '" + key + "'";
-            continue;
-        }
-        auto d = Real(val);
-        if (!d) return "bad number for " + key;
-        if (key == "temp") values.temperature = *d;
-        else if (key == "vcc") values.voltage = *d;
-        else if (key == "bias") values.bias = *d;
-        else if (key == "tx") values.txPower = *d;
-        else if (key == "rx") values.rxPower = *d;
-        else if (key == "temp_slope") values.temperatureSlope = *d;
-        else if (key == "vcc_slope") values.voltageSlope = *d;
-        else if (key == "bias_slope") values.biasSlope = *d;
-        else if (key == "tx_slope") values.txSlope = *d;
-        else if (key.size() == 5 && key.starts_with("rx_c") && key[4] >= '0' && key[4] <= '4')
-            values.rxCoefficients[4 - (key[4] - '0')] = static_cast<float>(*d);
-        else return "unknown module option '" + key + "'";
+// The row of `table` for `key`, or null.
+template <typename Row, size_t N>
+const Row* FindKey(const Row (&table)[N], std::string_view key) {
+    for (const Row& row : table)
+        if (row.key == key) return &row;
+    return nullptr;
+}
+
+// How the value of a module option is read.
+enum class NumberKind {
+    Size,     // 0 to 65000
+    Integer,  // int
+    Real,     // anything strtod reads
+};
+
+// A double carries every kind: the sizes and ints all fit one exactly.
+std::optional<double> ReadModuleValue(NumberKind kind, std::string_view text) {
+    switch (kind) {
+    case NumberKind::Size:
+        if (auto n = Number<unsigned>(text); n && *n <= 65000) return *n;
+        return std::nullopt;
+    case NumberKind::Integer: return Number<int>(text);
+    case NumberKind::Real: return Real(text);
     }
     return std::nullopt;
 }
+
+struct ModuleOption {
+    std::string_view key;
+    NumberKind kind;
+    void (*set)(ModuleValues& values, double value);
+};
+
+constexpr ModuleOption kModuleOptions[] = {
+    {"temp", NumberKind::Real, [](ModuleValues& m, double v) { m.temperature = v; }},
+    {"vcc", NumberKind::Real, [](ModuleValues& m, double v) { m.voltage = v; }},
+    {"bias", NumberKind::Real, [](ModuleValues& m, double v) { m.bias = v; }},
+    {"tx", NumberKind::Real, [](ModuleValues& m, double v) { m.txPower = v; }},
+    {"rx", NumberKind::Real, [](ModuleValues& m, double v) { m.rxPower = v; }},
+    {"temp_slope", NumberKind::Real, [](ModuleValues& m, double v) { m.temperatureSlope = v; }},
+    {"vcc_slope", NumberKind::Real, [](ModuleValues& m, double v) { m.voltageSlope = v; }},
+    {"bias_slope", NumberKind::Real, [](ModuleValues& m, double v) { m.biasSlope = v; }},
+    {"tx_slope", NumberKind::Real, [](ModuleValues& m, double v) { m.txSlope = v; }},
+    {"temp_offset", NumberKind::Integer, [](ModuleValues& m, double v) { m.temperatureOffset = static_cast<int>(v); }},
+    {"vcc_offset", NumberKind::Integer, [](ModuleValues& m, double v) { m.voltageOffset = static_cast<int>(v); }},
+    {"bias_offset", NumberKind::Integer, [](ModuleValues& m, double v) { m.biasOffset = static_cast<int>(v); }},
+    {"tx_offset", NumberKind::Integer, [](ModuleValues& m, double v) { m.txOffset = static_cast<int>(v); }},
+    // The coefficients are stored from C4 down to C0.
+    {"rx_c4", NumberKind::Real, [](ModuleValues& m, double v) { m.rxCoefficients[0] = static_cast<float>(v); }},
+    {"rx_c3", NumberKind::Real, [](ModuleValues& m, double v) { m.rxCoefficients[1] = static_cast<float>(v); }},
+    {"rx_c2", NumberKind::Real, [](ModuleValues& m, double v) { m.rxCoefficients[2] = static_cast<float>(v); }},
+    {"rx_c1", NumberKind::Real, [](ModuleValues& m, double v) { m.rxCoefficients[3] = static_cast<float>(v); }},
+    {"rx_c0", NumberKind::Real, [](ModuleValues& m, double v) { m.rxCoefficients[4] = static_cast<float>(v); }},
+    {"rx_raw", NumberKind::Size, [](ModuleValues& m, double v) { m.rxRaw = static_cast<unsigned>(v); }},
+    {"length", NumberKind::Size, [](ModuleValues& m, double v) { m.length = static_cast<size_t>(v); }},
+};
+
+// One word of a module's options: `bad_checksum` or `key=value`.
+std::optional<std::string> ParseModuleWord(const std::string& word, ModuleValues& values) {
+    if (word == "bad_checksum") {
+        values.badChecksum = true;
+        return std::nullopt;
+    }
+    size_t eq = word.find('=');
+    if (eq == std::string::npos) return "unknown module option '" + word + "'";
+    std::string key = word.substr(0, eq);
+    const ModuleOption* option = FindKey(kModuleOptions, key);
+    // The value is checked before the key: an unknown key's value is read as its name suggests, so a
+    // misspelt key with a bad value is reported for the value.
+    NumberKind kind = NumberKind::Real;
+    if (option)
+        kind = option->kind;
+    else if (key.ends_with("_offset"))
+        kind = NumberKind::Integer;
+    std::optional<double> value = ReadModuleValue(kind, std::string_view(word).substr(eq + 1));
+    if (!value) return (kind == NumberKind::Integer ? "bad integer for " : "bad number for ") + key;
+    if (!option) return "unknown module option '" + key + "'";
+    option->set(values, *value);
+    return std::nullopt;
+}
+
+std::optional<std::string> ParseModule(std::string_view text, ModuleValues& values) {
+    for (const std::string& word : Words(text))
+        if (auto error = ParseModuleWord(word, values)) return error;
+    return std::nullopt;
+}
+
+// Stores a value that could be read; otherwise returns `bad`, the message for the line.
+template <typename T, typename Field>
+std::string_view Store(const std::optional<T>& value, Field& field, std::string_view bad) {
+    if (!value) return bad;
+    field = *value;
+    return {};
+}
+
+std::optional<int> NonNegative(std::string_view text) {
+    auto n = Number<int>(text);
+    if (n && *n < 0) return std::nullopt;
+    return n;
+}
+
+std::optional<bool> YesNo(std::string_view text) {
+    if (text == "yes") return true;
+    if (text == "no") return false;
+    return std::nullopt;
+}
+
+std::string_view SetUpTime(Section& s, std::string_view value) {
+    std::vector<std::string> w = Words(value);
+    if (w.size() == 1 && w[0] == "absent") {
+        s.upTimePresent = false;
+        return {};
+    }
+    auto t = w.empty() ? std::nullopt : Number<uint32_t>(w[0]);
+    if (!t || w.size() > 2 || (w.size() == 2 && w[1] != "frozen"))
+        return "uptime is hundredths of a second (0 to 4294967295), optionally 'frozen', or 'absent'";
+    s.unit.upTimeAtStart = *t;
+    s.unit.upTimeFrozen = w.size() == 2;
+    return {};
+}
+
+std::string_view SetSilent(Section& s, std::string_view value) {
+    std::vector<std::string> w = Words(value);
+    bool until = !w.empty() && w[0] == "until";
+    auto t = ParseTrigger(w, until ? 1 : 0);
+    if (!t) return "silent is yes, no, after N, signal K, until after N or until signal K";
+    if (until) {
+        s.unit.silentFrom = {Trigger::Kind::Always, 0};
+        s.unit.silentUntil = *t;
+    } else {
+        s.unit.silentFrom = *t;
+    }
+    return {};
+}
+
+std::string_view SetHugeStrings(Section& s, std::string_view value) {
+    auto n = Number<size_t>(value);
+    if (!n) return "bad value for huge_strings (byte count)";
+    if (*n > 65000) return "huge_strings is at most 65000 bytes";
+    s.unit.hugeStrings = *n;
+    return {};
+}
+
+// A unit line with nothing between the key and '='. `set` takes the value into the section and returns
+// the message for a value it cannot take, or an empty one.
+struct UnitOption {
+    std::string_view key;
+    std::string_view (*set)(Section& s, std::string_view value);
+    // The message for words between the key and '='; empty: "'KEY' takes no arguments before '='".
+    std::string_view withArguments = {};
+};
+
+constexpr UnitOption kUnitOptions[] = {
+    {"model",
+     [](Section& s, std::string_view v) {
+         return Store(Number<uint32_t>(v), s.unit.model, "bad value for model (0 to 4294967295)");
+     }},
+    {"community",
+     [](Section& s, std::string_view v) { return Store(Text(v), s.unit.community, "bad escape in community"); }},
+    {"description", [](Section& s, std::string_view v) { return Store(Text(v), s.description, "bad description"); },
+     "bad description"},
+    {"uptime", SetUpTime},
+    {"slot_status",
+     [](Section& s, std::string_view v) {
+         return Store(YesNo(v), s.unit.slotStatus, "bad value for slot_status (yes or no)");
+     }},
+    {"delay_ms",
+     [](Section& s, std::string_view v) {
+         return Store(NonNegative(v), s.unit.delayMs, "bad value for delay_ms (milliseconds)");
+     }},
+    {"error_status",
+     [](Section& s, std::string_view v) {
+         return Store(Number<long>(v), s.unit.errorStatus, "bad value for error_status (number)");
+     }},
+    {"error_index",
+     [](Section& s, std::string_view v) {
+         return Store(Number<long>(v), s.unit.errorIndex, "bad value for error_index (number)");
+     }},
+    {"error_oid",
+     [](Section& s, std::string_view v) {
+         return Store(ParseOid(v), s.unit.errorOid, "error_oid must be a numeric OID");
+     },
+     "error_oid must be a numeric OID"},
+    {"truncate_oids",
+     [](Section& s, std::string_view v) {
+         return Store(Number<size_t>(v), s.unit.truncateOids, "bad value for truncate_oids (sub-identifier count)");
+     }},
+    {"extra_bindings",
+     [](Section& s, std::string_view v) {
+         return Store(NonNegative(v), s.unit.extraBindings, "bad value for extra_bindings (count)");
+     }},
+    {"drop_bindings",
+     [](Section& s, std::string_view v) {
+         return Store(NonNegative(v), s.unit.dropBindings, "bad value for drop_bindings (count)");
+     }},
+    {"huge_strings", SetHugeStrings},
+    {"silent", SetSilent},
+};
 
 class Parser {
 public:
@@ -380,136 +533,86 @@ private:
         return s;
     }
 
+    // The keys that take words before '=' (a slot, an OID) have a function each; the others are options.
     bool UnitLine(const std::vector<std::string>& key, std::string_view value) {
-        UnitConfig& u = section_->unit;
         const std::string& k = key[0];
-        std::vector<std::string> w = Words(value);
-        auto single = [&](auto parse, auto& target, const char* what) {
-            if (key.size() != 1) return Fail("'" + k + "' takes no arguments before '='");
-            auto v = parse(value);
-            if (!v) return Fail(std::string("bad value for ") + k + " (" + what + ")");
-            target = *v;
-            return true;
-        };
-        auto count = [](std::string_view t) -> std::optional<int> {
-            auto n = Number<int>(t);
-            if (n && *n < 0) return std::nullopt;
-            return n;
-        };
-        auto yesNo = [](std::string_view t) -> std::optional<bool> {
-            if (t == "yes") return true;
-            if (t == "no") return false;
-            return std::nullopt;
-        };
-
-        if (k == "model") return single([](std::string_view t) { return Number<uint32_t>(t); }, u.model, "0 to 4294967295");
-        if (k == "community") {
-            if (key.size() != 1) return Fail("'community' takes no arguments before '='");
-            auto t = Text(value);
-            if (!t) return Fail("bad escape in community");
-            u.community = *t;
-            return true;
-        }
-        if (k == "description") {
-            auto t = Text(value);
-            if (!t || key.size() != 1) return Fail("bad description");
-            section_->description = *t;
-            return true;
-        }
-        if (k == "uptime") {
-            if (key.size() != 1) return Fail("'uptime' takes no arguments before '='");
-            if (w.size() == 1 && w[0] == "absent") {
-                section_->upTimePresent = false;
-                return true;
-            }
-            auto t = w.empty() ? std::nullopt : Number<uint32_t>(w[0]);
-            if (!t || w.size() > 2 || (w.size() == 2 && w[1] != "frozen"))
-                return Fail("uptime is hundredths of a second (0 to 4294967295), optionally 'frozen', or 'absent'");
-            u.upTimeAtStart = *t;
-            u.upTimeFrozen = w.size() == 2;
-            return true;
-        }
-        if (k == "slot_status") return single(yesNo, u.slotStatus, "yes or no");
-        if (k == "delay_ms") return single(count, u.delayMs, "milliseconds");
-        if (k == "error_status") return single([](std::string_view t) { return Number<long>(t); }, u.errorStatus, "number");
-        if (k == "error_index") return single([](std::string_view t) { return Number<long>(t); }, u.errorIndex, "number");
-        if (k == "error_oid") {
-            auto id = ParseOid(value);
-            if (!id || key.size() != 1) return Fail("error_oid must be a numeric OID");
-            u.errorOid = *id;
-            return true;
-        }
-        if (k == "truncate_oids") return single([](std::string_view t) { return Number<size_t>(t); }, u.truncateOids, "sub-identifier count");
-        if (k == "extra_bindings") return single(count, u.extraBindings, "count");
-        if (k == "drop_bindings") return single(count, u.dropBindings, "count");
-        if (k == "huge_strings") {
-            if (!single([](std::string_view t) { return Number<size_t>(t); }, u.hugeStrings, "byte count")) return false;
-            if (u.hugeStrings > 65000) return Fail("huge_strings is at most 65000 bytes");
-            return true;
-        }
-        if (k == "silent") {
-            if (key.size() != 1) return Fail("'silent' takes no arguments before '='");
-            bool until = !w.empty() && w[0] == "until";
-            auto t = ParseTrigger(w, until ? 1 : 0);
-            if (!t) return Fail("silent is yes, no, after N, signal K, until after N or until signal K");
-            if (until) {
-                u.silentFrom = {Trigger::Kind::Always, 0};
-                u.silentUntil = *t;
-            } else {
-                u.silentFrom = *t;
-            }
-            return true;
-        }
-        if (k == "board") {
-            std::optional<int> slot = key.size() == 2 ? Slot(key[1]) : std::nullopt;
-            if (!slot) return Fail("expected 'board SLOT = NAME' with SLOT 1 to 255");
-            if (FindBoard(*slot)) return Fail("slot " + key[1] + " already has a board");
-            auto name = Text(value);
-            if (!name) return Fail("bad escape in board name");
-            u.boards.push_back(BoardEntry{*slot, *name});
-            return true;
-        }
-        if (k == "appear" || k == "vanish") {
-            std::optional<int> slot = key.size() == 2 ? Slot(key[1]) : std::nullopt;
-            BoardEntry* b = slot ? FindBoard(*slot) : nullptr;
-            if (!b) return Fail("'" + k + "' needs a slot whose board is given above");
-            auto t = ParseTrigger(w, 0);
-            if (!t) return Fail(k + " is yes, no, after N or signal K");
-            (k == "appear" ? b->appear : b->vanish) = *t;
-            return true;
-        }
-        if (k == "param") {
-            std::optional<int> slot = key.size() == 3 ? Slot(key[1]) : std::nullopt;
-            std::optional<Oid> tail = key.size() == 3 && key[2].starts_with('.') ? ParseOid(key[2]) : std::nullopt;
-            if (!slot || !tail) return Fail("expected 'param SLOT .TAIL = VALUE'");
-            auto v = ParseValue(value);
-            if (!v) return Fail("bad value '" + std::string(value) + "'");
-            section_->params.push_back(ParamEntry{*slot, *tail, *v});
-            return true;
-        }
-        if (k == "module") {
-            std::optional<int> slot = key.size() == 3 ? Slot(key[1]) : std::nullopt;
-            if (!slot || (key[2] != "1" && key[2] != "2")) return Fail("expected 'module SLOT 1|2 = ...'");
-            ModuleValues values;
-            if (auto err = ParseModule(value, values)) return Fail(*err);
-            ModulePage page = BuildModulePage(values);
-            if (!page.error.empty()) return Fail(page.error);
-            section_->modules.push_back(ModuleEntry{*slot, key[2] == "1" ? 1 : 2, page.bytes});
-            return true;
-        }
-        if (k == "object") {
-            std::optional<Oid> id = key.size() == 2 ? ParseOid(key[1]) : std::nullopt;
-            if (!id) return Fail("expected 'object OID = VALUE|absent'");
-            if (value == "absent") {
-                section_->overrides.push_back({*id, std::nullopt});
-                return true;
-            }
-            auto v = ParseValue(value);
-            if (!v) return Fail("bad value '" + std::string(value) + "'");
-            section_->overrides.push_back({*id, *v});
-            return true;
-        }
+        if (const UnitOption* option = FindKey(kUnitOptions, k)) return OptionLine(*option, key, value);
+        if (k == "board") return BoardLine(key, value);
+        if (k == "appear" || k == "vanish") return BoardChangeLine(key, value);
+        if (k == "param") return ParamLine(key, value);
+        if (k == "module") return ModuleLine(key, value);
+        if (k == "object") return ObjectLine(key, value);
         return Fail("unknown key '" + k + "'");
+    }
+
+    bool OptionLine(const UnitOption& option, const std::vector<std::string>& key, std::string_view value) {
+        if (key.size() != 1) {
+            if (!option.withArguments.empty()) return Fail(std::string(option.withArguments));
+            return Fail("'" + key[0] + "' takes no arguments before '='");
+        }
+        std::string_view bad = option.set(*section_, value);
+        if (!bad.empty()) return Fail(std::string(bad));
+        return true;
+    }
+
+    // board SLOT = NAME
+    bool BoardLine(const std::vector<std::string>& key, std::string_view value) {
+        std::optional<int> slot = key.size() == 2 ? Slot(key[1]) : std::nullopt;
+        if (!slot) return Fail("expected 'board SLOT = NAME' with SLOT 1 to 255");
+        if (FindBoard(*slot)) return Fail("slot " + key[1] + " already has a board");
+        auto name = Text(value);
+        if (!name) return Fail("bad escape in board name");
+        section_->unit.boards.push_back(BoardEntry{*slot, *name});
+        return true;
+    }
+
+    // appear SLOT = TRIGGER, vanish SLOT = TRIGGER
+    bool BoardChangeLine(const std::vector<std::string>& key, std::string_view value) {
+        const std::string& k = key[0];
+        std::optional<int> slot = key.size() == 2 ? Slot(key[1]) : std::nullopt;
+        BoardEntry* b = slot ? FindBoard(*slot) : nullptr;
+        if (!b) return Fail("'" + k + "' needs a slot whose board is given above");
+        auto t = ParseTrigger(Words(value), 0);
+        if (!t) return Fail(k + " is yes, no, after N or signal K");
+        (k == "appear" ? b->appear : b->vanish) = *t;
+        return true;
+    }
+
+    // param SLOT .TAIL = VALUE
+    bool ParamLine(const std::vector<std::string>& key, std::string_view value) {
+        std::optional<int> slot = key.size() == 3 ? Slot(key[1]) : std::nullopt;
+        std::optional<Oid> tail = key.size() == 3 && key[2].starts_with('.') ? ParseOid(key[2]) : std::nullopt;
+        if (!slot || !tail) return Fail("expected 'param SLOT .TAIL = VALUE'");
+        auto v = ParseValue(value);
+        if (!v) return Fail("bad value '" + std::string(value) + "'");
+        section_->params.push_back(ParamEntry{*slot, *tail, *v});
+        return true;
+    }
+
+    // module SLOT 1|2 = OPTIONS
+    bool ModuleLine(const std::vector<std::string>& key, std::string_view value) {
+        std::optional<int> slot = key.size() == 3 ? Slot(key[1]) : std::nullopt;
+        if (!slot || (key[2] != "1" && key[2] != "2")) return Fail("expected 'module SLOT 1|2 = ...'");
+        ModuleValues values;
+        if (auto err = ParseModule(value, values)) return Fail(*err);
+        ModulePage page = BuildModulePage(values);
+        if (!page.error.empty()) return Fail(page.error);
+        section_->modules.push_back(ModuleEntry{*slot, key[2] == "1" ? 1 : 2, page.bytes});
+        return true;
+    }
+
+    // object OID = VALUE, object OID = absent
+    bool ObjectLine(const std::vector<std::string>& key, std::string_view value) {
+        std::optional<Oid> id = key.size() == 2 ? ParseOid(key[1]) : std::nullopt;
+        if (!id) return Fail("expected 'object OID = VALUE|absent'");
+        if (value == "absent") {
+            section_->overrides.push_back({*id, std::nullopt});
+            return true;
+        }
+        auto v = ParseValue(value);
+        if (!v) return Fail("bad value '" + std::string(value) + "'");
+        section_->overrides.push_back({*id, *v});
+        return true;
     }
 
     int line_ = 0;
