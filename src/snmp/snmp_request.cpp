@@ -23,13 +23,13 @@ static_assert(ASN_INTEGER == kAsnInteger && ASN_OCTET_STR == kAsnOctetString &&
 namespace {
 
 // Dotted-decimal IPv4 with an optional ":port" of 1 to 65535.
-bool IsUnitAddress(const std::string& address) {
-    const auto colon = address.find(':');
-    const std::string host = address.substr(0, colon);
+bool IsUnitAddress(const std::string& address_) {
+    const auto colon = address_.find(':');
+    const std::string host = address_.substr(0, colon);
     in_addr parsed{};
     if (inet_pton(AF_INET, host.c_str(), &parsed) != 1) return false;
     if (colon == std::string::npos) return true;
-    const std::string port = address.substr(colon + 1);
+    const std::string port = address_.substr(colon + 1);
     if (port.empty() || port.size() > 5) return false;
     if (!std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
@@ -70,12 +70,12 @@ SnmpBinding ViewOf(const netsnmp_variable_list& var) {
 
 SnmpRequest::SnmpRequest(const std::vector<std::string>& oids, int pduType, const std::string& address,
                          const std::string& community, std::chrono::microseconds timeout, int retries)
-    : oidCount(static_cast<int>(oids.size())), pduType(pduType), address(address) {
+    : oidCount_(static_cast<int>(oids.size())), pduType_(pduType), address_(address) {
     StartSnmpLibrary();
 
-    netsnmp_pdu* pdu = snmp_pdu_create(pduType);
+    netsnmp_pdu* pdu = snmp_pdu_create(pduType_);
     if (!pdu) {
-        status = kSnmpStatusError;
+        status_ = kSnmpStatusError;
         return;
     }
     for (const std::string& text : oids) {
@@ -83,23 +83,23 @@ SnmpRequest::SnmpRequest(const std::vector<std::string>& oids, int pduType, cons
         size_t length = MAX_OID_LEN;
         if (!snmp_parse_oid(text.c_str(), parsed, &length)) {
             // The station has no console: the library's complaint goes to the diagnostic log.
-            DIAG_LOG(log, warning) << address << " bad OID " << text;
+            DIAG_LOG(log_, warning) << address_ << " bad OID " << text;
             snmp_free_pdu(pdu);
             return;
         }
         snmp_add_null_var(pdu, parsed, length);
-        asked.emplace_back(parsed, parsed + length);
+        asked_.emplace_back(parsed, parsed + length);
     }
 
-    if (!IsUnitAddress(address)) {
+    if (!IsUnitAddress(address_)) {
         snmp_free_pdu(pdu);
-        status = kSnmpStatusError;
+        status_ = kSnmpStatusError;
         return;
     }
 
     netsnmp_session session;
     snmp_sess_init(&session);
-    std::string peer = "udp:" + address;
+    std::string peer = "udp:" + address_;
     session.peername = peer.data();
     session.version = SNMP_VERSION_2c;
     std::string secret = community;
@@ -107,41 +107,41 @@ SnmpRequest::SnmpRequest(const std::vector<std::string>& oids, int pduType, cons
     session.community_len = secret.size();
     session.timeout = static_cast<long>(timeout.count());
     session.retries = retries;
-    handle = snmp_sess_open(&session);  // copies the peer name and the community
-    if (!handle) {
+    handle_ = snmp_sess_open(&session);  // copies the peer name and the community
+    if (!handle_) {
         snmp_free_pdu(pdu);
-        status = kSnmpStatusError;
+        status_ = kSnmpStatusError;
         return;
     }
 
-    status = snmp_sess_synch_response(handle, pdu, &response);  // takes the request PDU
-    if (status != STAT_SUCCESS && response) {
-        snmp_free_pdu(response);
-        response = nullptr;
+    status_ = snmp_sess_synch_response(handle_, pdu, &response_);  // takes the request PDU
+    if (status_ != STAT_SUCCESS && response_) {
+        snmp_free_pdu(response_);
+        response_ = nullptr;
     }
-    if (response) {
-        for (netsnmp_variable_list* var = response->variables; var; var = var->next_variable)
-            bindings.push_back(ViewOf(*var));
+    if (response_) {
+        for (netsnmp_variable_list* var = response_->variables; var; var = var->next_variable)
+            bindings_.push_back(ViewOf(*var));
     }
 }
 
 SnmpRequest::~SnmpRequest() {
-    if (handle) snmp_sess_close(handle);
-    if (response) snmp_free_pdu(response);
+    if (handle_) snmp_sess_close(handle_);
+    if (response_) snmp_free_pdu(response_);
 }
 
 bool SnmpRequest::Failed() const {
-    return status != STAT_SUCCESS || !response || response->errstat != SNMP_ERR_NOERROR;
+    return status_ != STAT_SUCCESS || !response_ || response_->errstat != SNMP_ERR_NOERROR;
 }
 
-long SnmpRequest::ErrorIndex() const { return response ? response->errindex : 0; }
+long SnmpRequest::ErrorIndex() const { return response_ ? response_->errindex : 0; }
 
 const SnmpBinding* SnmpRequest::Answer(size_t position) const {
-    if (Failed() || position >= bindings.size()) return nullptr;
-    const SnmpBinding& binding = bindings[position];
-    if (pduType == kSnmpGet) {
-        if (position >= asked.size()) return nullptr;
-        const std::vector<unsigned long>& want = asked[position];
+    if (Failed() || position >= bindings_.size()) return nullptr;
+    const SnmpBinding& binding = bindings_[position];
+    if (pduType_ == kSnmpGet) {
+        if (position >= asked_.size()) return nullptr;
+        const std::vector<unsigned long>& want = asked_[position];
         if (!std::equal(binding.name.begin(), binding.name.end(), want.begin(), want.end()))
             return nullptr;
     }
@@ -149,7 +149,7 @@ const SnmpBinding* SnmpRequest::Answer(size_t position) const {
 }
 
 std::vector<int32_t> SnmpRequest::IntValues() const {
-    std::vector<int32_t> values(static_cast<size_t>(oidCount), -1);
+    std::vector<int32_t> values(static_cast<size_t>(oidCount_), -1);
     for (size_t i = 0; i < values.size(); ++i) {
         const SnmpBinding* binding = Answer(i);
         if (!binding || binding->length == 0 || !binding->number) continue;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/diag_log.h"
+#include "snmp/snmp_settings.h"
 
 struct snmp_pdu;
 
@@ -27,9 +28,6 @@ inline constexpr int kSnmpGetNext = 0xA1;  // SNMP_MSG_GETNEXT
 inline constexpr int kSnmpStatusSuccess = 0;  // STAT_SUCCESS
 inline constexpr int kSnmpStatusError = 1;    // STAT_ERROR
 inline constexpr int kSnmpStatusTimeout = 2;  // STAT_TIMEOUT
-
-inline constexpr std::chrono::microseconds kSnmpTimeout{500000};
-inline constexpr int kSnmpRetries = 3;
 
 // Value types of a binding that the decoders look at.
 inline constexpr unsigned char kAsnInteger = 0x02;
@@ -68,29 +66,29 @@ public:
     std::vector<int32_t> IntValues() const;
 
     // The response's bindings in order; empty when no response arrived.
-    const std::vector<SnmpBinding>& Bindings() const { return bindings; }
+    const std::vector<SnmpBinding>& Bindings() const { return bindings_; }
 
     // The binding at `position` if the response has one there and, for a GET, it answers the OID
     // asked at that position; else null. Null for a failed request.
     const SnmpBinding* Answer(size_t position) const;
 
-    int Status() const { return status; }
-    bool HasResponse() const { return response != nullptr; }
+    int Status() const { return status_; }
+    bool HasResponse() const { return response_ != nullptr; }
     long ErrorIndex() const;
-    int OidCount() const { return oidCount; }
-    const std::string& Address() const { return address; }
-    DiagLogger& Log() { return log; }
+    int OidCount() const { return oidCount_; }
+    const std::string& Address() const { return address_; }
+    DiagLogger& Log() { return log_; }
 
 private:
-    snmp_pdu* response = nullptr;
-    void* handle = nullptr;  // the library's single session
-    int status = kSnmpStatusSuccess;
-    int oidCount = 0;
-    int pduType = kSnmpGet;
-    std::string address;
-    std::vector<std::vector<unsigned long>> asked;  // the OIDs as sent
-    std::vector<SnmpBinding> bindings;
-    DiagLogger log;
+    snmp_pdu* response_ = nullptr;
+    void* handle_ = nullptr;  // the library's single session
+    int status_ = kSnmpStatusSuccess;
+    int oidCount_ = 0;
+    int pduType_ = kSnmpGet;
+    std::string address_;
+    std::vector<std::vector<unsigned long>> asked_;  // the OIDs as sent
+    std::vector<SnmpBinding> bindings_;
+    DiagLogger log_;
 };
 
 }  // namespace kestal

@@ -13,10 +13,13 @@ namespace kestal {
 
 inline constexpr int kMaxConcurrentUnits = 256;
 
+inline constexpr std::chrono::microseconds kSnmpTimeout{500000};  // wait for one try
+inline constexpr int kSnmpRetries = 3;                             // tries after the first one
+
 struct SnmpSettings {
-    std::string community = "tovask";                 // default community of every new unit
-    std::chrono::microseconds timeout{500000};         // wait for one try
-    int retries = 3;                                   // tries after the first one
+    std::string community = "tovask";  // default community of every new unit
+    std::chrono::microseconds timeout = kSnmpTimeout;
+    int retries = kSnmpRetries;
     // How many units a whole-network operation (building the unit table, fetching boards, polling,
     // start times) asks at once. 1: one after the other. Results keep ascending unit id either way.
     int concurrentUnits = 1;

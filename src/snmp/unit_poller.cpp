@@ -66,22 +66,22 @@ std::string TextUpToZero(std::span<const unsigned char> bytes) {
 
 UnitPoller::UnitPoller(std::string address, const board_type::Catalogue& catalogue,
                        const SnmpSettings& settings)
-    : community(settings.community),
-      address(std::move(address)),
-      catalogue(&catalogue),
-      timeout(settings.timeout),
-      retries(settings.retries) {
+    : community_(settings.community),
+      address_(std::move(address)),
+      catalogue_(&catalogue),
+      timeout_(settings.timeout),
+      retries_(settings.retries) {
     const int model = DiscoverModel();
     if (model == -1) {
-        modelUnknown = true;
+        modelUnknown_ = true;
     } else {
-        baseOid += "." + std::to_string(model) + ".4";
+        baseOid_ += "." + std::to_string(model) + ".4";
     }
 }
 
 int UnitPoller::DiscoverModel() {
-    if (!StartsWithFourDottedNumbers(address)) return -1;
-    SnmpRequest request({kEnterpriseRoot}, kSnmpGetNext, address, community, timeout, retries);
+    if (!StartsWithFourDottedNumbers(address_)) return -1;
+    SnmpRequest request({kEnterpriseRoot}, kSnmpGetNext, address_, community_, timeout_, retries_);
     const SnmpBinding* first = request.Answer(0);
     if (!first || first->name.size() <= kModelPosition) return -1;
     const unsigned long model = first->name[kModelPosition];
@@ -90,12 +90,12 @@ int UnitPoller::DiscoverModel() {
 }
 
 bool UnitPoller::Probe() {
-    SnmpRequest request({kEnterpriseRoot}, kSnmpGetNext, address, community, timeout, retries);
+    SnmpRequest request({kEnterpriseRoot}, kSnmpGetNext, address_, community_, timeout_, retries_);
     if (request.Failed()) {
-        DIAG_LOG(request.Log(), info) << address << " disabled";
+        DIAG_LOG(request.Log(), info) << address_ << " disabled";
         return false;
     }
-    DIAG_LOG(request.Log(), trace) << address << " active";
+    DIAG_LOG(request.Log(), trace) << address_ << " active";
     return true;
 }
 
@@ -103,22 +103,22 @@ bool UnitPoller::Reattach() {
     if (!Probe()) return false;
     const int model = DiscoverModel();
     if (model == -1) return false;
-    baseOid += "." + std::to_string(model) + ".4";
-    modelUnknown = false;
+    baseOid_ += "." + std::to_string(model) + ".4";
+    modelUnknown_ = false;
     return true;
 }
 
 bool UnitPoller::IsKnownSlot(int slot) const {
-    return std::any_of(boards.begin(), boards.end(),
+    return std::any_of(boards_.begin(), boards_.end(),
                        [slot](const UnitBoard& board) { return board.slot == slot; });
 }
 
 std::string UnitPoller::SlotOid(int slot, const std::string& tail) const {
-    return baseOid + "." + std::to_string(slot) + tail;
+    return baseOid_ + "." + std::to_string(slot) + tail;
 }
 
 BoardList UnitPoller::FetchBoards() {
-    if (modelUnknown && !Reattach()) return {};
+    if (modelUnknown_ && !Reattach()) return {};
 
     std::vector<std::string> oids;
     for (int slot = kFirstSlot; slot <= kLastSlot; ++slot) {
@@ -126,16 +126,16 @@ BoardList UnitPoller::FetchBoards() {
     }
     BoardList added;
     if (!oids.empty()) {
-        SnmpRequest request(oids, kSnmpGetNext, address, community, timeout, retries);
+        SnmpRequest request(oids, kSnmpGetNext, address_, community_, timeout_, retries_);
         if (request.Failed()) {
             DIAG_LOG(request.Log(), warning)
-                << address << " boards get ERROR " << request.Status() << ' '
+                << address_ << " boards get ERROR " << request.Status() << ' '
                 << (request.HasResponse() ? std::to_string(request.ErrorIndex()) : std::string());
         } else {
             // A name counts only under this unit's base, for a slot of 1 to 25 that is neither known
             // nor already found in this answer: a unit lacking a slot's start object answers two
             // GETNEXTs with the same name, and that board must not take two positions.
-            const std::vector<unsigned long> base = SubIdentifiers(baseOid);
+            const std::vector<unsigned long> base = SubIdentifiers(baseOid_);
             for (const SnmpBinding& binding : request.Bindings()) {
                 if (binding.name.size() <= kNamePosition || binding.name[kNamePosition] != kNameColumn)
                     continue;
@@ -148,14 +148,14 @@ BoardList UnitPoller::FetchBoards() {
                     continue;
                 const std::string_view name(reinterpret_cast<const char*>(binding.bytes.data()),
                                             binding.bytes.size());
-                if (const board_type::BoardType* type = board_type::FindBoardTypeByName(*catalogue, name))
+                if (const board_type::BoardType* type = board_type::FindBoardTypeByName(*catalogue_, name))
                     added.push_back({s, type});
             }
-            DIAG_LOG(request.Log(), trace) << address << " boards get OK " << added.size();
+            DIAG_LOG(request.Log(), trace) << address_ << " boards get OK " << added.size();
             MergeBoards(added);
         }
     }
-    boardNames = FetchBoardNames();
+    boardNames_ = FetchBoardNames();
     return added;
 }
 
@@ -163,47 +163,47 @@ void UnitPoller::MergeBoards(const BoardList& added) {
     if (added.empty()) return;
     // What is kept by position follows its board: a board in a lower slot shifts those above it.
     std::unordered_map<int, BoardReadings> readingsBySlot;
-    for (auto& [position, readings] : lastReadings)
-        readingsBySlot[boards[static_cast<size_t>(position)].slot] = std::move(readings);
-    const bool selected = selectedBoard >= 0 && static_cast<size_t>(selectedBoard) < boards.size();
-    const int selectedSlot = selected ? boards[static_cast<size_t>(selectedBoard)].slot : 0;
+    for (auto& [position, readings] : lastReadings_)
+        readingsBySlot[boards_[static_cast<size_t>(position)].slot] = std::move(readings);
+    const bool selected = selectedBoard_ >= 0 && static_cast<size_t>(selectedBoard_) < boards_.size();
+    const int selectedSlot = selected ? boards_[static_cast<size_t>(selectedBoard_)].slot : 0;
 
-    boards.insert(boards.end(), added.begin(), added.end());
-    std::stable_sort(boards.begin(), boards.end(),
+    boards_.insert(boards_.end(), added.begin(), added.end());
+    std::stable_sort(boards_.begin(), boards_.end(),
                      [](const UnitBoard& a, const UnitBoard& b) { return a.slot < b.slot; });
 
-    lastReadings.clear();
-    for (size_t i = 0; i < boards.size(); ++i) {
+    lastReadings_.clear();
+    for (size_t i = 0; i < boards_.size(); ++i) {
         const int position = static_cast<int>(i);
-        auto found = readingsBySlot.find(boards[i].slot);
-        if (found != readingsBySlot.end()) lastReadings[position] = std::move(found->second);
-        if (selected && boards[i].slot == selectedSlot) selectedBoard = position;
+        auto found = readingsBySlot.find(boards_[i].slot);
+        if (found != readingsBySlot.end()) lastReadings_[position] = std::move(found->second);
+        if (selected && boards_[i].slot == selectedSlot) selectedBoard_ = position;
     }
 }
 
 std::vector<std::string> UnitPoller::FetchBoardNames() {
-    if (boards.empty()) return {};
+    if (boards_.empty()) return {};
     std::vector<std::string> oids;
-    for (const UnitBoard& board : boards) oids.push_back(SlotOid(board.slot, kSlotNameTail));
-    SnmpRequest request(oids, kSnmpGet, address, community, timeout, retries);
+    for (const UnitBoard& board : boards_) oids.push_back(SlotOid(board.slot, kSlotNameTail));
+    SnmpRequest request(oids, kSnmpGet, address_, community_, timeout_, retries_);
     if (request.Failed()) return {};
     std::vector<std::string> names;
     for (size_t i = 0; i < oids.size(); ++i) {
         const SnmpBinding* binding = request.Answer(i);
         names.push_back(binding ? TextUpToZero(binding->bytes) : std::string());
     }
-    DIAG_LOG(request.Log(), trace) << address << " all boards names get OK " << names.size();
+    DIAG_LOG(request.Log(), trace) << address_ << " all boards names get OK " << names.size();
     return names;
 }
 
 std::string UnitPoller::BoardNameAt(int position) const {
-    if (position < 0 || static_cast<size_t>(position) >= boardNames.size()) return {};
-    return boardNames[position];
+    if (position < 0 || static_cast<size_t>(position) >= boardNames_.size()) return {};
+    return boardNames_[position];
 }
 
 int64_t UnitPoller::StartTime() {
-    if (modelUnknown) return 0;
-    SnmpRequest request({kUpTimeOid}, kSnmpGet, address, community, timeout, retries);
+    if (modelUnknown_) return 0;
+    SnmpRequest request({kUpTimeOid}, kSnmpGet, address_, community_, timeout_, retries_);
     if (request.Failed()) return 0;
     const SnmpBinding* binding = request.Answer(0);
     const bool usable = binding && binding->length > 0 && binding->number &&
@@ -216,23 +216,23 @@ int64_t UnitPoller::StartTime() {
                               ? int64_t(uint32_t(*binding->number & 0xFFFFFFFF))
                               : int64_t(int32_t(uint32_t(*binding->number & 0xFFFFFFFF)));
     if (ticks < 0) {
-        DIAG_LOG(request.Log(), warning) << address << " runtime get BAD";
+        DIAG_LOG(request.Log(), warning) << address_ << " runtime get BAD";
         return 0;
     }
-    DIAG_LOG(request.Log(), trace) << address << " runtime get OK";
+    DIAG_LOG(request.Log(), trace) << address_ << " runtime get OK";
     const int64_t seconds = ticks / 100;
     if (seconds == 0) return 0;
     return static_cast<int64_t>(std::time(nullptr)) - seconds;
 }
 
 BoardReadings UnitPoller::ReadBoard(int position) {
-    if (position < 0 || static_cast<size_t>(position) >= boards.size()) return {};
-    const UnitBoard& board = boards[position];
+    if (position < 0 || static_cast<size_t>(position) >= boards_.size()) return {};
+    const UnitBoard& board = boards_[position];
     BoardReadings readings;
     if (board.type->sfp) {
         for (const char* tail : {kModule1Tail, kModule2Tail}) {
-            SnmpRequest request({SlotOid(board.slot, tail)}, kSnmpGet, address, community, timeout,
-                                retries);
+            SnmpRequest request({SlotOid(board.slot, tail)}, kSnmpGet, address_, community_, timeout_,
+                                retries_);
             const ModuleReadings module = DecodeModulePage(request);
             readings.insert(readings.end(), module.begin(), module.end());
         }
@@ -240,7 +240,7 @@ BoardReadings UnitPoller::ReadBoard(int position) {
         std::vector<std::string> oids;
         for (const board_type::BoardParam& param : board.type->params)
             oids.push_back(SlotOid(board.slot, param.oid));
-        SnmpRequest request(oids, kSnmpGet, address, community, timeout, retries);
+        SnmpRequest request(oids, kSnmpGet, address_, community_, timeout_, retries_);
         const std::vector<int32_t> values = request.IntValues();
         for (size_t i = 0; i < values.size(); ++i) {
             double value = values[i];
@@ -248,19 +248,19 @@ BoardReadings UnitPoller::ReadBoard(int position) {
             readings.push_back(value);
         }
     }
-    lastReadings[position] = readings;
+    lastReadings_[position] = readings;
     return readings;
 }
 
 std::vector<BoardReadings> UnitPoller::PollReadings(const std::vector<int32_t>& polled) {
-    if (modelUnknown) {
+    if (modelUnknown_) {
         if (!Reattach()) return {};
         if (FetchBoards().empty()) return {};
-        boardsChanged = true;
+        boardsChanged_ = true;
     }
-    if (boards.empty()) return {};
-    std::vector<BoardReadings> result(boards.size());
-    for (size_t i = 0; i < boards.size(); ++i) {
+    if (boards_.empty()) return {};
+    std::vector<BoardReadings> result(boards_.size());
+    for (size_t i = 0; i < boards_.size(); ++i) {
         const int position = static_cast<int>(i);
         if (std::find(polled.begin(), polled.end(), position) != polled.end())
             result[i] = ReadBoard(position);
@@ -268,6 +268,6 @@ std::vector<BoardReadings> UnitPoller::PollReadings(const std::vector<int32_t>& 
     return result;
 }
 
-bool UnitPoller::TakeBoardsChanged() { return std::exchange(boardsChanged, false); }
+bool UnitPoller::TakeBoardsChanged() { return std::exchange(boardsChanged_, false); }
 
 }  // namespace kestal

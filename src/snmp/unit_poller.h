@@ -67,34 +67,34 @@ public:
     // readings for the positions in `polled`, empty for the others. Empty when the unit gave none.
     std::vector<BoardReadings> PollReadings(const std::vector<int32_t>& polled);
 
-    const std::string& Address() const { return address; }
-    const std::string& Community() const { return community; }
-    void SetCommunity(std::string text) { community = std::move(text); }
-    const BoardList& Boards() const { return boards; }
-    const std::vector<std::string>& BoardNames() const { return boardNames; }
-    const std::unordered_map<int, BoardReadings>& LastReadings() const { return lastReadings; }
-    const std::string& BaseOid() const { return baseOid; }
-    bool ModelUnknown() const { return modelUnknown; }
-    int SelectedBoard() const { return selectedBoard; }
-    void SetSelectedBoard(int position) { selectedBoard = position; }
+    const std::string& Address() const { return address_; }
+    const std::string& Community() const { return community_; }
+    void SetCommunity(std::string text) { community_ = std::move(text); }
+    const BoardList& Boards() const { return boards_; }
+    const std::vector<std::string>& BoardNames() const { return boardNames_; }
+    const std::unordered_map<int, BoardReadings>& LastReadings() const { return lastReadings_; }
+    const std::string& BaseOid() const { return baseOid_; }
+    bool ModelUnknown() const { return modelUnknown_; }
+    int SelectedBoard() const { return selectedBoard_; }
+    void SetSelectedBoard(int position) { selectedBoard_ = position; }
 
     // Set by PollReadings when a unit whose model was unknown came back with boards; the table
     // takes it (and clears it) after each poll.
     bool TakeBoardsChanged();
 
 private:
-    std::string community;
-    BoardList boards;
-    std::unordered_map<int, BoardReadings> lastReadings;
-    std::string baseOid = kEnterpriseRoot;
-    std::string address;
-    std::vector<std::string> boardNames;
-    const board_type::Catalogue* catalogue;
-    int selectedBoard = 0;
-    bool modelUnknown = false;
-    bool boardsChanged = false;
-    std::chrono::microseconds timeout;
-    int retries;
+    std::string community_;
+    BoardList boards_;
+    std::unordered_map<int, BoardReadings> lastReadings_;
+    std::string baseOid_ = kEnterpriseRoot;
+    std::string address_;
+    std::vector<std::string> boardNames_;
+    const board_type::Catalogue* catalogue_;
+    int selectedBoard_ = 0;
+    bool modelUnknown_ = false;
+    bool boardsChanged_ = false;
+    std::chrono::microseconds timeout_;
+    int retries_;
 
     bool IsKnownSlot(int slot) const;
     // Adds boards of new slots in slot order; the last readings and the selected board keep to their

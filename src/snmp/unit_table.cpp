@@ -30,60 +30,60 @@ void RunSpread(size_t count, int threads, const std::function<void(size_t)>& wor
 
 UnitTable::UnitTable(const std::vector<UnitAddress>& units, const board_type::Catalogue& catalogue,
                      const SnmpSettings& settings)
-    : catalogue(catalogue), settings(settings) {
+    : catalogue_(catalogue), settings_(settings) {
     // Every poller asks its unit for the model while it is made: make them side by side, then file
     // them in list order, a later unit of the same id replacing the earlier one.
     std::vector<std::optional<UnitPoller>> made(units.size());
-    RunSpread(units.size(), settings.concurrentUnits,
-              [&](size_t i) { made[i].emplace(units[i].address, catalogue, settings); });
+    RunSpread(units.size(), settings_.concurrentUnits,
+              [&](size_t i) { made[i].emplace(units[i].address, catalogue_, settings_); });
     for (size_t i = 0; i < units.size(); ++i)
-        pollers.insert_or_assign(units[i].id, std::move(*made[i]));
+        pollers_.insert_or_assign(units[i].id, std::move(*made[i]));
 }
 
 void UnitTable::ForEachPoller(const std::function<void(size_t, UnitPoller&)>& work) {
     std::vector<UnitPoller*> order;
-    order.reserve(pollers.size());
-    for (auto& [id, poller] : pollers) order.push_back(&poller);
-    RunSpread(order.size(), settings.concurrentUnits, [&](size_t i) { work(i, *order[i]); });
+    order.reserve(pollers_.size());
+    for (auto& [id, poller] : pollers_) order.push_back(&poller);
+    RunSpread(order.size(), settings_.concurrentUnits, [&](size_t i) { work(i, *order[i]); });
 }
 
 BoardList UnitTable::AddUnit(int id, const std::string& address) {
     UnitPoller& poller =
-        pollers.insert_or_assign(id, UnitPoller(address, catalogue, settings)).first->second;
+        pollers_.insert_or_assign(id, UnitPoller(address, catalogue_, settings_)).first->second;
     poller.FetchBoards();
     return poller.Boards();
 }
 
-void UnitTable::RemoveUnit(int id) { pollers.erase(id); }
+void UnitTable::RemoveUnit(int id) { pollers_.erase(id); }
 
 UnitPoller* UnitTable::Find(int id) {
-    auto found = pollers.find(id);
-    return found == pollers.end() ? nullptr : &found->second;
+    auto found = pollers_.find(id);
+    return found == pollers_.end() ? nullptr : &found->second;
 }
 
 const UnitPoller* UnitTable::Find(int id) const {
-    auto found = pollers.find(id);
-    return found == pollers.end() ? nullptr : &found->second;
+    auto found = pollers_.find(id);
+    return found == pollers_.end() ? nullptr : &found->second;
 }
 
 std::vector<BoardList> UnitTable::FetchNewBoards() {
-    std::vector<BoardList> found(pollers.size());
+    std::vector<BoardList> found(pollers_.size());
     ForEachPoller([&](size_t i, UnitPoller& poller) { found[i] = poller.FetchBoards(); });
     return found;
 }
 
 PollResult UnitTable::Poll(const PolledBoards& polled) {
-    changedIds.clear();
+    changedIds_.clear();
     std::vector<const std::vector<int32_t>*> positions;
     static const std::vector<int32_t> none;
-    for (const auto& [id, poller] : pollers) {
+    for (const auto& [id, poller] : pollers_) {
         auto entry = polled.find(id);
         positions.push_back(entry == polled.end() ? &none : &entry->second);
     }
-    PollResult result(pollers.size());
+    PollResult result(pollers_.size());
     ForEachPoller([&](size_t i, UnitPoller& poller) { result[i] = poller.PollReadings(*positions[i]); });
-    for (auto& [id, poller] : pollers) {
-        if (poller.TakeBoardsChanged()) changedIds.push_back(id);
+    for (auto& [id, poller] : pollers_) {
+        if (poller.TakeBoardsChanged()) changedIds_.push_back(id);
     }
     return result;
 }
@@ -117,7 +117,7 @@ void UnitTable::SetCommunity(int id, std::string community) {
 }
 
 std::vector<int64_t> UnitTable::StartTimes() {
-    std::vector<int64_t> times(pollers.size());
+    std::vector<int64_t> times(pollers_.size());
     ForEachPoller([&](size_t i, UnitPoller& poller) { times[i] = poller.StartTime(); });
     return times;
 }

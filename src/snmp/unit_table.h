@@ -49,7 +49,7 @@ public:
     PollResult Poll(const PolledBoards& polled);
 
     // The ids whose boards appeared in the latest Poll (a unit that came back), ascending.
-    const std::vector<int>& ChangedIds() const { return changedIds; }
+    const std::vector<int>& ChangedIds() const { return changedIds_; }
 
     BoardReadings ReadBoard(int id, int position);
     std::string BoardName(int id, int position) const;
@@ -61,16 +61,16 @@ public:
     // The start time of every unit (0 when not known), in ascending id.
     std::vector<int64_t> StartTimes();
 
-    const std::map<int, UnitPoller>& Pollers() const { return pollers; }
+    const std::map<int, UnitPoller>& Pollers() const { return pollers_; }
 
 private:
     // Runs work(index, poller) for every poller in ascending id, on up to concurrentUnits threads.
     void ForEachPoller(const std::function<void(size_t, UnitPoller&)>& work);
 
-    std::map<int, UnitPoller> pollers;
-    const board_type::Catalogue& catalogue;
-    SnmpSettings settings;
-    std::vector<int> changedIds;
+    std::map<int, UnitPoller> pollers_;
+    const board_type::Catalogue& catalogue_;
+    SnmpSettings settings_;
+    std::vector<int> changedIds_;
 };
 
 }  // namespace kestal

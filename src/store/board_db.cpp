@@ -12,8 +12,8 @@ std::string EscapeColons(std::string_view path) {
     return escaped;
 }
 
-BoardDb::BoardDb(int slot, const board_type::BoardType& type, const std::filesystem::path& unitFolder)
-    : slot(slot), type(&type) {
+BoardDb::BoardDb(int boardSlot, const board_type::BoardType& boardType, const std::filesystem::path& unitFolder)
+    : slot(boardSlot), type(&boardType) {
     Repath(unitFolder);
 }
 

@@ -11,7 +11,7 @@
 namespace kestal {
 
 struct BoardDb {
-    BoardDb(int slot, const board_type::BoardType& type, const std::filesystem::path& unitFolder);
+    BoardDb(int boardSlot, const board_type::BoardType& boardType, const std::filesystem::path& unitFolder);
 
     // Recomputes `path` and `graphPath` for another unit folder.
     void Repath(const std::filesystem::path& unitFolder);

@@ -105,9 +105,9 @@ std::string UnitFolderName(const std::string& name) {
     return safe;
 }
 
-UnitDb::UnitDb(const BoardList& boards, const std::string& name, const fs::path& storeFolder,
+UnitDb::UnitDb(const BoardList& boards, const std::string& unitName, const fs::path& storeFolder,
                const board_type::Catalogue& catalogue, Prompter& prompter)
-    : name(name), folder(storeFolder / UnitFolderName(name)), rrdFolder(storeFolder),
+    : name(unitName), folder(storeFolder / UnitFolderName(unitName)), rrdFolder(storeFolder),
       catalogue_(&catalogue), prompter_(&prompter) {
     std::error_code ec;
     fs::create_directories(folder, ec);

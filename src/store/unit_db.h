@@ -36,7 +36,7 @@ class UnitDb {
 public:
     // `catalogue` (the node list's) must outlive the record: former boards and default limits are
     // looked up in it.
-    UnitDb(const BoardList& boards, const std::string& name, const std::filesystem::path& storeFolder,
+    UnitDb(const BoardList& boards, const std::string& unitName, const std::filesystem::path& storeFolder,
            const board_type::Catalogue& catalogue, Prompter& prompter);
 
     // Creates the database of every board whose file does not exist yet.
