@@ -1,4 +1,4 @@
-#include "ui/poll_countdown.h"
+#include "network/poll_countdown.h"
 
 #include <cctype>
 #include <fstream>

@@ -1,26 +1,12 @@
 #pragma once
-// MainFrame: the station's one top-level window for everyday work. Every command of the program starts
-// here: two buttons that drive polling, the tree of groups and units, "Добавить блок", the grid of the
-// last poll's out-of-limit readings, a two-field status line and three menus.
+// MainFrame: the station's one top-level window for everyday work. From top to bottom: the poll
+// button and the period button, the tree of groups and units (TreeGroupList, which owns the node list),
+// "Добавить блок", the grid of the last poll's readings outside their limits, and a status line with
+// the time of the last poll and the countdown; above them the menus "Файл", "Настройки", "Помощь".
 //
 // Ownership: App creates the frame hidden, sizes, centres and shows it; from then on the toolkit owns
 // it, and a close request that is not refused destroys it, which ends the program. The frame owns its
-// controls (as their parent); the objects that are not windows (the poll timer, the tray icon) are
-// owned by the frame and go with it.
-//
-// Construction order (keep it; later members fit into the numbered places):
-//   1. frame, station folder, icon          2. tray icon
-//   3. keep the system awake                4. font scaled by 1.1
-//   5. "Подождите" progress dialog, up until step 13
-//   6. menus with their fixed identifiers   7. poll timer with its tick
-//   8. button row: poll and period buttons  9. tree row: TreeGroupList (which builds the node list)
-//      goes into treeRowSizer_, proportion 1, expand; bind its item activation
-//  10. "Добавить блок"; the reading grid (log_grid::LogGrid) goes into gridRowSizer_, proportion 1,
-//      expand
-//  11. the four rows into the main sizer    12. close request, status line, main sizer set
-//  13. progress dialog destroyed            14. poll timer restored from its file
-// The menu items and buttons carry no handlers until their commands exist: a command is bound where
-// the control is made, with Bind and a member function.
+// controls (as their parent) and the poll timer.
 //
 // Polling: "Получить параметры" polls at once under a progress dialog; the period button starts the
 // poll timer (one tick a second, a poll when the countdown runs out) or stops it. A running countdown
@@ -35,7 +21,7 @@
 
 #include <filesystem>
 
-#include "ui/poll_countdown.h"
+#include "network/poll_countdown.h"
 
 class wxBoxSizer;
 class wxButton;

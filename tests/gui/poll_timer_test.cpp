@@ -6,7 +6,7 @@
 #include "gui/station_window.h"
 #include "support/temp_folder.h"
 #include "support/unitsim_process.h"
-#include "ui/poll_countdown.h"
+#include "network/poll_countdown.h"
 #include "ui/responsive_run.h"
 
 namespace kestal {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "network/poll_countdown.h"
 #include "support/temp_folder.h"
-#include "ui/poll_countdown.h"
 
 namespace kestal {
 namespace {
