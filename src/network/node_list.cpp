@@ -40,7 +40,7 @@ NodeList::NodeList(const fs::path& stationFolder, Prompter& prompter)
     : NodeList(stationFolder, prompter, LoadSnmpSettings(DataFolder(stationFolder))) {}
 
 NodeList::NodeList(const fs::path& stationFolder, Prompter& prompter, const SnmpSettings& settings)
-    : NodeList(stationFolder, prompter, settings, board_type::LoadCatalogue(DataFolder(stationFolder), prompter)) {}
+    : NodeList(stationFolder, prompter, settings, LoadBoards(stationFolder, prompter)) {}
 
 NodeList::NodeList(const fs::path& stationFolder, Prompter& prompter, const SnmpSettings& settings,
                    std::optional<board_type::Catalogue> catalogue)
@@ -52,6 +52,10 @@ NodeList::NodeList(const fs::path& stationFolder, Prompter& prompter, const Snmp
       rootPath_(stationFolder),
       files_(DataFolder(stationFolder), prompter) {
     Build();
+}
+
+std::optional<board_type::Catalogue> NodeList::LoadBoards(const fs::path& stationFolder, Prompter& prompter) {
+    return board_type::LoadCatalogue(DataFolder(stationFolder), prompter);
 }
 
 void NodeList::Build() {
@@ -79,7 +83,7 @@ void NodeList::Build() {
         names.push_back(FindNode(id)->name);
     }
     store_ = std::make_unique<DbStore>(boardLists, rootPath_, names, ids, boardTypes_, prompter_);
-    files_.ReadComments(groups_);
+    LoadComments();
     LoadChecked();
     files_.MarkRead();
 }
@@ -355,6 +359,8 @@ void NodeList::LoadNodeList() {
 }
 
 bool NodeList::SaveNodeList() { return files_.WriteNodeList(groups_); }
+
+void NodeList::LoadComments() { files_.ReadComments(groups_); }
 
 bool NodeList::SaveComments() { return files_.WriteComments(groups_); }
 

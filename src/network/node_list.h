@@ -160,10 +160,15 @@ private:
     NodeList(const std::filesystem::path& stationFolder, Prompter& prompter, const SnmpSettings& settings,
              std::optional<board_type::Catalogue> catalogue);
 
+    // The catalogue of the station folder's data/boards.json; nullopt (the operator told) when it
+    // cannot be loaded.
+    static std::optional<board_type::Catalogue> LoadBoards(const std::filesystem::path& stationFolder,
+                                                           Prompter& prompter);
     void Build();
     NodeParam* FindNodeToChange(int id);
     void FixWorkingFolder();
     void LoadNodeList();
+    void LoadComments();
     void LoadChecked();
     bool SaveNodeList();
     bool SaveComments();

@@ -143,8 +143,32 @@ TEST_F(NodeListTest, SideFilesSurviveARebuild) {
     }
     NodeList list(station_.path(), prompter_, FastSnmp());
     EXPECT_EQ(list.FindNode(1)->comments, (std::vector<std::string>{"питание", "коммутатор"}));
+    EXPECT_EQ(list.GetComment(1, 1), "коммутатор");
+    EXPECT_EQ(list.GetComment(1, 2), "");
+    EXPECT_EQ(list.GetComment(7, 0), "");
     EXPECT_EQ(list.PolledPositions(1), (std::vector<int>{1}));
     EXPECT_EQ(list.PolledPositions(2), (std::vector<int>{0}));
+}
+
+TEST_F(NodeListTest, FormerBoardsAndTypeLimitsThroughTheList) {
+    WriteNodeList({"[GroupNode]", "A", "3", Address(1), "три"});
+    // Slot 9 held a power board once; its database is still there.
+    WriteFileBytes(station_.rrd() / "три" / "boards.txt", "3\n1\n7\n5\n9\n1\n");
+    WriteFileBytes(station_.rrd() / "три" / "9.rrd", "");
+    NodeList list(station_.path(), prompter_, FastSnmp());
+    const BoardList former = list.FormerBoards(3);
+    ASSERT_EQ(former.size(), 1u);
+    EXPECT_EQ(former[0].slot, 9);
+    EXPECT_EQ(former[0].type->index, 1);
+    EXPECT_TRUE(list.FormerBoards(42).empty());
+    // A type limit reaches the type's own entry and every board of the type, the former one included.
+    EXPECT_EQ(list.TypeLimitsOf(1), Limits(5, LimitPair{0, 0}));
+    list.SetTypeLimit(1, 3, 10, 60);
+    EXPECT_EQ(list.TypeLimitsOf(1)[3], (LimitPair{10, 60}));
+    EXPECT_EQ(list.GetBounds(3, 0)[3], (LimitPair{10, 60}));
+    EXPECT_EQ(list.GetBounds(3, 2)[3], (LimitPair{10, 60}));
+    EXPECT_EQ(list.GetBounds(3, 1), Limits(3, LimitPair{0, 0}));
+    EXPECT_TRUE(list.TypeLimitsOf(99).empty());
 }
 
 TEST_F(NodeListTest, RepeatedIdInTwoGroupsGivesOneRecordNamedAfterTheFirstGroup) {
