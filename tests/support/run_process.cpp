@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <string_view>
 #include <thread>
 
 #include "support/temp_folder.h"
@@ -14,7 +16,8 @@ extern char** environ;
 
 namespace kestal::testing {
 
-ProcessResult RunProcess(const std::vector<std::string>& argv, std::chrono::milliseconds timeout) {
+ProcessResult RunProcess(const std::vector<std::string>& argv, std::chrono::milliseconds timeout,
+                         const std::vector<std::string>& environment) {
     ProcessResult result;
     TempFolder folder;
     const std::string outPath = (folder / "out").string();
@@ -28,8 +31,18 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, std::chrono::mill
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
+    std::vector<char*> env;
+    for (const std::string& entry : environment) env.push_back(const_cast<char*>(entry.c_str()));
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view name(*entry, std::string_view(*entry).find('='));
+        const bool replaced = std::any_of(environment.begin(), environment.end(), [&](const std::string& e) {
+            return e.compare(0, name.size() + 1, std::string(name) + "=") == 0;
+        });
+        if (!replaced) env.push_back(*entry);
+    }
+    env.push_back(nullptr);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         result.err = "cannot start " + argv[0];

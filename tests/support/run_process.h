@@ -15,7 +15,9 @@ struct ProcessResult {
     std::string err;       // standard error
 };
 
+// `environment`: "NAME=value" entries set for the program on top of the test's own environment.
 ProcessResult RunProcess(const std::vector<std::string>& argv,
-                         std::chrono::milliseconds timeout = std::chrono::seconds(120));
+                         std::chrono::milliseconds timeout = std::chrono::seconds(120),
+                         const std::vector<std::string>& environment = {});
 
 }  // namespace kestal::testing

@@ -72,6 +72,25 @@ TEST_F(KestalCli, UnitsPrintsTheTree) {
     EXPECT_NE(testing::ReadFileBytes(station_.file("log_0.log")).find(Address(1) + " runtime get BAD"), std::string::npos);
 }
 
+// The machine's SNMP configuration plays no part: before, a defaultPort line of the user's snmp.conf
+// sent the unit's requests to another port, and the library printed "Created directory: ..." on stderr.
+TEST_F(KestalCli, TheMachinesSnmpConfigurationPlaysNoPart) {
+    testing::TempFolder home;
+    const std::string hostile = "defaultPort " + std::to_string(sim_.port()) + "\n";
+    testing::WriteFileBytes(home / ".snmp" / "snmp.conf", hostile);
+    testing::WriteFileBytes(home / "conf" / "snmp.conf", hostile);
+    TestStation station;
+    // Without a port the unit is asked on 161, where nothing answers; the simulator is on the hostile port.
+    station.Write("data.ini", CrLf({"[GroupNode]", "G", "1", LoopbackAddress(0), "u"}));
+    const ProcessResult run =
+        RunProcess({kCli, "--station", station.path().string(), "units"}, std::chrono::seconds(60),
+                   {"HOME=" + home.path().string(), "SNMPCONFPATH=" + (home / "conf").string(),
+                    "SNMP_PERSISTENT_DIR=" + (home / "missing").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "G\n  u\t" + LoopbackAddress(0) + "\tN/A\n");
+}
+
 TEST_F(KestalCli, PollStoresTheReadingsAndListsThoseOutsideTheirLimits) {
     ProcessResult first = Cli(station_, {"poll"});
     ASSERT_EQ(first.status, 0) << first.err;
