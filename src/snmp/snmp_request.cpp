@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "snmp/snmp_library.h"
+#include "snmp/unit_address.h"
 
 namespace kestal {
 
@@ -22,21 +23,6 @@ static_assert(ASN_INTEGER == kAsnInteger && ASN_OCTET_STR == kAsnOctetString &&
 
 namespace {
 
-// Dotted-decimal IPv4 with an optional ":port" of 1 to 65535.
-bool IsUnitAddress(const std::string& address_) {
-    const auto colon = address_.find(':');
-    const std::string host = address_.substr(0, colon);
-    in_addr parsed{};
-    if (inet_pton(AF_INET, host.c_str(), &parsed) != 1) return false;
-    if (colon == std::string::npos) return true;
-    const std::string port = address_.substr(colon + 1);
-    if (port.empty() || port.size() > 5) return false;
-    if (!std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return false;
-    const int number = std::stoi(port);
-    return number >= 1 && number <= 65535;
-}
-
 std::optional<int64_t> NumberOf(const netsnmp_variable_list& var) {
     switch (var.type) {
         case ASN_INTEGER:
@@ -47,6 +33,7 @@ std::optional<int64_t> NumberOf(const netsnmp_variable_list& var) {
             if (var.val_len != sizeof(long) || !var.val.integer) return std::nullopt;
             return static_cast<int64_t>(*var.val.integer);
         case ASN_COUNTER64:
+        case ASN_INTEGER64:  // both carry 64 bits in two halves; the signed one as two's complement
             if (var.val_len != sizeof(counter64) || !var.val.counter64) return std::nullopt;
             return static_cast<int64_t>(((var.val.counter64->high & 0xFFFFFFFFull) << 32) |
                                         (var.val.counter64->low & 0xFFFFFFFFull));
@@ -85,13 +72,14 @@ SnmpRequest::SnmpRequest(const std::vector<std::string>& oids, int pduType, cons
             // The station has no console: the library's complaint goes to the diagnostic log.
             DIAG_LOG(log_, warning) << address_ << " bad OID " << text;
             snmp_free_pdu(pdu);
+            status_ = kSnmpStatusError;
             return;
         }
         snmp_add_null_var(pdu, parsed, length);
         asked_.emplace_back(parsed, parsed + length);
     }
 
-    if (!IsUnitAddress(address_)) {
+    if (!ParseUnitAddress(address_)) {
         snmp_free_pdu(pdu);
         status_ = kSnmpStatusError;
         return;

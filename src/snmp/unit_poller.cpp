@@ -9,6 +9,7 @@
 
 #include "snmp/module_page.h"
 #include "snmp/snmp_request.h"
+#include "snmp/unit_address.h"
 
 namespace kestal {
 
@@ -41,21 +42,6 @@ bool StartsWith(std::span<const unsigned long> name, const std::vector<unsigned 
     return name.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), name.begin());
 }
 
-// Does the text begin with four decimal integers separated by dots, as a scan "%d.%d.%d.%d" reads them
-// (blanks and a sign before each number, anything after the fourth ignored)? strtol rather than the
-// scan itself, whose behaviour is undefined for a number out of range.
-bool StartsWithFourDottedNumbers(const std::string& text) {
-    const char* at = text.c_str();
-    for (int i = 0; i < 4; ++i) {
-        if (i > 0 && *at++ != '.') return false;
-        char* end = nullptr;
-        std::strtol(at, &end, 10);
-        if (end == at) return false;
-        at = end;
-    }
-    return true;
-}
-
 // The value's bytes up to the first zero byte.
 std::string TextUpToZero(std::span<const unsigned char> bytes) {
     const auto zero = std::find(bytes.begin(), bytes.end(), 0);
@@ -80,7 +66,7 @@ UnitPoller::UnitPoller(std::string address, const board_type::Catalogue& catalog
 }
 
 int UnitPoller::DiscoverModel() {
-    if (!StartsWithFourDottedNumbers(address_)) return -1;
+    if (!ParseUnitAddress(address_)) return -1;
     SnmpRequest request({kEnterpriseRoot}, kSnmpGetNext, address_, community_, timeout_, retries_);
     const SnmpBinding* first = request.Answer(0);
     if (!first || first->name.size() <= kModelPosition) return -1;

@@ -36,7 +36,7 @@ public:
                const SnmpSettings& settings);
 
     // The model number (8th sub-identifier of the first OID after the enterprise root), or -1 when
-    // the address is not four dotted numbers (no request then) or the unit gives no usable answer.
+    // the address breaks the unit address rule (no request then) or the unit gives no usable answer.
     int DiscoverModel();
 
     // Does the unit answer a GETNEXT of the enterprise root.

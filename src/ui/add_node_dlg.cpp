@@ -5,26 +5,11 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include <cstdlib>
-
+#include "snmp/unit_address.h"
 #include "ui/station_look.h"
 #include "ui/wx_text.h"
 
 namespace kestal {
-
-namespace {
-
-// One "%d" of a scanf format: blanks, a sign and at least one digit. strtol reads the same text without
-// the undefined behaviour of a number too large for an int.
-bool ScanNumber(const char*& text) {
-    char* end = nullptr;
-    std::strtol(text, &end, 10);
-    if (end == text) return false;
-    text = end;
-    return true;
-}
-
-}  // namespace
 
 AddNodeDlg::AddNodeDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, L"Добавить узел") {
     ApplyStationFont(this);
@@ -56,14 +41,6 @@ std::string AddNodeDlg::GetIp() const { return FromWx(ipField_->GetValue()); }
 
 std::string AddNodeDlg::GetUnitName() const { return FromWx(nameField_->GetValue()); }
 
-bool AddNodeDlg::CheckIp() const {
-    const std::string ip = GetIp();
-    const char* text = ip.c_str();
-    for (int number = 0; number < 4; ++number) {
-        if (number > 0 && *text++ != '.') return false;
-        if (!ScanNumber(text)) return false;
-    }
-    return true;
-}
+bool AddNodeDlg::CheckIp() const { return ParseUnitAddress(GetIp()).has_value(); }
 
 }  // namespace kestal

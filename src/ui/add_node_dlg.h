@@ -17,8 +17,8 @@ public:
     std::string GetIp() const;
     // The name field (GetName is the window's own name in the toolkit).
     std::string GetUnitName() const;
-    // The address has the form of four numbers with dots between them ("%d.%d.%d.%d"): the numbers are
-    // not range-checked, and whatever follows the fourth is ignored here and kept in the address.
+    // The address is one the station can ask: dotted-decimal IPv4, optionally ":port" (the same rule
+    // every SNMP request follows, so that no unit is saved that would never be asked).
     bool CheckIp() const;
 
 private:

@@ -72,7 +72,7 @@ TEST(SnmpRequest, UnparsableOidFailsWithoutTraffic) {
     ASSERT_TRUE(unit.Bound());
     SnmpRequest request({".1.3.6.1", "abcdef", ".1.3"}, kSnmpGet, unit.Address(), "public", 50ms, 0);
     EXPECT_TRUE(request.Failed());
-    EXPECT_EQ(request.Status(), kSnmpStatusSuccess);
+    EXPECT_EQ(request.Status(), kSnmpStatusError);  // it reported success before
     EXPECT_FALSE(request.HasResponse());
     EXPECT_EQ(request.IntValues(), (std::vector<int32_t>{-1, -1, -1}));
     EXPECT_EQ(unit.Received(), 0);
