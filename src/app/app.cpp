@@ -27,8 +27,9 @@ bool App::OnInit() {
         return false;
     }
 
-    StartSnmpLibrary();
+    // The log first: the SNMP library's messages from its start go into it.
     SetUpDiagLog(DataFolder(stationFolder_).string());
+    StartSnmpLibrary();
 
     auto* frame = new MainFrame("Kestal", stationFolder_);
     mainFrame_ = frame;

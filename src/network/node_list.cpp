@@ -1,6 +1,7 @@
 #include "network/node_list.h"
 
 #include <algorithm>
+#include <limits>
 #include <system_error>
 
 #include "network/board_realignment.h"
@@ -130,7 +131,7 @@ int NodeList::AddNode(const std::string& ip, const std::string& name) {
     auto user = std::find_if(groups_.begin(), groups_.end(),
                              [](const GroupParam& group) { return group.name == kUserGroupName; });
     if (user == groups_.end()) user = groups_.insert(groups_.end(), GroupParam{kUserGroupName, {}});
-    const int id = ++maxId_;
+    const int id = NextId();
     NodeParam node{id, ip, name, kUserGroupName, {}};
     BoardList boards = units_->AddUnit(id, ip);
     node.comments.assign(boards.size(), std::string());
@@ -139,6 +140,18 @@ int NodeList::AddNode(const std::string& ip, const std::string& name) {
     checkedBoards_[id] = AllPositions(id);
     SaveNodeList();
     SaveChecked();
+    return id;
+}
+
+int NodeList::NextId() {
+    if (maxId_ < std::numeric_limits<int>::max()) return ++maxId_;
+    // The counter is spent (an id of 2147483647 was read): the smallest id no unit holds.
+    const std::vector<int> ids = GetIds();
+    int id = 0;
+    for (int taken : ids) {
+        if (taken == id) ++id;
+        else if (taken > id) break;
+    }
     return id;
 }
 

@@ -84,7 +84,7 @@ public:
     std::vector<std::string> GetNames() const;
     // The ids of the unit table, ascending, each once: the entries of a PollResult belong to them.
     std::vector<int> UnitIds() const;
-    // The largest id given so far; the next unit added by hand gets the one after it.
+    // The largest id given so far; the next unit added by hand gets the one after it (see NextId).
     int MaxId() const { return maxId_; }
 
     // The unit's current boards in board order (the unit table's list); empty for an unknown id.
@@ -166,6 +166,9 @@ private:
                                                            Prompter& prompter);
     void Build();
     NodeParam* FindNodeToChange(int id);
+    // The id of a new unit: one past the largest so far, or, once that would overflow, the smallest
+    // id no unit holds.
+    int NextId();
     void FixWorkingFolder();
     void LoadNodeList();
     void LoadComments();

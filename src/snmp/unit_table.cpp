@@ -1,32 +1,10 @@
 #include "snmp/unit_table.h"
 
-#include <algorithm>
-#include <atomic>
 #include <optional>
-#include <thread>
+
+#include "snmp/spread_work.h"
 
 namespace kestal {
-
-namespace {
-
-// Runs work(i) for i in [0, count) on up to `threads` threads (the caller's alone for 1).
-void RunSpread(size_t count, int threads, const std::function<void(size_t)>& work) {
-    const size_t workers = std::min<size_t>(count, static_cast<size_t>(std::max(threads, 1)));
-    if (workers <= 1) {
-        for (size_t i = 0; i < count; ++i) work(i);
-        return;
-    }
-    std::atomic<size_t> next{0};
-    std::vector<std::jthread> pool;
-    pool.reserve(workers);
-    for (size_t w = 0; w < workers; ++w) {
-        pool.emplace_back([&] {
-            for (size_t i = next++; i < count; i = next++) work(i);
-        });
-    }
-}
-
-}  // namespace
 
 UnitTable::UnitTable(const std::vector<UnitAddress>& units, const board_type::Catalogue& catalogue,
                      const SnmpSettings& settings)
@@ -34,7 +12,7 @@ UnitTable::UnitTable(const std::vector<UnitAddress>& units, const board_type::Ca
     // Every poller asks its unit for the model while it is made: make them side by side, then file
     // them in list order, a later unit of the same id replacing the earlier one.
     std::vector<std::optional<UnitPoller>> made(units.size());
-    RunSpread(units.size(), settings_.concurrentUnits,
+    SpreadWork(units.size(), settings_.concurrentUnits,
               [&](size_t i) { made[i].emplace(units[i].address, catalogue_, settings_); });
     for (size_t i = 0; i < units.size(); ++i)
         pollers_.insert_or_assign(units[i].id, std::move(*made[i]));
@@ -44,7 +22,7 @@ void UnitTable::ForEachPoller(const std::function<void(size_t, UnitPoller&)>& wo
     std::vector<UnitPoller*> order;
     order.reserve(pollers_.size());
     for (auto& [id, poller] : pollers_) order.push_back(&poller);
-    RunSpread(order.size(), settings_.concurrentUnits, [&](size_t i) { work(i, *order[i]); });
+    SpreadWork(order.size(), settings_.concurrentUnits, [&](size_t i) { work(i, *order[i]); });
 }
 
 BoardList UnitTable::AddUnit(int id, const std::string& address) {

@@ -104,6 +104,15 @@ TEST_F(NodeListTest, AddNodeUsesTheUserGroupWhereverItStandsAndWritesTheFiles) {
     EXPECT_FALSE(std::filesystem::exists(station_.file("comments.ini")));
 }
 
+// Before, the id after 2147483647 overflowed a signed int.
+TEST_F(NodeListTest, AddNodeAfterTheLargestIdTakesTheSmallestFreeOne) {
+    WriteNodeList({"[GroupNode]", "A", "0", "bad", "u0", "2147483647", "bad", "last"});
+    NodeList list(station_.path(), prompter_, FastSnmp());
+    EXPECT_EQ(list.AddNode("no address", "first free"), 1);
+    EXPECT_EQ(list.AddNode("no address 2", "next free"), 2);
+    EXPECT_EQ(list.MaxId(), 2147483647);
+}
+
 TEST_F(NodeListTest, AddNodeAppendsTheUserGroupWhenThereIsNone) {
     WriteNodeList({"[GroupNode]", "A", "1", Address(0), "u1"});
     NodeList list(station_.path(), prompter_, FastSnmp());
