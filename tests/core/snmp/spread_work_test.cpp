@@ -28,7 +28,9 @@ TEST(SpreadWork, AnExceptionReachesTheCaller) {
                                 }),
                      std::runtime_error)
             << threads;
-        if (threads == 1) EXPECT_EQ(started, 4);  // nothing is started after the failure
+        if (threads == 1) {
+            EXPECT_EQ(started, 4);  // nothing is started after the failure
+        }
     }
 }
 
