@@ -182,7 +182,7 @@ void Run(int units, const Options& options, const board_type::Catalogue& catalog
                 options.concurrentUnits);
 
     Clock::time_point start = Clock::now();
-    testing::UnitSimProcess sim(Config(units, options.silentPercent, types), testing::TestPort(),
+    testing::UnitSimProcess sim(Config(units, options.silentPercent, types), 0 /* the system's choice */,
                                 std::chrono::seconds(60));
     if (!sim.ready()) {
         std::printf("  unitsim did not start: %s\n", sim.error().c_str());

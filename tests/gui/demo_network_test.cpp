@@ -17,8 +17,12 @@ class DemoNetworkTest : public testing::StationWindowTest {};
 
 TEST_F(DemoNetworkTest, FirstPollListsTheReadingsOutsideTheirLimits) {
     // The demonstration's own addresses (127.0.1.x: no other test uses them; GUI tests run one at a
-    // time) on a port of this test.
-    const int port = testing::TestPort();
+    // time) on a port the system chooses, so unitsim starts first and the station folder is prepared
+    // for its port.
+    sim = std::make_unique<testing::UnitSimProcess>(
+        testing::ReadFileBytes(fs::path(KESTAL_SOURCE_DIR) / "scripts/demo/units.conf"));
+    ASSERT_TRUE(sim->ready()) << sim->error();
+    const int port = sim->port();
     const fs::path demoStation = station / "demo";
     ::setenv("KESTAL_DEMO_STATION", demoStation.c_str(), 1);
     ::setenv("KESTAL_DEMO_PORT", std::to_string(port).c_str(), 1);
@@ -26,9 +30,6 @@ TEST_F(DemoNetworkTest, FirstPollListsTheReadingsOutsideTheirLimits) {
     const testing::ProcessResult prepared =
         testing::RunProcess({"/bin/bash", std::string(KESTAL_SOURCE_DIR) + "/scripts/demo.sh", "--prepare"});
     ASSERT_EQ(prepared.status, 0) << prepared.err;
-    sim = std::make_unique<testing::UnitSimProcess>(
-        testing::ReadFileBytes(fs::path(KESTAL_SOURCE_DIR) / "scripts/demo/units.conf"), port);
-    ASSERT_TRUE(sim->ready()) << sim->error();
 
     OpenWindow(demoStation);
     const std::vector<std::string> tree = TreeLines();

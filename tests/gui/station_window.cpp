@@ -20,7 +20,7 @@ StationWindowTest::StationWindowTest() {
 void StationWindowTest::TearDown() { CloseWindow(); }
 
 void StationWindowTest::StartUnits(const std::string& config) {
-    sim = std::make_unique<UnitSimProcess>(config, TestPort());
+    sim = std::make_unique<UnitSimProcess>(config);
     ASSERT_TRUE(sim->ready()) << sim->error();
 }
 

@@ -20,6 +20,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Tries to start the agent on another port when the one it was given was taken meanwhile.
+constexpr int kStartAttempts = 5;
+
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
@@ -39,25 +42,60 @@ bool Reap(pid_t pid, std::chrono::milliseconds limit) {
     }
 }
 
+// "127.A.B.1" with A and B from the process id, so that parallel tests use different addresses.
+std::string AgentHost() {
+    const unsigned id = static_cast<unsigned>(::getpid());
+    return "127." + std::to_string(16 + (id >> 8) % 200) + "." + std::to_string(id % 256) + ".1";
+}
+
+// A UDP port free on `host` at this moment, chosen by the system; 0 when none could be had.
+int FreePort(const std::string& host) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return 0;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    ::inet_pton(AF_INET, host.c_str(), &addr.sin_addr);
+    socklen_t length = sizeof addr;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length) == 0)
+        port = ntohs(addr.sin_port);
+    ::close(fd);
+    return port;
+}
+
 }  // namespace
 
 SnmpSimProcess::SnmpSimProcess(const fs::path& dataFolder, const fs::path& workFolder,
-                               const std::string& endpoint, std::chrono::milliseconds startTimeout)
+                               std::chrono::milliseconds startTimeout)
     : logPath_(workFolder / "snmpsim.log") {
     const fs::path cache = workFolder / "cache";
     fs::create_directories(cache);
     OpenToAgent(workFolder);
     OpenToAgent(dataFolder);
 
-    std::vector<std::string> args = {"timeout", "-k", "5", "600", "snmpsimd",
-                                     "--data-dir=" + dataFolder.string(),
-                                     "--cache-dir=" + cache.string(),
-                                     "--agent-udpv4-endpoint=" + endpoint, "--v2c-arch",
-                                     "--logging-method=stderr"};
+    std::vector<std::string> options = {"--data-dir=" + dataFolder.string(), "--cache-dir=" + cache.string(),
+                                        "--v2c-arch", "--logging-method=stderr"};
     if (::geteuid() == 0) {
-        args.push_back("--process-user=nobody");
-        args.push_back("--process-group=nogroup");
+        options.push_back("--process-user=nobody");
+        options.push_back("--process-group=nogroup");
     }
+    const std::string host = AgentHost();
+    const auto deadline = std::chrono::steady_clock::now() + startTimeout;
+    for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
+        const int port = FreePort(host);
+        if (port == 0) return;
+        endpoint_ = host + ":" + std::to_string(port);
+        const StartResult started = StartAgent(options, deadline);
+        ready_ = started == StartResult::Listening;
+        if (started != StartResult::PortTaken) return;
+    }
+}
+
+SnmpSimProcess::StartResult SnmpSimProcess::StartAgent(const std::vector<std::string>& options,
+                                                       std::chrono::steady_clock::time_point deadline) {
+    std::vector<std::string> args = {"timeout", "-k", "5", "600", "snmpsimd", "--agent-udpv4-endpoint=" + endpoint_};
+    args.insert(args.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -76,20 +114,19 @@ SnmpSimProcess::SnmpSimProcess(const fs::path& dataFolder, const fs::path& workF
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
-    if (pid_ < 0) return;
-    const auto deadline = std::chrono::steady_clock::now() + startTimeout;
+    if (pid_ < 0) return StartResult::Failed;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (ReadAll(logPath_).find("Listening at UDP/IPv4 endpoint") != std::string::npos) {
-            ready_ = true;
-            return;
-        }
+        if (ReadAll(logPath_).find("Listening at UDP/IPv4 endpoint") != std::string::npos)
+            return StartResult::Listening;
         int status = 0;
         if (::waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
-            return;
+            const bool taken = ReadAll(logPath_).find("Address already in use") != std::string::npos;
+            return taken ? StartResult::PortTaken : StartResult::Failed;
         }
         std::this_thread::sleep_for(50ms);
     }
+    return StartResult::Failed;  // still starting: the destructor stops it
 }
 
 SnmpSimProcess::~SnmpSimProcess() {
@@ -117,23 +154,6 @@ std::vector<SnmpSimProcess::LoggedRequest> SnmpSimProcess::Requests() const {
         requests.push_back(request);
     }
     return requests;
-}
-
-std::string FreeLoopbackEndpoint() {
-    const unsigned id = static_cast<unsigned>(::getpid());
-    const std::string host = "127." + std::to_string(16 + (id >> 8) % 200) + "." +
-                             std::to_string(id % 256) + ".1";
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    ::inet_pton(AF_INET, host.c_str(), &addr.sin_addr);
-    socklen_t length = sizeof addr;
-    int port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length) == 0)
-        port = ntohs(addr.sin_port);
-    if (fd >= 0) ::close(fd);
-    return host + ":" + std::to_string(port);
 }
 
 void OpenToAgent(const fs::path& folder) {

@@ -60,9 +60,9 @@ TEST(SnmpSimUnit, ReadsModelBoardsNamesStartTimeAndReadings) {
     testing::WriteFileBytes(tmp / "boards.json", kCatalogue);
     const board_type::Catalogue catalogue = board_type::ReadBoardsFile(tmp / "boards.json").types;
     ASSERT_EQ(catalogue.size(), 2u);
-    const std::string endpoint = testing::FreeLoopbackEndpoint();
-    testing::SnmpSimProcess agent(tmp / "data", tmp.path(), endpoint);
+    testing::SnmpSimProcess agent(tmp / "data", tmp.path());
     ASSERT_TRUE(agent.ready()) << agent.Output();
+    const std::string endpoint = agent.endpoint();
     testing::LogCapture log;
 
     UnitTable table({{5, endpoint}}, catalogue, SnmpSettings{});  // the default community

@@ -39,10 +39,7 @@ std::string LoopbackAddress(int index) {
     return "127." + std::to_string(a) + "." + std::to_string(b) + "." + std::to_string(c);
 }
 
-int TestPort() { return 20000 + static_cast<int>(::getpid()) % 12000; }
-
-UnitSimProcess::UnitSimProcess(const std::string& config, int port, std::chrono::milliseconds startTimeout)
-    : port_(port) {
+UnitSimProcess::UnitSimProcess(const std::string& config, int port, std::chrono::milliseconds startTimeout) {
     configPath_ = TempPath("unitsim-config");
     stderrPath_ = TempPath("unitsim-stderr");
     if (configPath_.empty() || stderrPath_.empty()) {
@@ -78,11 +75,25 @@ UnitSimProcess::UnitSimProcess(const std::string& config, int port, std::chrono:
         return;
     }
     stdoutFd_ = pipeFds[0];
-    ready_ = WaitForLine("unitsim ready ", startTimeout);
+    // The port line comes first, right before the ready line; both within `startTimeout`.
+    const auto deadline = std::chrono::steady_clock::now() + startTimeout;
+    std::string reported;
+    if (WaitForLine("unitsim port ", startTimeout, &reported)) {
+        char* end = nullptr;
+        const long bound = std::strtol(reported.c_str(), &end, 10);
+        if (*end == '\0' && bound > 0 && bound <= 65535 && (port == 0 || bound == port)) {
+            port_ = static_cast<int>(bound);
+            ready_ = WaitForLine("unitsim ready ", std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                       deadline - std::chrono::steady_clock::now()));
+        } else {
+            error_ = "unitsim reported port '" + reported + "' when started on " + portText;
+        }
+    }
     if (!ready_) {
         Stop();
         std::string output = ErrorOutput();
-        error_ = output.empty() ? "unitsim did not report ready in time (" + program + ")" : output;
+        if (error_.empty())
+            error_ = output.empty() ? "unitsim did not report ready in time (" + program + ")" : output;
     }
 }
 

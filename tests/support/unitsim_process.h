@@ -4,8 +4,8 @@
 // out of scope, also when the test fails. If the test process dies, the kernel stops unitsim too.
 //
 // Parallel tests must not share addresses: LoopbackAddress gives each test process its own block of up
-// to 1000 loopback addresses (derived from the process id; every test runs in its own process), and
-// TestPort a port below the ephemeral range, so nothing else on the machine picks it by chance.
+// to 1000 loopback addresses (derived from the process id; every test runs in its own process). Ports
+// come from the system: unitsim is started on port 0 and reports the port it was given.
 #include <sys/types.h>
 
 #include <chrono>
@@ -16,15 +16,13 @@ namespace kestal::testing {
 // The index-th address (0 to 999) of this process's block, "127.A.B.C" with A >= 16 (never 127.0.0.x).
 std::string LoopbackAddress(int index = 0);
 
-// A UDP port in 20000..31999 chosen for this process.
-int TestPort();
-
 class UnitSimProcess {
 public:
-    // Starts unitsim on `port` (all units share it) serving `config`. Waits at most `startTimeout` for
-    // the line "unitsim ready N units". Check ready() (and error()) before using it.
-    UnitSimProcess(const std::string& config, int port,
-                   std::chrono::milliseconds startTimeout = std::chrono::seconds(10));
+    // Starts unitsim serving `config` on `port` (all units share it; 0: one the system chooses). Waits
+    // at most `startTimeout` for the lines "unitsim port P" and "unitsim ready N units". Check ready()
+    // (and error()) before using it.
+    explicit UnitSimProcess(const std::string& config, int port = 0,
+                            std::chrono::milliseconds startTimeout = std::chrono::seconds(10));
     ~UnitSimProcess();
     UnitSimProcess(const UnitSimProcess&) = delete;
     UnitSimProcess& operator=(const UnitSimProcess&) = delete;
@@ -32,6 +30,7 @@ public:
     bool ready() const { return ready_; }
     // Why it is not ready: unitsim's own error output (configuration or bind error) or a timeout.
     const std::string& error() const { return error_; }
+    // The port every unit listens on, as unitsim reported it once ready.
     int port() const { return port_; }
     pid_t pid() const { return pid_; }
 
@@ -52,7 +51,7 @@ private:
     bool WaitForLine(const std::string& prefix, std::chrono::milliseconds timeout, std::string* rest = nullptr);
     std::string ErrorOutput() const;
 
-    int port_;
+    int port_ = 0;
     pid_t pid_ = -1;
     int stdoutFd_ = -1;
     bool ready_ = false;

@@ -1,6 +1,7 @@
 // unitsim: simulated units for tests, benchmarks and demonstrations. Serves every unit described in a
 // configuration file (see README.md) on its own loopback address, answering SNMP v2c GET, GETNEXT and
-// GETBULK. Prints "unitsim ready N units" once every socket is bound, "unitsim signal K" after the K-th
+// GETBULK. Prints "unitsim port P" (the port every unit listens on; with port 0 the one the system
+// chose) and "unitsim ready N units" once every socket is bound, "unitsim signal K" after the K-th
 // SIGUSR1 has taken effect, "unitsim counters ..." on every SIGUSR2, and ends cleanly on SIGTERM or SIGINT.
 #include <sys/resource.h>
 #include <sys/signalfd.h>
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
         if (arg == "--port" && i + 1 < argc) {
             char* end = nullptr;
             long p = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || p < 1 || p > 65535) return Usage();
+            if (*end != '\0' || p < 0 || p > 65535) return Usage();
             port = static_cast<int>(p);
         } else if (path.empty() && !arg.starts_with("-")) {
             path = arg;
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
         std::cerr << "unitsim: " << error << "\n";
         return 1;
     }
+    Say("unitsim port " + std::to_string(responder.port()));
     Say("unitsim ready " + std::to_string(responder.UnitCount()) + " units");
     responder.Run(signalFd, AnnounceSignal, AnnounceCounters);
 

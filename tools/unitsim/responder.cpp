@@ -34,6 +34,7 @@ Responder::~Responder() {
 std::string Responder::Bind() {
     epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
     if (epoll_ < 0) return std::string("epoll: ") + std::strerror(errno);
+    bool systemPort = false;
     for (size_t i = 0; i < units_.size(); ++i) {
         const std::string& address = units_[i].config().address;
         int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -43,8 +44,20 @@ std::string Responder::Bind() {
         local.sin_family = AF_INET;
         local.sin_port = htons(static_cast<uint16_t>(port_));
         ::inet_pton(AF_INET, address.c_str(), &local.sin_addr);
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
-            return "cannot bind " + address + ":" + std::to_string(port_) + ": " + std::strerror(errno);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+            const std::string reason = std::strerror(errno);
+            std::string error = "cannot bind " + address + ":" + std::to_string(port_);
+            if (systemPort) error += " (the port the system chose for " + units_[0].config().address + ")";
+            return error + ": " + reason;
+        }
+        if (port_ == 0) {
+            // Port 0: the system picks one for the first address; every other unit must get the same.
+            socklen_t length = sizeof local;
+            if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0)
+                return "getsockname for " + address + ": " + std::strerror(errno);
+            port_ = ntohs(local.sin_port);
+            systemPort = true;
+        }
         epoll_event ev{};
         ev.events = EPOLLIN;
         ev.data.u32 = static_cast<uint32_t>(i);

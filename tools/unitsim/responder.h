@@ -22,8 +22,11 @@ public:
     Responder(const Responder&) = delete;
     Responder& operator=(const Responder&) = delete;
 
-    // Binds every unit's socket. An error sentence naming the address when one cannot be bound.
+    // Binds every unit's socket. With port 0 the system chooses the port for the first unit and the
+    // others are bound to that same port. An error sentence naming the address when one cannot be bound.
     std::string Bind();
+    // The port every unit listens on (the chosen one after Bind with port 0).
+    int port() const { return port_; }
 
     // Serves until SIGTERM or SIGINT arrives on `signalFd` (a signalfd for SIGTERM, SIGINT, SIGUSR1,
     // SIGUSR2). `onSignal` is told the new count after every SIGUSR1 has taken effect, `onCounters`

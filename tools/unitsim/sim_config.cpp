@@ -489,7 +489,7 @@ private:
         if (!section_) {
             if (key.size() == 1 && key[0] == "port") {
                 auto p = Number<int>(value);
-                if (!p || *p < 1 || *p > 65535) return Fail("port must be 1 to 65535");
+                if (!p || *p < 0 || *p > 65535) return Fail("port must be 0 to 65535");
                 result_.config.port = *p;
                 return true;
             }

@@ -19,7 +19,6 @@ using testing::LastUpdate;
 using testing::LoopbackAddress;
 using testing::ProcessResult;
 using testing::RunProcess;
-using testing::TestPort;
 using testing::TestStation;
 using testing::UnitSimProcess;
 
@@ -50,7 +49,7 @@ protected:
     }
     std::string Address(int i) const { return LoopbackAddress(i) + ":" + std::to_string(sim_.port()); }
 
-    UnitSimProcess sim_{Config(), TestPort()};
+    UnitSimProcess sim_{Config()};
     TestStation station_;
 };
 

@@ -23,7 +23,6 @@ using testing::FastSnmp;
 using testing::LastUpdate;
 using testing::LoopbackAddress;
 using testing::RecordingPrompter;
-using testing::TestPort;
 using testing::TestStation;
 using testing::UnitSimProcess;
 using Values = std::vector<std::string>;
@@ -53,7 +52,7 @@ std::string Config() {
 }
 
 TEST(NodeListPoll, StoresEveryReadingInItsOwnBoardsDatabase) {
-    UnitSimProcess sim(Config(), TestPort());
+    UnitSimProcess sim(Config());
     ASSERT_TRUE(sim.ready()) << sim.error();
     auto address = [&sim](int i) { return LoopbackAddress(i) + ":" + std::to_string(sim.port()); };
     TestStation station;
@@ -137,8 +136,7 @@ TEST(NodeListPoll, StoresEveryReadingInItsOwnBoardsDatabase) {
 
 TEST(NodeListPoll, BoardInAFreeSlotKeepsPolledBoardsAndCommentsWithTheirBoards) {
     UnitSimProcess sim("[unit " + LoopbackAddress(0) +
-                           "]\ncommunity = public\nboard 2 = PSU-48\nboard 7 = ETH-8\nboard 4 = ETH-8\nappear 4 = signal 1\n",
-                       TestPort());
+                           "]\ncommunity = public\nboard 2 = PSU-48\nboard 7 = ETH-8\nboard 4 = ETH-8\nappear 4 = signal 1\n");
     ASSERT_TRUE(sim.ready()) << sim.error();
     TestStation station;
     station.Write("data.ini", CrLf({"[GroupNode]", "G", "1", LoopbackAddress(0) + ":" + std::to_string(sim.port()), "u"}));
@@ -164,8 +162,7 @@ TEST(NodeListPoll, BoardInAFreeSlotKeepsPolledBoardsAndCommentsWithTheirBoards) 
 
 TEST(NodeListPoll, BoardInASlotThatHeldOneIsReportedOnce) {
     UnitSimProcess sim("[unit " + LoopbackAddress(0) +
-                           "]\ncommunity = public\nboard 2 = PSU-48\nboard 5 = ETH-8\nappear 5 = signal 1\n",
-                       TestPort());
+                           "]\ncommunity = public\nboard 2 = PSU-48\nboard 5 = ETH-8\nappear 5 = signal 1\n");
     ASSERT_TRUE(sim.ready()) << sim.error();
     TestStation station;
     station.Write("data.ini", CrLf({"[GroupNode]", "G", "1", LoopbackAddress(0) + ":" + std::to_string(sim.port()), "u"}));

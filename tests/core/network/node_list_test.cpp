@@ -17,7 +17,6 @@ using testing::FastSnmp;
 using testing::LoopbackAddress;
 using testing::ReadFileBytes;
 using testing::RecordingPrompter;
-using testing::TestPort;
 using testing::TestStation;
 using testing::UnitSimProcess;
 using testing::WriteFileBytes;
@@ -40,7 +39,7 @@ protected:
     // Writes data.ini in Windows-1251 from UTF-8 lines.
     void WriteNodeList(std::initializer_list<std::string> lines) { station_.Write("data.ini", Utf8ToCp1251(CrLf(lines))); }
 
-    UnitSimProcess sim_{Config(), TestPort()};
+    UnitSimProcess sim_{Config()};
     TestStation station_;
     RecordingPrompter prompter_;
 };

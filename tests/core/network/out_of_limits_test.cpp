@@ -16,7 +16,6 @@ using testing::CrLf;
 using testing::FastSnmp;
 using testing::LoopbackAddress;
 using testing::RecordingPrompter;
-using testing::TestPort;
 using testing::TestStation;
 using testing::UnitSimProcess;
 
@@ -28,8 +27,7 @@ std::string Row(const LogRecord& r) {
 // in slot 1. The readings are given by hand; only the rule that makes rows is under test.
 TEST(OutOfLimitRecords, ListsTheReadingsOutsideTheirLimitsInUnitBoardParameterOrder) {
     UnitSimProcess sim("[unit " + LoopbackAddress(0) + "]\ncommunity = public\nboard 1 = ETH-8\n[unit " +
-                           LoopbackAddress(1) + "]\ncommunity = public\nboard 4 = ETH-8\nboard 6 = PSU-48\n",
-                       TestPort());
+                           LoopbackAddress(1) + "]\ncommunity = public\nboard 4 = ETH-8\nboard 6 = PSU-48\n");
     ASSERT_TRUE(sim.ready()) << sim.error();
     const std::string port = ":" + std::to_string(sim.port());
     TestStation station;

@@ -94,8 +94,7 @@ TEST(SnmpRequest, RefusesAddressesThatAreNotPlainIpv4) {
 TEST(SnmpRequest, OidsOfDifferentLengthsAreAllSent) {
     const std::string address = testing::LoopbackAddress(0);
     testing::UnitSimProcess sim("[unit " + address + "]\nmodel = 7\nuptime = 4242 frozen\n"
-                                "board 3 = MUX-16\nparam 3 .5.1.1.1.1.1.1.0 = 77\n",
-                                testing::TestPort());
+                                "board 3 = MUX-16\nparam 3 .5.1.1.1.1.1.1.0 = 77\n");
     ASSERT_TRUE(sim.ready()) << sim.error();
     SnmpRequest request({".1.3.6.1.2.1.1.3.0", ".1.3.6.1.4.1.32109.7.4.3.5.1.1.1.1.1.1.0", ".1.3.6.1.2.1.1.3.0"},
                         kSnmpGet, address + ":" + std::to_string(sim.port()), "public");

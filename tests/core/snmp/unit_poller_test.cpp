@@ -72,12 +72,12 @@ std::string Unit(const std::string& address, const std::string& body) {
 
 class UnitQueries : public ::testing::Test {
 protected:
-    std::string Endpoint(int index) const {
-        return LoopbackAddress(index) + ":" + std::to_string(testing::TestPort());
-    }
+    // The index-th unit's "address:port" on the simulator last started.
+    std::string Endpoint(int index) const { return LoopbackAddress(index) + ":" + std::to_string(port_); }
     std::unique_ptr<UnitSimProcess> Start(const std::string& config) {
-        auto sim = std::make_unique<UnitSimProcess>(config, testing::TestPort());
+        auto sim = std::make_unique<UnitSimProcess>(config);
         EXPECT_TRUE(sim->ready()) << sim->error();
+        port_ = sim->port();
         return sim;
     }
 
@@ -85,6 +85,9 @@ protected:
     const board_type::BoardType* mux = &catalogue[0];
     const board_type::BoardType* optics = &catalogue[1];
     testing::LogCapture log;
+
+private:
+    int port_ = 0;
 };
 
 TEST_F(UnitQueries, NewBoardsTakeTheirSlotPositionAndUnknownNamesStayOut) {
@@ -176,10 +179,10 @@ TEST_F(UnitQueries, AThreeNumberAddressIsNeverAsked) {
 }
 
 TEST_F(UnitQueries, AUnitThatFallsSilentGivesFailureValuesAndLogLines) {
-    const std::string address = Endpoint(0);
     auto sim = Start(Unit(LoopbackAddress(0),
                           "community = north7\nuptime = 500000\nsilent = signal 1\n"
                           "board 3 = MUX-16\nboard 4 = OPT-2\nmodule 4 1 = temp=20\n"));
+    const std::string address = Endpoint(0);
     UnitTable table({{2, address}}, catalogue, Settings("north7"));
     ASSERT_EQ(table.FetchNewBoards(), (std::vector<BoardList>{{{3, mux}, {4, optics}}}));
     EXPECT_NE(table.StartTimes().at(0), 0);
@@ -348,8 +351,6 @@ TEST_F(UnitQueries, HostileAnswerShapes) {
 // Asking many units at once changes nothing but the time: the same values, in ascending unit id.
 TEST_F(UnitQueries, ConcurrentUnitsGiveTheSameResultsInIdOrder) {
     std::string config;
-    std::vector<UnitAddress> units;
-    PolledBoards polled;
     for (int i = 0; i < 16; ++i) {
         std::string body = "uptime = " + std::to_string(100000 * (i + 1)) + " frozen\n";
         if (i % 5 == 2) body += "silent = yes\n";
@@ -359,11 +360,15 @@ TEST_F(UnitQueries, ConcurrentUnitsGiveTheSameResultsInIdOrder) {
             body += "module " + std::to_string(slot) + " 1 = temp=" + std::to_string(i) + "\n";
         }
         config += Unit(LoopbackAddress(i), body);
+    }
+    auto sim = Start(config);
+    std::vector<UnitAddress> units;
+    PolledBoards polled;
+    for (int i = 0; i < 16; ++i) {
         const int id = 100 - 5 * i;  // ids in the opposite order of the addresses
         units.push_back({id, Endpoint(i)});
         polled[id] = {0, 1, 2, 3};
     }
-    auto sim = Start(config);
     SnmpSettings parallel = Settings();
     parallel.concurrentUnits = 8;
 

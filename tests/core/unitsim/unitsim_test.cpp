@@ -59,8 +59,7 @@ TEST(UnitSim, GetAnswersConfiguredValuesAndNoSuchObjectForTheRest) {
                                   "uptime = 360000 frozen\n"
                                   "board 3 = MUX-16\n"
                                   "param 3 .5.0 = 42\n"
-                                  "param 3 .6.0 = u:4000000000\n"),
-                       TestPort());
+                                  "param 3 .6.0 = u:4000000000\n"));
     ASSERT_TRUE(sim.ready()) << sim.error();
 
     std::string out = Get(addr, sim.port(),
@@ -74,7 +73,7 @@ TEST(UnitSim, GetAnswersConfiguredValuesAndNoSuchObjectForTheRest) {
 
 TEST(UnitSim, GetNextFindsModelAndBoardNames) {
     const std::string addr = LoopbackAddress(0);
-    UnitSimProcess sim(UnitConfig(addr, "board 3 = MUX-16\nboard 7 = OPT-2\n"), TestPort());
+    UnitSimProcess sim(UnitConfig(addr, "board 3 = MUX-16\nboard 7 = OPT-2\n"));
     ASSERT_TRUE(sim.ready()) << sim.error();
 
     // Model discovery: the first object after the enterprise root carries the model as 8th number.
@@ -97,8 +96,7 @@ TEST(UnitSim, ModulePagesCarryValuesChecksumAndRequestedFaults) {
                                   "module 5 1 = temp=-1.5 vcc=3.3 bias=6.2 tx=0.5 rx=0.25 rx_c0=-100\n"
                                   "module 5 2 = bad_checksum\n"
                                   "board 6 = OPT-2\n"
-                                  "module 6 1 = length=90\n"),
-                       TestPort());
+                                  "module 6 1 = length=90\n"));
     ASSERT_TRUE(sim.ready()) << sim.error();
 
     std::vector<uint8_t> page = HexBytes(Get(addr, sim.port(), kBase + ".5.21.0", "-t 1 -r 0 -Ox"));
@@ -135,7 +133,7 @@ TEST(UnitSim, ModulePagesCarryValuesChecksumAndRequestedFaults) {
 TEST(UnitSim, SilentUnitAndWrongCommunityGetNoAnswer) {
     const std::string talking = LoopbackAddress(0);
     const std::string silent = LoopbackAddress(1);
-    UnitSimProcess sim(UnitConfig(talking, "") + UnitConfig(silent, "silent = yes"), TestPort());
+    UnitSimProcess sim(UnitConfig(talking, "") + UnitConfig(silent, "silent = yes"));
     ASSERT_TRUE(sim.ready()) << sim.error();
 
     const std::string upTime = ".1.3.6.1.2.1.1.3.0";
@@ -149,8 +147,7 @@ TEST(UnitSim, BoardsAppearAfterRequestsOrOnSignal) {
     const std::string addr = LoopbackAddress(0);
     UnitSimProcess sim(UnitConfig(addr,
                                   "board 3 = MUX-16\nappear 3 = after 1\n"
-                                  "board 4 = MUX-16\nappear 4 = signal 1\n"),
-                       TestPort());
+                                  "board 4 = MUX-16\nappear 4 = signal 1\n"));
     ASSERT_TRUE(sim.ready()) << sim.error();
     const std::string names = kBase + ".3.2.0 " + kBase + ".4.2.0";
 
@@ -167,8 +164,7 @@ TEST(UnitSim, BoardsAppearAfterRequestsOrOnSignal) {
 TEST(UnitSim, SilenceStartsAndEndsByRequestCountOrSignal) {
     const std::string goesQuiet = LoopbackAddress(0);
     const std::string comesBack = LoopbackAddress(1);
-    UnitSimProcess sim(UnitConfig(goesQuiet, "silent = after 1") + UnitConfig(comesBack, "silent = until signal 1"),
-                       TestPort());
+    UnitSimProcess sim(UnitConfig(goesQuiet, "silent = after 1") + UnitConfig(comesBack, "silent = until signal 1"));
     ASSERT_TRUE(sim.ready()) << sim.error();
     const std::string upTime = ".1.3.6.1.2.1.1.3.0";
 
@@ -196,18 +192,17 @@ TEST(UnitSim, HostileAnswersAreSentAsConfigured) {
         {"drop_bindings = 1", ".3.5.0 .3.2.0", ".3.5.0 = INTEGER: 1\n"},
         {"delay_ms = 200", ".3.5.0", ".3.5.0 = INTEGER: 1"},
     };
-    const int port = TestPort();
     std::string config;
     for (size_t i = 0; i < std::size(cases); ++i)
         config += UnitConfig(LoopbackAddress(static_cast<int>(i)),
                              std::string("board 3 = MUX-16\nparam 3 .5.0 = 1\n") + cases[i].options);
-    UnitSimProcess sim(config, port);
+    UnitSimProcess sim(config);
     ASSERT_TRUE(sim.ready()) << sim.error();
     for (size_t i = 0; i < std::size(cases); ++i) {
         std::string oids;
         std::istringstream in(cases[i].oids);
         for (std::string tail; in >> tail;) oids += kBase + tail + " ";
-        std::string out = Get(LoopbackAddress(static_cast<int>(i)), port, oids, "-t 2 -r 0");
+        std::string out = Get(LoopbackAddress(static_cast<int>(i)), sim.port(), oids, "-t 2 -r 0");
         EXPECT_NE(out.find(cases[i].expected), std::string::npos) << cases[i].options << "\n" << out;
         if (std::string(cases[i].options).starts_with("drop")) {
             EXPECT_EQ(out.find(".3.2.0"), std::string::npos) << out;
@@ -215,8 +210,27 @@ TEST(UnitSim, HostileAnswersAreSentAsConfigured) {
     }
 }
 
+// A given port is used as it is, on every address; one that is taken on one of them is an error naming it.
+TEST(UnitSim, GivenPortServesEveryAddressAndABusyOneIsNamed) {
+    UnitSimProcess first(UnitConfig(LoopbackAddress(0), ""));
+    ASSERT_TRUE(first.ready()) << first.error();
+    const int port = first.port();
+    const std::string upTime = ".1.3.6.1.2.1.1.3.0";
+
+    UnitSimProcess second(UnitConfig(LoopbackAddress(1), "") + UnitConfig(LoopbackAddress(2), ""), port);
+    ASSERT_TRUE(second.ready()) << second.error();
+    EXPECT_EQ(second.port(), port);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(Get(LoopbackAddress(i), port, upTime).find("Timeticks"), std::string::npos) << i;
+
+    UnitSimProcess third(UnitConfig(LoopbackAddress(3), "") + UnitConfig(LoopbackAddress(1), ""), port);
+    EXPECT_FALSE(third.ready());
+    EXPECT_NE(third.error().find("cannot bind " + LoopbackAddress(1) + ":" + std::to_string(port)), std::string::npos)
+        << third.error();
+}
+
 TEST(UnitSim, BadConfigurationIsReportedWithItsLine) {
-    UnitSimProcess sim("[unit " + LoopbackAddress(0) + "]\nmodel = 7\nboard 3 MUX\n", TestPort());
+    UnitSimProcess sim("[unit " + LoopbackAddress(0) + "]\nmodel = 7\nboard 3 MUX\n");
     EXPECT_FALSE(sim.ready());
     EXPECT_NE(sim.error().find("line 3"), std::string::npos) << sim.error();
 }
