@@ -6,7 +6,7 @@
 
 namespace kestal {
 
-// Every Windows-1251 byte has a UTF-8 form, so this never loses text.
+// Every Windows-1251 byte has a UTF-8 form (the unassigned 0x98 is U+0098), so this never loses text.
 std::string Cp1251ToUtf8(std::string_view text);
 
 // Characters that Windows-1251 cannot hold are dropped; invalid UTF-8 sequences are dropped too.

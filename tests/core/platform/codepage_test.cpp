@@ -16,6 +16,17 @@ TEST(Codepage, CyrillicRoundTripsThroughWindows1251) {
     EXPECT_EQ(Cp1251ToUtf8(cp), utf8);
 }
 
+// Before, the unassigned byte 0x98 was dropped on reading, so a name holding it named another
+// database folder after the next save.
+TEST(Codepage, EveryByteSurvivesAReadAndAWrite) {
+    std::string all;
+    for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+    all += '\x98';
+    all = "\x98" + all;
+    EXPECT_EQ(Utf8ToCp1251(Cp1251ToUtf8(all)), all);
+    EXPECT_EQ(Cp1251ToUtf8("\x98"), "\xC2\x98");
+}
+
 TEST(Codepage, CharactersOutsideWindows1251AreDropped) {
     EXPECT_EQ(Utf8ToCp1251("a\xe4\xb8\xad" "b"), "ab");  // a CJK character between two letters
     EXPECT_EQ(Utf8ToCp1251("a\xff" "b"), "ab");           // not UTF-8 at all
