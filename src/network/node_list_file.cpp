@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "network/station_text.h"
+#include "platform/text_file.h"
 
 namespace kestal {
 
@@ -17,7 +18,9 @@ bool HoldsGroupMarker(const std::string& line) { return line.find(kGroupMarker) 
 NodeListFile ReadNodeListFile(const std::filesystem::path& path) {
     NodeListFile file;
     std::optional<std::vector<std::string>> read = ReadCp1251Lines(path);
-    if (!read || read->empty()) return file;
+    if (!read) return file;
+    DropTrailingBlankLines(*read);  // hand edits leave them; they carry nothing
+    if (read->empty()) return file;
     const std::vector<std::string>& lines = *read;
     // A missing line (the file ended) reads as an empty string, as the stations always read it.
     auto lineAt = [&lines](size_t i) { return i < lines.size() ? lines[i] : std::string(); };
@@ -37,6 +40,8 @@ NodeListFile ReadNodeListFile(const std::filesystem::path& path) {
             continue;
         }
         std::optional<int> id = ReadNumberLine(line, static_cast<int>(i) + 1, file.damage);
+        if (id && i + 2 >= lines.size() && !file.damage)
+            file.damage = FileDamage{static_cast<int>(lines.size()), "файл обрывается посреди блока"};
         if (id) {
             file.maxId = std::max(file.maxId, *id);
             current.nodes[*id] = NodeParam{*id, lineAt(i + 1), lineAt(i + 2), current.name, {}};

@@ -16,8 +16,10 @@ namespace kestal {
 struct NodeListFile {
     std::vector<GroupParam> groups;
     int maxId = 0;  // the largest id read, never below 0
-    // Set when the file is damaged: a first line without the marker (nothing is read then), or an id
-    // line that holds no 32-bit number (that unit's three lines are skipped, the rest is read).
+    // Set when the file is damaged: a first line without the marker (nothing is read then), an id
+    // line that holds no 32-bit number (that unit's three lines are skipped, the rest is read), or a
+    // file that ends inside a unit's three lines (the unit is read with what is there). Blank lines at
+    // the end are no damage.
     std::optional<FileDamage> damage;
 };
 

@@ -74,7 +74,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"MarkerIsSearchedForNotCompared", " x [GroupNode] y\r\nA\r\n1\r\nip\r\nn\r\n", "A{1=ip,n}", 1, 0},
         ReadCase{"GroupWithoutUnitsIsKept", "[GroupNode]\r\nA\r\n[GroupNode]\r\nB\r\n2\r\nip\r\nn\r\n",
                  "A{} B{2=ip,n}", 2, 0},
-        ReadCase{"FileEndingAfterAnIdGivesEmptyAddressAndName", "[GroupNode]\r\nA\r\n5\r\n", "A{5=,}", 5, 0},
+        // A file cut short is read as the stations always read it, and now reported (before, silently).
+        ReadCase{"FileEndingAfterAnIdIsDamage", "[GroupNode]\r\nA\r\n5\r\n", "A{5=,}", 5, 3},
+        ReadCase{"FileEndingAfterAnAddressIsDamage", "[GroupNode]\r\nA\r\n5\r\nip\r\n", "A{5=ip,}", 5, 4},
+        // Before, a blank line at the end was taken for an id that is no number.
+        ReadCase{"TrailingBlankLinesAreNoDamage", "[GroupNode]\r\nA\r\n1\r\nip\r\nn\r\n\r\n \t\r\n", "A{1=ip,n}", 1, 0},
         ReadCase{"RepeatedIdInAGroupKeepsTheLaterUnit",
                  "[GroupNode]\r\nA\r\n1\r\nip1\r\nfirst\r\n1\r\nip2\r\nsecond\r\n", "A{1=ip2,second}", 1, 0},
         ReadCase{"RepeatedIdInTwoGroupsKeepsBoth",
