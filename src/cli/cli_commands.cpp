@@ -4,6 +4,7 @@
 
 #include "network/node_list.h"
 #include "network/out_of_limits.h"
+#include "platform/station_folder.h"
 
 namespace kestal {
 
@@ -17,7 +18,7 @@ void PrintRow(std::ostream& out, const std::vector<std::string>& fields) {
 }  // namespace
 
 int RunUnits(const std::filesystem::path& station, Prompter& prompter, std::ostream& out) {
-    NodeList list(station, prompter);
+    NodeList list(station, prompter, LoadSnmpSettings(DataFolder(station)), NodeList::Access::ReadOnly);
     if (!list.CatalogueLoaded()) return kExitError;
     std::map<int, int64_t> startTimes = list.StartTimes();
     for (const GroupParam& group : list.Groups()) {

@@ -40,14 +40,15 @@ const BoardList& EmptyBoardList() {
 NodeList::NodeList(const fs::path& stationFolder, Prompter& prompter)
     : NodeList(stationFolder, prompter, LoadSnmpSettings(DataFolder(stationFolder))) {}
 
-NodeList::NodeList(const fs::path& stationFolder, Prompter& prompter, const SnmpSettings& settings)
-    : NodeList(stationFolder, prompter, settings, LoadBoards(stationFolder, prompter)) {}
+NodeList::NodeList(const fs::path& stationFolder, Prompter& prompter, const SnmpSettings& settings, Access access)
+    : NodeList(stationFolder, prompter, settings, access, LoadBoards(stationFolder, prompter)) {}
 
-NodeList::NodeList(const fs::path& stationFolder, Prompter& prompter, const SnmpSettings& settings,
+NodeList::NodeList(const fs::path& stationFolder, Prompter& prompter, const SnmpSettings& settings, Access access,
                    std::optional<board_type::Catalogue> catalogue)
     : stationFolder_(stationFolder),
       prompter_(prompter),
       settings_(settings),
+      access_(access),
       catalogueLoaded_(catalogue.has_value()),
       boardTypes_(std::move(catalogue).value_or(board_type::Catalogue{})),
       rootPath_(stationFolder),
@@ -83,10 +84,13 @@ void NodeList::Build() {
         boardLists.push_back(Boards(id));
         names.push_back(FindNode(id)->name);
     }
-    store_ = std::make_unique<DbStore>(boardLists, rootPath_, names, ids, boardTypes_, prompter_);
+    if (access_ == Access::ReadOnly)
+        store_ = std::make_unique<DbStore>(boardTypes_, prompter_);
+    else
+        store_ = std::make_unique<DbStore>(boardLists, rootPath_, names, ids, boardTypes_, prompter_);
     LoadComments();
     LoadChecked();
-    files_.MarkRead();
+    if (access_ == Access::ReadWrite) files_.MarkRead();
 }
 
 void NodeList::FixWorkingFolder() {
@@ -98,7 +102,7 @@ void NodeList::FixWorkingFolder() {
         return;
     }
     prompter_.Show(kDbFolderGoneText, kCaptionWarning);
-    files_.RemoveDbFolderSetting();
+    if (access_ == Access::ReadWrite) files_.RemoveDbFolderSetting();
 }
 
 NodeList::~NodeList() {

@@ -52,10 +52,16 @@ struct PollReport {
 
 class NodeList {
 public:
+    // ReadOnly: a list that looks and asks but writes nothing at all: no database folder or database,
+    // no side file, no setting removed; damaged files are reported but not set aside. For commands
+    // that only show the network.
+    enum class Access { ReadWrite, ReadOnly };
+
     // Builds the whole model from the files of `stationFolder`, asking every unit for its model and its
     // boards. The SNMP settings are read from the station's data folder.
     NodeList(const std::filesystem::path& stationFolder, Prompter& prompter);
-    NodeList(const std::filesystem::path& stationFolder, Prompter& prompter, const SnmpSettings& settings);
+    NodeList(const std::filesystem::path& stationFolder, Prompter& prompter, const SnmpSettings& settings,
+             Access access = Access::ReadWrite);
 
     // Writes the comments and the polled-board files, then lets the store and the unit table go.
     ~NodeList();
@@ -158,7 +164,7 @@ public:
 
 private:
     NodeList(const std::filesystem::path& stationFolder, Prompter& prompter, const SnmpSettings& settings,
-             std::optional<board_type::Catalogue> catalogue);
+             Access access, std::optional<board_type::Catalogue> catalogue);
 
     // The catalogue of the station folder's data/boards.json; nullopt (the operator told) when it
     // cannot be loaded.
@@ -190,6 +196,7 @@ private:
     const std::filesystem::path stationFolder_;
     Prompter& prompter_;
     const SnmpSettings settings_;
+    const Access access_;
     const bool catalogueLoaded_;
     const board_type::Catalogue boardTypes_;
     std::filesystem::path rootPath_;

@@ -28,12 +28,12 @@ public:
         std::string line;
         while (true) {
             if (!Next(line)) return Truncated();
-            if (line == kListEnd) return std::nullopt;
+            if (line == kListEnd) return dropped_;
             if (line != kGroupBegin) return FileDamage{Number(), std::string("ожидалась метка ") + kGroupBegin};
             std::string name;
             if (!Next(name)) return Truncated();
             GroupParam* group = FindGroup(groups, name);
-            if (!group) return std::nullopt;
+            if (!group) return Untaken(Number(), "группы «" + name + "» нет в списке блоков");
             if (!Next(line)) return Truncated();
             while (line != kGroupEnd) {  // the line stands for "[NodeParam]"
                 std::string idLine;
@@ -42,7 +42,8 @@ public:
                 std::optional<int> id = ReadNumberLine(idLine, Number(), damage);
                 if (!id) return damage;
                 auto node = group->nodes.find(*id);
-                if (node == group->nodes.end()) return std::nullopt;
+                if (node == group->nodes.end())
+                    return Untaken(Number(), "блока " + std::to_string(*id) + " нет в группе «" + name + "»");
                 std::vector<std::string>& comments = node->second.comments;
                 // A unit with no board known yet (silent at start) keeps all its comments.
                 const bool bounded = !comments.empty();
@@ -56,6 +57,8 @@ public:
                         comments[counter] = text;
                     } else if (!bounded) {
                         comments.push_back(text);
+                    } else if (!text.empty() && !dropped_) {
+                        dropped_ = FileDamage{Number(), "комментарий к плате, которой у блока нет"};
                     }
                     std::string end;  // stands for "[/Comment]"
                     if (!Next(end)) return Truncated();
@@ -77,6 +80,15 @@ private:
     FileDamage Truncated() const {
         return FileDamage{static_cast<int>(lines_.size()), std::string("файл обрывается до метки ") + kListEnd};
     }
+    // Reading stops at a group or unit the list does not have. What follows is lost at the next write
+    // only when it holds a comment: then the file counts as damaged (kept aside, the operator told).
+    std::optional<FileDamage> Untaken(int line, const std::string& what) const {
+        if (dropped_) return dropped_;
+        for (size_t i = next_; i + 1 < lines_.size(); ++i) {
+            if (lines_[i] == kCommentBegin && !lines_[i + 1].empty()) return FileDamage{line, what};
+        }
+        return std::nullopt;
+    }
     static GroupParam* FindGroup(std::vector<GroupParam>& groups, const std::string& name) {
         for (GroupParam& group : groups) {
             if (group.name == name) return &group;
@@ -86,6 +98,7 @@ private:
 
     const std::vector<std::string>& lines_;
     size_t next_ = 0;
+    std::optional<FileDamage> dropped_;  // a comment with text that no board of its unit takes
 };
 
 }  // namespace

@@ -28,11 +28,13 @@ std::string FormatCommentsFile(const std::vector<GroupParam>& groups);
 // Fills the units' comments from the file. A unit takes at most as many comments as its list already
 // holds; surplus ones are dropped, missing ones stay as they are. A unit whose list is empty (none of its
 // boards is known yet, as for a unit that does not answer) takes all of its comments, so that they
-// survive until it answers again. Comments attach by group name and
-// id: a group name no group has, or an id its group does not hold, ends the reading there, keeping
-// what was read. Returns the damage when the file is not as the station writes it: a first line other
-// than "[NodeList]", a marker out of place, an id that is no number, or a file that ends before
-// "[/NodeList]". A missing or empty file is no damage.
+// survive until it answers again. Comments attach by group name and id: a group name no group has, or
+// an id its group does not hold, ends the reading there, keeping what was read. Returns the damage when
+// the file is not as the station writes it (a first line other than "[NodeList]", a marker out of
+// place, an id that is no number, a file that ends before "[/NodeList]"), and also when a comment with
+// text would be lost at the next write: dropped as surplus, or after the point where the reading ended
+// (a missing or damaged node list, a file written in another code page). A missing or empty file is
+// no damage.
 std::optional<FileDamage> ReadCommentsFile(const std::filesystem::path& path, std::vector<GroupParam>& groups);
 
 struct CheckedFile {

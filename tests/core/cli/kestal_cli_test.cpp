@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <regex>
 #include <thread>
 
@@ -53,10 +54,27 @@ protected:
     TestStation station_;
 };
 
+// Every file of the station folder but the diagnostic log, with its bytes.
+std::map<std::string, std::string> StationFiles(const TestStation& station) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(station.path())) {
+        const std::string name = entry.path().lexically_relative(station.path()).string();
+        if (name.find("log_") != std::string::npos) continue;
+        files[name] = entry.is_regular_file() ? testing::ReadFileBytes(entry.path()) : "<folder>";
+    }
+    return files;
+}
+
 TEST_F(KestalCli, UnitsPrintsTheTree) {
+    // A comments file of another list: a command that only shows the network must not touch it.
+    station_.Write("comments.ini", CrLf({"[NodeList]", "[GroupNode]", "Gone", "[NodeParam]", "9", "[Comment]", "keep",
+                                         "[/Comment]", "[/NodeParam]", "[/GroupNode]", "[/NodeList]"}));
+    const std::map<std::string, std::string> before = StationFiles(station_);
     ProcessResult run = Cli(station_, {"units"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    // The operator is told that those comments do not fit this list.
+    EXPECT_NE(run.err.find("comments.ini"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("«Gone»"), std::string::npos) << run.err;
     const std::regex expected("Север\n"
                               "  Узел А\t" + Address(0) + "\t\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\n"
                               "    2\tPSU-48\n"
@@ -67,6 +85,8 @@ TEST_F(KestalCli, UnitsPrintsTheTree) {
                               "Запад\n"
                               "  Узел В\t" + Address(2) + "\tN/A\n");
     EXPECT_TRUE(std::regex_match(run.out, expected)) << run.out;
+    // It writes nothing at all; before, it created the databases and rewrote the side files.
+    EXPECT_EQ(StationFiles(station_), before);
     // The diagnostic log is set up in the station's data folder: the unit without sysUpTime is in it.
     EXPECT_NE(testing::ReadFileBytes(station_.file("log_0.log")).find(Address(1) + " runtime get BAD"), std::string::npos);
 }

@@ -85,12 +85,15 @@ INSTANTIATE_TEST_SUITE_P(
         CommentsCase{"Both", List(Group("A", Unit(1, {"a", "b", "c"})) + Group("B", Unit(2, {"x"}))),
                      "1:a/b/c 2:x ", 0},
         CommentsCase{"SurplusCommentsAreDropped", List(Group("A", Unit(1, {"a", "b", "c", "d", "e"}))),
-                     "1:a/b/c 2:old ", 0},
+                     "1:a/b/c 2:old ", 16},  // before, dropped without a word
+        CommentsCase{"SurplusEmptyCommentsAreNoLoss", List(Group("A", Unit(1, {"a", "b", "c", ""}))), "1:a/b/c 2:old ", 0},
         CommentsCase{"MissingCommentsStayAsTheyAre", List(Group("A", Unit(1, {"a"}))), "1:a// 2:old ", 0},
         CommentsCase{"UnknownGroupEndsTheReading",
                      List(Group("A", Unit(1, {"a"})) + Group("C", Unit(2, {"x"})) + Group("B", Unit(2, {"y"}))),
-                     "1:a// 2:old ", 0},
-        CommentsCase{"UnitInAnotherGroupLosesItsComments", List(Group("B", Unit(1, {"a"}))), "1:// 2:old ", 0},
+                     "1:a// 2:old ", 12},  // the comments after it would be lost: damage
+        CommentsCase{"UnknownGroupWithoutCommentsIsNoLoss",
+                     List(Group("A", Unit(1, {"a"})) + Group("C", Unit(2, {""}))), "1:a// 2:old ", 0},
+        CommentsCase{"UnitInAnotherGroupLosesItsComments", List(Group("B", Unit(1, {"a"}))), "1:// 2:old ", 5},
         CommentsCase{"EmptyFileIsNoDamage", "", "1:// 2:old ", 0},
         CommentsCase{"FirstLineOtherThanTheFrameIsDamage", Group("A", Unit(1, {"a"})), "1:// 2:old ", 1},
         CommentsCase{"MarkerOutOfPlaceIsDamage", "[NodeList]\r\n[Group]\r\nA\r\n", "1:// 2:old ", 2},
