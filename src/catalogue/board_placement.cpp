@@ -9,10 +9,11 @@ namespace kestal::board_placement {
 
 RecordFile ReadRecordFile(const std::filesystem::path& path) {
     RecordFile record;
-    std::optional<std::vector<std::string>> lines = ReadLines(path);
+    int cutLine = 0;
+    std::optional<std::vector<std::string>> lines = ReadNumberLines(path, cutLine);
     if (!lines) return record;
-    DropTrailingBlankLines(*lines);
     record.boards = ReadNumberPairs<int>(*lines, 0, ParseLeadingInt, record.badLine);
+    if (!record.badLine) record.badLine = cutLine;
     return record;
 }
 

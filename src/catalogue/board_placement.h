@@ -20,8 +20,8 @@ inline constexpr const char* kRecordFileName = "boards.txt";
 using RecordedBoard = std::pair<int, int32_t>;
 
 // What a record file holds. `badLine` is the 1-based number of the first line that is not a decimal
-// number (or the line of a slot left without its type), 0 for a sound file; the boards before it are
-// kept. A missing file is sound and empty.
+// number (or the line of a slot left without its type, or a last line without its line end), 0 for a
+// sound file; the boards before it are kept. A missing file is sound and empty.
 struct RecordFile {
     std::vector<RecordedBoard> boards;
     int badLine = 0;

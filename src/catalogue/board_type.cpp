@@ -3,11 +3,10 @@
 #include <boost/json.hpp>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <limits>
 
 #include "platform/prompter.h"
+#include "platform/text_file.h"
 
 namespace kestal::board_type {
 
@@ -143,15 +142,9 @@ json::value Parse(const std::string& text) {
 }  // namespace
 
 CatalogueFile ReadBoardsFile(const std::filesystem::path& path) {
-    std::string text;
-    try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return {{}, "файл не удалось открыть"};
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad()) return {{}, "файл не удалось прочитать"};
-    } catch (const std::exception&) {  // a folder, an I/O error
-        return {{}, "файл не удалось прочитать"};
-    }
+    const std::optional<std::string> read = ReadWholeFile(path);
+    if (!read) return {{}, "файл не удалось прочитать"};
+    const std::string& text = *read;
     try {
         const json::value root = Parse(text);
         const json::array* types = root.if_array();

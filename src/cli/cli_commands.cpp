@@ -39,20 +39,26 @@ int RunUnits(const std::filesystem::path& station, Prompter& prompter, std::ostr
 
 int RunPoll(const std::filesystem::path& station, Prompter& prompter, std::ostream& out) {
     std::vector<LogRecord> records;
+    WriteFailures failures;
     {
         NodeList list(station, prompter);
         if (!list.CatalogueLoaded()) return kExitError;
-        records = list.Poll().outOfLimits;
+        PollReport report = list.Poll();
+        records = std::move(report.outOfLimits);
+        failures = std::move(report.writeFailures);
     }  // the node list writes its side files as it goes
-    if (records.empty()) {
-        out << kAllReadingsOk << "\n";
-        out.flush();
-        return kExitOk;
+    if (!records.empty()) {
+        PrintRow(out, kLogColumns);
+        for (const LogRecord& r : records) PrintRow(out, {r.unit, r.place, r.parameter, r.value, r.lower, r.upper, r.time});
+    } else if (failures.count == 0) {
+        out << kAllReadingsOk << "\n";  // never when something could not be stored
     }
-    PrintRow(out, kLogColumns);
-    for (const LogRecord& r : records) PrintRow(out, {r.unit, r.place, r.parameter, r.value, r.lower, r.upper, r.time});
     out.flush();
-    return kExitOutOfLimits;
+    if (failures.count > 0) {
+        prompter.Show(WriteFailuresText(failures), kCaptionWarning);
+        return kExitError;
+    }
+    return records.empty() ? kExitOk : kExitOutOfLimits;
 }
 
 int RunImportMap(const std::filesystem::path& station, const std::filesystem::path& map, Prompter& prompter,

@@ -96,6 +96,10 @@ void NodeList::Build() {
 void NodeList::FixWorkingFolder() {
     const std::string setting = ReadDbFolder();
     if (setting.empty()) return;
+    if (setting.find('\0') != std::string::npos) {
+        files_.ReportDbFolderDamaged();
+        return;
+    }
     std::error_code ec;
     if (fs::is_directory(setting, ec) && fs::is_directory(fs::path(setting) / "rrd", ec)) {
         rootPath_ = setting;
@@ -300,6 +304,7 @@ PollReport NodeList::Poll() {
     PollReport report;
     const std::vector<int> ids = UnitIds();
     report.readings = units_->Poll(checkedBoards_);
+    report.silentUnits = units_->SilentIds();
 
     const std::vector<int> changed = units_->ChangedIds();
     if (!changed.empty()) report.treeChanged = true;
@@ -322,8 +327,9 @@ PollReport NodeList::Poll() {
     for (size_t i = 0; i < report.readings.size() && i < ids.size(); ++i) {
         if (UnitDb* record = store_->Find(ids[i])) store_->Update(*record, report.readings[i]);
     }
+    report.writeFailures = store_->TakeWriteFailures();
     report.time = std::time(nullptr);
-    report.outOfLimits = OutOfLimitRecords(*this, report.readings, FormatPollTime(report.time));
+    report.outOfLimits = OutOfLimitRecords(*this, report.readings, FormatPollTime(report.time), report.silentUnits);
     return report;
 }
 

@@ -13,7 +13,7 @@ NodeListFiles::NodeListFiles(const fs::path& dataFolder, Prompter& prompter)
       nodeList_{dataFolder / "data.ini"},
       comments_{dataFolder / "comments.ini"},
       checked_{dataFolder / "checked.ini"},
-      dbFolder_(dataFolder / "config.ini") {}
+      dbFolder_{dataFolder / "config.ini"} {}
 
 NodeListFile NodeListFiles::ReadNodeList() {
     NodeListFile file = ReadNodeListFile(nodeList_.path);
@@ -31,7 +31,7 @@ CheckedFile NodeListFiles::ReadChecked() {
     return file;
 }
 
-std::string NodeListFiles::ReadDbFolder() const { return ReadDbFolderFile(dbFolder_); }
+std::string NodeListFiles::ReadDbFolder() const { return ReadDbFolderFile(dbFolder_.path); }
 
 bool NodeListFiles::WriteNodeList(const std::vector<GroupParam>& groups) {
     return Write(nodeList_, FormatNodeListFile(groups));
@@ -49,13 +49,15 @@ bool NodeListFiles::WriteChecked(const CheckedBoards& checked) { return Write(ch
 
 bool NodeListFiles::WriteDbFolder(const std::string& folder) {
     std::optional<std::string> content = FormatDbFolderFile(folder);
-    return content && WriteFileAtomically(dbFolder_, *content);
+    return content && Write(dbFolder_, *content, /*evenUnread=*/true);
 }
 
 void NodeListFiles::RemoveDbFolderSetting() {
     std::error_code ec;
-    fs::remove(dbFolder_, ec);
+    fs::remove(dbFolder_.path, ec);
 }
+
+void NodeListFiles::ReportDbFolderDamaged() { ReportDamage(dbFolder_, FileDamage{1, "в пути есть нулевой байт"}); }
 
 void NodeListFiles::RemoveChecked() {
     std::error_code ec;

@@ -42,6 +42,9 @@ public:
     bool WriteDbFolder(const std::string& folder);
 
     void RemoveDbFolderSetting();
+    // The setting holds a NUL byte: cut there, it would name another folder. Reported as damage; the
+    // file is set aside before the next setting is written.
+    void ReportDbFolderDamaged();
     // Removes checked.ini, so that the next node list polls every board of every unit.
     void RemoveChecked();
 
@@ -61,7 +64,7 @@ private:
     ListFile nodeList_;
     ListFile comments_;
     ListFile checked_;
-    std::filesystem::path dbFolder_;
+    ListFile dbFolder_;
 };
 
 }  // namespace kestal

@@ -1,5 +1,6 @@
 #include "network/out_of_limits.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "network/node_list.h"
@@ -30,11 +31,22 @@ std::string FormatReading(double value) {
     return error == std::errc() ? std::string(text, end) : std::string();
 }
 
-std::vector<LogRecord> OutOfLimitRecords(const NodeList& list, const PollResult& result, const std::string& time) {
+std::string WriteFailuresText(const WriteFailures& failures) {
+    return "Не удалось записать баз данных и файлов: " + std::to_string(failures.count) +
+           ". Показания этого опроса сохранены не полностью. Первая ошибка: " + failures.first;
+}
+
+std::vector<LogRecord> OutOfLimitRecords(const NodeList& list, const PollResult& result, const std::string& time,
+                                         const std::vector<int>& silentIds) {
     std::vector<LogRecord> records;
     const std::vector<int> ids = list.UnitIds();
     for (size_t u = 0; u < result.size() && u < ids.size(); ++u) {
         const int id = ids[u];
+        if (std::find(silentIds.begin(), silentIds.end(), id) != silentIds.end()) {
+            const NodeParam* node = list.FindNode(id);
+            records.push_back(LogRecord{node ? node->name : "Error!", "", kNoAnswer, kNotAvailable, "", "", time});
+            continue;
+        }
         const BoardList& boards = list.Boards(id);
         for (size_t j = 0; j < result[u].size(); ++j) {
             const int position = static_cast<int>(j);

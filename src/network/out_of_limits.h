@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "catalogue/unit_boards.h"
+#include "store/write_failures.h"
 
 #include "catalogue/unit_boards.h"
+#include "store/write_failures.h"
 
 
 namespace kestal {
@@ -32,6 +34,8 @@ struct LogRecord {
 inline const std::vector<std::string> kLogColumns{"Блок",           "Место",           "Параметр", "Значение",
                                                   "Нижняя граница", "Верхняя граница", "Время"};
 inline constexpr const char* kAllReadingsOk = "OK!";
+inline constexpr const char* kNoAnswer = "Нет ответа";
+inline constexpr const char* kNotAvailable = "N/A";
 
 // The local time of a poll as the status line and the grid show it: "%d.%m.%y %H:%M".
 std::string FormatPollTime(std::time_t when);
@@ -43,8 +47,14 @@ std::string FormatStartTime(int64_t startTime);
 // A reading, limit or value as the grid shows it: fixed point, two digits after the point.
 std::string FormatReading(double value);
 
+// The message after a poll that could not write everything: how many, and the first failure.
+std::string WriteFailuresText(const WriteFailures& failures);
+
 // The rows for a result that `list.Poll()` has just returned (its entries belong to list.UnitIds()).
 // A reading gives a row when its board's limits have a pair for it and the reading lies outside it.
-std::vector<LogRecord> OutOfLimitRecords(const NodeList& list, const PollResult& result, const std::string& time);
+// A unit of `silentIds` (it answered no request of the poll) gives one row of its own instead: its
+// name, no slot, "Нет ответа", "N/A", no limits; its stored failure values are no measurements.
+std::vector<LogRecord> OutOfLimitRecords(const NodeList& list, const PollResult& result, const std::string& time,
+                                         const std::vector<int>& silentIds = {});
 
 }  // namespace kestal

@@ -1,9 +1,6 @@
 #include "network/poll_countdown.h"
 
 #include <cctype>
-#include <fstream>
-#include <iterator>
-#include <system_error>
 #include <vector>
 
 #include "platform/atomic_file.h"
@@ -70,12 +67,9 @@ bool SaveTimerFile(const std::filesystem::path& file, const PollCountdown& count
 
 std::optional<PollCountdown> LoadTimerFile(const std::filesystem::path& file,
                                            std::optional<FileDamage>* damage) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    const std::optional<std::string> read = ReadWholeFile(file);
+    if (!read) return std::nullopt;
+    const std::string& text = *read;
 
     const auto damaged = [damage](int line, const char* what) -> std::optional<PollCountdown> {
         if (damage) *damage = FileDamage{line, what};

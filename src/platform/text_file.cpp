@@ -4,18 +4,47 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace kestal {
 
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
+    try {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return std::nullopt;
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in.bad()) return std::nullopt;
+        return text;
+    } catch (const std::exception&) {  // a read error (the stream throws from its buffer), no memory
+        return std::nullopt;
+    }
+}
+
 std::optional<std::vector<std::string>> ReadLines(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    std::optional<std::string> text = ReadWholeFile(path);
+    if (!text) return std::nullopt;
     std::vector<std::string> lines;
+    std::istringstream in(*text);
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::optional<std::vector<std::string>> ReadNumberLines(const std::filesystem::path& path, int& cutLine) {
+    cutLine = 0;
+    std::optional<std::vector<std::string>> lines = ReadLines(path);
+    if (!lines) return lines;
+    const size_t count = lines->size();
+    DropTrailingBlankLines(*lines);
+    if (!lines->empty() && lines->size() == count) {
+        const std::optional<std::string> text = ReadWholeFile(path);
+        if (text && !text->empty() && text->back() != '\n') cutLine = static_cast<int>(count);
     }
     return lines;
 }

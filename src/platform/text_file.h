@@ -10,9 +10,19 @@
 
 namespace kestal {
 
+// The whole content of a regular file; nullopt when it is missing, not a regular file (a folder in
+// its place), or cannot be read. Never throws.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
+
 // All lines of a file, each without its "\n" and a trailing "\r". nullopt when the file cannot be
-// opened. A final line without a line end is kept; an empty file gives no lines.
+// read (as ReadWholeFile). A final line without a line end is kept; an empty file gives no lines.
 std::optional<std::vector<std::string>> ReadLines(const std::filesystem::path& path);
+
+// The lines of a file the station writes with "\n" after every line (limit files, board records), as
+// ReadLines, blank lines at the end dropped. `cutLine` gets the 1-based number of a last line (not
+// blank) that has no line end: the file was cut short (a crash of another writer, a full disk, old
+// line ends of another system), so its last value may be cut too; 0 otherwise.
+std::optional<std::vector<std::string>> ReadNumberLines(const std::filesystem::path& path, int& cutLine);
 
 // Joins lines, each followed by `lineEnd`.
 std::string JoinLines(const std::vector<std::string>& lines, std::string_view lineEnd);

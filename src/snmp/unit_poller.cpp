@@ -220,6 +220,7 @@ BoardReadings UnitPoller::ReadBoard(int position) {
             SnmpRequest request({SlotOid(board.slot, tail)}, kSnmpGet, address_, community_, timeout_,
                                 retries_);
             const ModuleReadings module = DecodeModulePage(request);
+            if (request.HasResponse()) answeredLastPoll_ = true;
             readings.insert(readings.end(), module.begin(), module.end());
         }
     } else if (!board.type->params.empty()) {
@@ -227,6 +228,7 @@ BoardReadings UnitPoller::ReadBoard(int position) {
         for (const board_type::BoardParam& param : board.type->params)
             oids.push_back(SlotOid(board.slot, param.oid));
         SnmpRequest request(oids, kSnmpGet, address_, community_, timeout_, retries_);
+        if (request.HasResponse()) answeredLastPoll_ = true;
         const std::vector<int32_t> values = request.IntValues();
         for (size_t i = 0; i < values.size(); ++i) {
             double value = values[i];
@@ -239,18 +241,24 @@ BoardReadings UnitPoller::ReadBoard(int position) {
 }
 
 std::vector<BoardReadings> UnitPoller::PollReadings(const std::vector<int32_t>& polled) {
+    answeredLastPoll_ = false;
     if (modelUnknown_) {
         if (!Reattach()) return {};
+        answeredLastPoll_ = true;
         if (FetchBoards().empty()) return {};
         boardsChanged_ = true;
     }
-    if (boards_.empty()) return {};
+    bool asked = false;
     std::vector<BoardReadings> result(boards_.size());
     for (size_t i = 0; i < boards_.size(); ++i) {
         const int position = static_cast<int>(i);
-        if (std::find(polled.begin(), polled.end(), position) != polled.end())
-            result[i] = ReadBoard(position);
+        if (std::find(polled.begin(), polled.end(), position) == polled.end()) continue;
+        asked = true;
+        result[i] = ReadBoard(position);
     }
+    // A unit asked nothing has nothing unanswered.
+    if (!asked) answeredLastPoll_ = true;
+    if (boards_.empty()) return {};
     return result;
 }
 

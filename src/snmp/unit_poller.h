@@ -66,6 +66,9 @@ public:
     // Readings of every board of the unit for one poll: one element per board position, the
     // readings for the positions in `polled`, empty for the others. Empty when the unit gave none.
     std::vector<BoardReadings> PollReadings(const std::vector<int32_t>& polled);
+    // False when the latest PollReadings asked the unit and no request got an answer, also when the
+    // unit's model is still unknown (it has never answered): its readings are failure values.
+    bool AnsweredLastPoll() const { return answeredLastPoll_; }
 
     const std::string& Address() const { return address_; }
     const std::string& Community() const { return community_; }
@@ -93,6 +96,7 @@ private:
     int selectedBoard_ = 0;
     bool modelUnknown_ = false;
     bool boardsChanged_ = false;
+    bool answeredLastPoll_ = true;
     std::chrono::microseconds timeout_;
     int retries_;
 

@@ -60,8 +60,10 @@ PollResult UnitTable::Poll(const PolledBoards& polled) {
     }
     PollResult result(pollers_.size());
     ForEachPoller([&](size_t i, UnitPoller& poller) { result[i] = poller.PollReadings(*positions[i]); });
+    silentIds_.clear();
     for (auto& [id, poller] : pollers_) {
         if (poller.TakeBoardsChanged()) changedIds_.push_back(id);
+        if (!poller.AnsweredLastPoll()) silentIds_.push_back(id);
     }
     return result;
 }

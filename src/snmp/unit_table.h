@@ -50,6 +50,8 @@ public:
 
     // The ids whose boards appeared in the latest Poll (a unit that came back), ascending.
     const std::vector<int>& ChangedIds() const { return changedIds_; }
+    // The ids of the units that answered no request of the latest Poll, ascending.
+    const std::vector<int>& SilentIds() const { return silentIds_; }
 
     BoardReadings ReadBoard(int id, int position);
     std::string BoardName(int id, int position) const;
@@ -71,6 +73,7 @@ private:
     const board_type::Catalogue& catalogue_;
     SnmpSettings settings_;
     std::vector<int> changedIds_;
+    std::vector<int> silentIds_;
 };
 
 }  // namespace kestal

@@ -1,6 +1,7 @@
 #include "store/db_store.h"
 
 #include <system_error>
+#include <utility>
 
 #include "catalogue/board_type.h"
 #include "store/file_keeping.h"
@@ -43,6 +44,7 @@ DbStore::~DbStore() {
 }
 
 void DbStore::PlaceRecord(const BoardList& boards, int id, const std::string& name) {
+    if (UnitDb* old = Find(id)) failures_.Add(old->TakeWriteFailures());
     records.erase(id);
     records.try_emplace(id, boards, name, rrdFolder, *catalogue_, *prompter_);
 }
@@ -60,10 +62,17 @@ void DbStore::RemoveUnit(int id) {
     auto it = records.find(id);
     if (it == records.end()) return;
     it->second.Release();
+    failures_.Add(it->second.TakeWriteFailures());
     records.erase(it);
 }
 
 void DbStore::Update(UnitDb& record, const UnitReadings& readings) { record.Update(readings); }
+
+WriteFailures DbStore::TakeWriteFailures() {
+    WriteFailures all = std::exchange(failures_, WriteFailures{});
+    for (auto& [id, record] : records) all.Add(record.TakeWriteFailures());
+    return all;
+}
 
 bool DbStore::SetFolder(const fs::path& workingFolder) {
     const fs::path newRrdFolder = workingFolder / "rrd";
@@ -119,8 +128,9 @@ void DbStore::LoadTypeLimits() {
 void DbStore::SaveTypeLimitFile(int32_t index) {
     auto it = typeLimits.find(index);
     const fs::path path = TypeLimitFilePath(index);
-    if (!RewriteFile(path, FormatLimitFile(index, it == typeLimits.end() ? Limits{} : it->second)))
-        DIAG_LOG(log_, warning) << "Cannot write " << path.string();
+    if (RewriteFile(path, FormatLimitFile(index, it == typeLimits.end() ? Limits{} : it->second))) return;
+    DIAG_LOG(log_, warning) << "Cannot write " << path.string();
+    failures_.Add(path.string() + ": cannot write the file");
 }
 
 void DbStore::SaveTypeLimits() {

@@ -48,6 +48,9 @@ public:
     // One update per current board of `record`.
     void Update(UnitDb& record, const UnitReadings& readings);
 
+    // What the store and its records could not write since the last call.
+    WriteFailures TakeWriteFailures();
+
     // Moves every unit folder to "<workingFolder>/rrd". Nothing happens when that is the current rrd
     // folder. The per-type limit files and the last graph picture stay in the old rrd folder. False when
     // some file could not be moved; the operator is told which unit folder keeps it.
@@ -77,6 +80,7 @@ private:
     const board_type::Catalogue* catalogue_;
     Prompter* prompter_;
     DiagLogger log_;
+    WriteFailures failures_;
 };
 
 }  // namespace kestal

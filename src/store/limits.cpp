@@ -37,12 +37,12 @@ Limits DefaultLimits(const board_type::Catalogue& catalogue, int32_t index) {
 
 LimitFile ReadLimitFile(const std::filesystem::path& path, int32_t index, const board_type::Catalogue& catalogue) {
     LimitFile file;
-    std::optional<std::vector<std::string>> lines = ReadLines(path);
+    int cutLine = 0;
+    std::optional<std::vector<std::string>> lines = ReadNumberLines(path, cutLine);
     if (!lines) {
         file.limits = DefaultLimits(catalogue, index);
         return file;
     }
-    DropTrailingBlankLines(*lines);
     std::optional<int> recordedIndex = lines->empty() ? std::nullopt : ParseLeadingInt((*lines)[0]);
     if (!recordedIndex) {
         file.badLine = 1;
@@ -56,6 +56,7 @@ LimitFile ReadLimitFile(const std::filesystem::path& path, int32_t index, const 
         return file;
     }
     file.limits = ReadNumberPairs<double>(*lines, 1, ParseLeadingDouble, file.badLine);
+    if (!file.badLine) file.badLine = cutLine;
     return file;
 }
 

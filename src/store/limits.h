@@ -23,8 +23,9 @@ using Limits = std::vector<LimitPair>;
 Limits DefaultLimits(const board_type::Catalogue& catalogue, int32_t index);
 
 // What reading a limit file gave. `badLine` is the 1-based number of the first line that is not a
-// number (or of a lower limit left without its upper one), 0 when the file was sound; the pairs before
-// it are kept, and a file whose first line is bad gives the defaults.
+// number (or of a lower limit left without its upper one, or of a last line without its line end),
+// 0 when the file was sound; the pairs before it are kept, and a file whose first line is bad gives
+// the defaults.
 struct LimitFile {
     Limits limits;
     int badLine = 0;

@@ -95,13 +95,20 @@ bool IsInside(const fs::path& inner, const fs::path& outer) {
 }  // namespace
 
 std::string UnitFolderName(const std::string& name) {
-    std::string safe = name;
-    for (char& c : safe) {
-        if (c == '/' || c == '\\' || c == '\0') c = ' ';
+    // A backslash starts every escape: no name that is kept as it is holds one, so no two names share
+    // a folder.
+    if (name.empty() || name == "." || name == "..") return "\\" + name;
+    std::string safe;
+    for (char c : name) {
+        if (c == '/' || c == '\\' || c == '\0') {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            safe += '\\';
+            safe += kHex[static_cast<unsigned char>(c) >> 4];
+            safe += kHex[static_cast<unsigned char>(c) & 0xF];
+        } else {
+            safe += c;
+        }
     }
-    if (safe.empty()) return " ";
-    if (safe == ".") return " ";
-    if (safe == "..") return "  ";
     return safe;
 }
 
@@ -120,11 +127,25 @@ UnitDb::UnitDb(const BoardList& boards, const std::string& unitName, const fs::p
     LoadLimits();
 }
 
-void UnitDb::TakeRrdError() {
+std::string UnitDb::TakeRrdError() {
     const char* error = rrd_get_error();
-    if (error && *error) DIAG_LOG(log, warning) << error;
+    std::string text = error ? error : "";
+    if (!text.empty()) DIAG_LOG(log, warning) << text;
     rrd_clear_error();
+    return text;
 }
+
+void UnitDb::WriteFailed(const fs::path& path, const std::string& why) {
+    failures_.Add(path.string() + (why.empty() ? std::string() : ": " + why));
+}
+
+void UnitDb::Rewrite(const fs::path& path, const std::string& content) {
+    if (RewriteFile(path, content)) return;
+    DIAG_LOG(log, warning) << "Cannot write " << path.string();
+    WriteFailed(path, "cannot write the file");
+}
+
+WriteFailures UnitDb::TakeWriteFailures() { return std::exchange(failures_, WriteFailures{}); }
 
 void UnitDb::CreateDatabases() {
     for (const BoardDb& board : boardDbs) {
@@ -137,10 +158,11 @@ void UnitDb::CreateDatabases() {
         std::vector<const char*> argv;
         for (const std::string& d : definitions) argv.push_back(d.c_str());
         // RRDtool's own default start: ten seconds ago, so that an update right away is accepted.
-        rrd_create_r2(board.path.c_str(), kStep, std::time(nullptr) - 10, /*no_overwrite=*/1,
-                      /*sources=*/nullptr, /*template=*/nullptr, static_cast<int>(argv.size()),
-                      argv.data());
-        TakeRrdError();
+        const int status = rrd_create_r2(board.path.c_str(), kStep, std::time(nullptr) - 10, /*no_overwrite=*/1,
+                                         /*sources=*/nullptr, /*template=*/nullptr, static_cast<int>(argv.size()),
+                                         argv.data());
+        const std::string error = TakeRrdError();
+        if (status != 0) WriteFailed(board.path, error);
     }
 }
 
@@ -152,8 +174,9 @@ void UnitDb::Update(const UnitReadings& readings, std::time_t now) {
         const BoardDb& board = boardDbs[f];
         std::string text = UpdateText(now, *board.type, readings[f]);
         const char* argv[] = {text.c_str()};
-        rrd_update_r(board.path.c_str(), nullptr, 1, argv);
-        TakeRrdError();
+        const int status = rrd_update_r(board.path.c_str(), nullptr, 1, argv);
+        const std::string error = TakeRrdError();
+        if (status != 0) WriteFailed(board.path, error);
     }
     SaveBoards();
     SaveLimits();
@@ -234,8 +257,7 @@ void UnitDb::SaveBoards() {
     std::vector<board_placement::RecordedBoard> boards;
     for (const BoardDb& board : boardDbs) boards.emplace_back(board.slot, board.type->index);
     const fs::path path = folder / board_placement::kRecordFileName;
-    if (!RewriteFile(path, board_placement::FormatRecord(boards)))
-        DIAG_LOG(log, warning) << "Cannot write " << path.string();
+    Rewrite(path, board_placement::FormatRecord(boards));
 }
 
 std::vector<board_placement::RecordedBoard> UnitDb::ReadBoardsRecord() {
@@ -298,8 +320,7 @@ void UnitDb::SaveLimits() {
         if (!OwnsLimitFile(i)) continue;
         const BoardDb& board = boardDbs[i];
         const fs::path path = LimitFilePath(board);
-        if (!RewriteFile(path, FormatLimitFile(board.type->index, limits[i])))
-            DIAG_LOG(log, warning) << "Cannot write " << path.string();
+        Rewrite(path, FormatLimitFile(board.type->index, limits[i]));
     }
 }
 

@@ -25,11 +25,13 @@
 #include "platform/prompter.h"
 #include "store/board_db.h"
 #include "store/limits.h"
+#include "store/write_failures.h"
 
 namespace kestal {
 
-// The folder name of a unit under the rrd folder: the unit's name with '/', '\\' and NUL replaced by a
-// blank, so that no name leads outside its own folder; "", "." and ".." become blanks as well.
+// The folder name of a unit under the rrd folder: the unit's name, so that no name leads outside its
+// own folder and no two names share one, with '/', '\\' and NUL written "\\2F", "\\5C", "\\00", and
+// "", "." and ".." written with a '\\' before them. Every other name is its own folder name.
 std::string UnitFolderName(const std::string& name);
 
 class UnitDb {
@@ -56,6 +58,9 @@ public:
 
     // Writes the board record and the limit files: what the record leaves behind when it is let go.
     void Release();
+
+    // What could not be written since the last call (databases, board record, limit files).
+    WriteFailures TakeWriteFailures();
 
     // The number of current boards: the positions before the former boards.
     size_t CurrentBoardCount() const { return boardDbs.size() - formerBoards.size(); }
@@ -87,14 +92,18 @@ public:
     DiagLogger log;
 
 private:
-    // Logs RRDtool's error text, if any, and clears it.
-    void TakeRrdError();
+    // Logs RRDtool's error text, if any, clears it and returns it.
+    std::string TakeRrdError();
+    void WriteFailed(const std::filesystem::path& path, const std::string& why);
+    // RewriteFile, with a failure logged and counted.
+    void Rewrite(const std::filesystem::path& path, const std::string& content);
     std::filesystem::path LimitFilePath(const BoardDb& board) const;
     // True for the first board of its slot in `boardDbs`: the one whose limits "<slot>.txt" holds.
     bool OwnsLimitFile(size_t position) const;
 
     const board_type::Catalogue* catalogue_;
     Prompter* prompter_;
+    WriteFailures failures_;
 };
 
 }  // namespace kestal

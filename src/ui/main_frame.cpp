@@ -192,6 +192,8 @@ void MainFrame::DoPoll(wxWindow* shownMeanwhile) {
     statusLine_->SetStatusText(ToWx(kLastPoll + FormatPollTime(report.time)), 0);
     grid_->ShowPoll(report.outOfLimits);
     Layout();
+    // A poll that could not store everything is no good poll: the operator learns of it at once.
+    if (report.writeFailures.count > 0) ShowNotice(WriteFailuresText(report.writeFailures), kCaptionWarning);
 }
 
 void MainFrame::OnPollButton(wxCommandEvent&) {

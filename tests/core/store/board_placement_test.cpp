@@ -115,6 +115,10 @@ TEST(BoardPlacement, RecordFileFormat) {
     EXPECT_EQ(file.badLine, 0);
     WriteFileBytes(tmp / "odd.txt", "3\n7\n5\n");
     EXPECT_EQ(board_placement::ReadRecordFile(tmp / "odd.txt").badLine, 3);
+    WriteFileBytes(tmp / "cut.txt", "3\n7\n5\n1");  // the type of slot 5 may be cut from 12
+    EXPECT_EQ(board_placement::ReadRecordFile(tmp / "cut.txt").badLine, 4);
+    WriteFileBytes(tmp / "blank.txt", "3\n7\n\n \n");  // blank lines at the end carry nothing
+    EXPECT_EQ(board_placement::ReadRecordFile(tmp / "blank.txt").badLine, 0);
     EXPECT_TRUE(board_placement::ReadRecordFile(tmp / "missing.txt").boards.empty());
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "core/store/store_fixture.h"
 #include "store/db_store.h"
 
@@ -116,14 +118,20 @@ TEST_F(StoreTest, FolderWithColonsAndCyrillicLettersWorksAlsoInGraphDefinitions)
 
 TEST_F(StoreTest, UnitNameCannotLeadOutsideTheRrdFolder) {
     struct Case { const char* name; const char* folder; };
-    const Case cases[] = {{"../up", ".. up"}, {"a/b\\c", "a b c"}, {"..", "  "}, {".", " "},
-                          {"", " "},          {"Узел 5", "Узел 5"}, {"x:y", "x:y"}};
-    for (const Case& c : cases) EXPECT_EQ(UnitFolderName(c.name), c.folder) << c.name;
-    EXPECT_EQ(UnitFolderName(std::string("a\0b", 3)), "a b");
+    // Before, "." and "" shared the folder " ", and "a/b" and "a b" the folder "a b".
+    const Case cases[] = {{"../up", "..\\2Fup"}, {"a/b\\c", "a\\2Fb\\5Cc"}, {"..", "\\.."}, {".", "\\."},
+                          {"", "\\"},             {" ", " "},                   {"a b", "a b"},     {"Узел 5", "Узел 5"},
+                          {"x:y", "x:y"},          {"...", "..."}};
+    std::set<std::string> folders;
+    for (const Case& c : cases) {
+        EXPECT_EQ(UnitFolderName(c.name), c.folder) << c.name;
+        EXPECT_TRUE(folders.insert(c.folder).second) << c.name;
+    }
+    EXPECT_EQ(UnitFolderName(std::string("a\0b", 3)), "a\\00b");
 
     DbStore store({{{3, alpha()}}, {{4, alpha()}}}, tmp.path(), {"../up", ".."}, {1, 2}, catalogue.types, prompter);
-    EXPECT_TRUE(fs::exists(Rrd(".. up/3.rrd")));
-    EXPECT_TRUE(fs::exists(Rrd("  /4.rrd")));
+    EXPECT_TRUE(fs::exists(Rrd("..\\2Fup/3.rrd")));
+    EXPECT_TRUE(fs::exists(Rrd("\\../4.rrd")));
     EXPECT_FALSE(fs::exists(tmp / "up"));
     EXPECT_FALSE(fs::exists(tmp / "4.rrd"));
 }

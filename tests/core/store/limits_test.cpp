@@ -74,6 +74,9 @@ TEST_F(StoreTest, DamagedLimitFileIsReadAsFarAsSoundAndKeptAside) {
         {"7\n1\nx\n", {}, 3},
         {"seven\n1\n2\n", Limits(3, LimitPair{0, 0}), 1},
         {"", Limits(3, LimitPair{0, 0}), 1},
+        // Cut short: before, these were rewritten with less and no copy kept.
+        {"7\r0\r30\r1\r2\r", {}, 1},          // old line ends of another system: one line
+        {"7\n0\n30\n1\n2", {{0, 30}, {1, 2}}, 5},  // the last value may be cut
     };
     int unit = 0;
     for (const Case& c : cases) {
