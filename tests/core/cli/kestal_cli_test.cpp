@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <regex>
 #include <thread>
@@ -129,6 +130,62 @@ TEST_F(KestalCli, PollStoresTheReadingsAndListsThoseOutsideTheirLimits) {
                           "Узел А\t2\tВходное напряжение, В\t48.00\t50.00\t60.00\t\\d\\d\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d\n"
                           "Узел Б\t1\tТемпература, °C\t31.00\t0.00\t30.00\t\\d\\d\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d\n");
     EXPECT_TRUE(std::regex_match(second.out, rows)) << second.out;
+}
+
+// Damaged files, folders in the place of files and units that do not answer: before, comments were
+// erased without a copy, a folder ended the program, a write that failed was reported as OK! and a
+// silent unit filled the grid with readings nobody measured.
+TEST_F(KestalCli, PollUnderDamageLosesNothingAndReportsEveryFailure) {
+    const std::string comments = CrLf({"[NodeList]", "[GroupNode]", "Север", "[NodeParam]", "1", "[Comment]", "питание",
+                                       "[/Comment]", "[/NodeParam]", "[/GroupNode]", "[/NodeList]"});
+    struct Case {
+        const char* name;
+        std::function<void(TestStation&)> prepare;
+        int status;
+        std::vector<std::string> inErr;   // texts the error output holds
+        std::string inOut;                // a text the output holds ("" for nothing to check)
+        std::function<void(const TestStation&)> check;
+    };
+    const std::vector<Case> cases{
+        {"NodeListGone",
+         [&](TestStation& s) {
+             std::filesystem::remove(s.file("data.ini"));
+             s.Write("comments.ini", Utf8ToCp1251(comments));
+         },
+         0, {"comments.ini", "«Север»"}, "OK!\n",
+         [&](const TestStation& s) { EXPECT_EQ(s.Read("comments.ini.damaged"), Utf8ToCp1251(comments)); }},
+        {"CommentsInUtf8", [&](TestStation& s) { s.Write("comments.ini", comments); }, 0, {"comments.ini"}, "",
+         [&](const TestStation& s) { EXPECT_EQ(s.Read("comments.ini.damaged"), comments); }},
+        {"FolderForABoardRecord",
+         [](TestStation& s) { std::filesystem::create_directories(s.rrd() / "Узел А" / "boards.txt"); }, 1,
+         {"Не удалось записать", "boards.txt"}, "", nullptr},
+        {"FolderForADatabase", [](TestStation& s) { std::filesystem::create_directories(s.rrd() / "Узел Б" / "1.rrd"); },
+         1, {"Не удалось записать", "1.rrd"}, "", nullptr},
+        {"NulInTheDatabaseFolderSetting", [](TestStation& s) { s.Write("config.ini", std::string("/tmp\0/x", 7)); }, 0,
+         {"config.ini", "нулевой байт"}, "OK!\n", [](const TestStation& s) { EXPECT_TRUE(std::filesystem::exists(s.rrd())); }},
+        {"SilentUnit",
+         [this](TestStation& s) {
+             s.Write("data.ini", Utf8ToCp1251(CrLf({"[GroupNode]", "Север", "1", Address(0), "Узел А", "4",
+                                                    LoopbackAddress(3) + ":" + std::to_string(sim_.port()), "Узел Г"})));
+         },
+         3, {}, "Узел Г\t\tНет ответа\tN/A\t\t\t", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestStation station;
+        station.Write("data.ini", station_.Read("data.ini"));
+        c.prepare(station);
+        const ProcessResult run = Cli(station, {"poll"});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        for (const std::string& text : c.inErr) EXPECT_NE(run.err.find(text), std::string::npos) << run.err;
+        if (!c.inOut.empty()) {
+            EXPECT_NE(run.out.find(c.inOut), std::string::npos) << run.out;
+        }
+        if (c.status == 1) {
+            EXPECT_EQ(run.out.find("OK!"), std::string::npos) << run.out;
+        }
+        if (c.check) c.check(station);
+    }
 }
 
 TEST_F(KestalCli, ImportMapReplacesTheNetworkAndPollsEveryBoard) {
