@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
         // The first round also writes every unit's board record and limit files; later rounds find
         // them unchanged.
         started = Clock::now();
-        for (auto& [id, record] : store.records) store.Update(record, readings);
+        for (auto& [id, record] : store.records) store.Update(record, readings, t);
         storeFirst = boards / Seconds(started);
         started = Clock::now();
         for (int r = 1; r <= rounds; ++r) {

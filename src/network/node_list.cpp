@@ -324,11 +324,11 @@ PollReport NodeList::Poll() {
 
     if (SyncBoards(ids, &report.readings)) report.treeChanged = true;
 
+    report.time = clock_();
     for (size_t i = 0; i < report.readings.size() && i < ids.size(); ++i) {
-        if (UnitDb* record = store_->Find(ids[i])) store_->Update(*record, report.readings[i]);
+        if (UnitDb* record = store_->Find(ids[i])) store_->Update(*record, report.readings[i], report.time);
     }
     report.writeFailures = store_->TakeWriteFailures();
-    report.time = std::time(nullptr);
     report.outOfLimits = OutOfLimitRecords(*this, report.readings, FormatPollTime(report.time), report.silentUnits);
     return report;
 }

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -140,6 +141,10 @@ public:
     // One poll round: every unit in ascending id, units that came back registered again, new boards
     // looked for, every reading stored, then judged against its board's limits.
     PollReport Poll();
+    // The clock that stamps the readings of a poll (seconds since 1970); the system's by default.
+    // Tests pass their own, so that two polls need not be a second apart.
+    using Clock = std::function<std::time_t()>;
+    void SetClock(Clock clock) { clock_ = std::move(clock); }
     // Looks for new boards on every unit; reports boards that appeared in a slot that held one before,
     // and registers every unit with new boards again, so that its store record keeps matching its
     // board list. True when boards appeared.
@@ -206,6 +211,7 @@ private:
     CheckedBoards checkedBoards_;
     int maxId_ = 0;
     bool imported_ = false;  // the groups came from a map: the polled-board file goes, not rewritten
+    Clock clock_ = [] { return std::time(nullptr); };
     NodeListFiles files_;
     std::unique_ptr<UnitTable> units_;
     std::unique_ptr<DbStore> store_;

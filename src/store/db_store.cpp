@@ -66,7 +66,7 @@ void DbStore::RemoveUnit(int id) {
     records.erase(it);
 }
 
-void DbStore::Update(UnitDb& record, const UnitReadings& readings) { record.Update(readings); }
+void DbStore::Update(UnitDb& record, const UnitReadings& readings, std::time_t now) { record.Update(readings, now); }
 
 WriteFailures DbStore::TakeWriteFailures() {
     WriteFailures all = std::exchange(failures_, WriteFailures{});

@@ -10,6 +10,7 @@
 // When the store is destroyed it writes the per-type limit files and lets every record go (each writes
 // its board record and limit files). Messages for the operator go through the Prompter.
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -45,8 +46,8 @@ public:
     // Lets the unit's record go; its files stay.
     void RemoveUnit(int id);
 
-    // One update per current board of `record`.
-    void Update(UnitDb& record, const UnitReadings& readings);
+    // One update per current board of `record`, stamped `now` (seconds since 1970).
+    void Update(UnitDb& record, const UnitReadings& readings, std::time_t now);
 
     // What the store and its records could not write since the last call.
     WriteFailures TakeWriteFailures();

@@ -43,7 +43,7 @@ TEST_F(DemoNetworkTest, FirstPollListsTheReadingsOutsideTheirLimits) {
         rows.push_back(FromWx(grid->GetCellValue(row, 0) + " " + grid->GetCellValue(row, 1) + " " +
                               grid->GetCellValue(row, 3)));
     EXPECT_EQ(rows, (std::vector<std::string>{"Москва-1 1 41.50", "Москва-1 5 62.00", "Москва-2 4 32.50",
-                                              "Тверь 2 39.50"}));
+                                              "Тверь 2 39.50", "Клин  N/A"}));
 }
 
 }  // namespace

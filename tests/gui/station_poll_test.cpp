@@ -46,9 +46,12 @@ protected:
         WriteNodeList({"[GroupNode]", "Север", "1", Address(0), "Узел А", "3", Address(2), "Узел В",
                        "[GroupNode]", "Юг", "2", Address(1), "Узел Б"});
         OpenWindow();
+        // rrdtool refuses two updates of one file within one second: each poll comes ten minutes later.
+        List().SetClock([this] { return now += 600; });
     }
 
     NodeList& List() { return frame->Tree()->GetNodeList(); }
+    std::time_t now = std::time(nullptr);
 
     std::vector<std::vector<std::string>> GridRows() const {
         std::vector<std::vector<std::string>> rows;
@@ -65,11 +68,6 @@ protected:
     void Poll() { Click(ButtonLabelled("Получить параметры")); }
 };
 
-// rrdtool refuses two updates of one file within one second.
-void WaitForTheNextSecond() {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    std::this_thread::sleep_for(1s - (now - std::chrono::duration_cast<std::chrono::seconds>(now)) + 50ms);
-}
 
 TEST_F(StationPollTest, TreeShowsGroupsUnitsAndBoardsWithStartTimes) {
     const std::vector<std::string> lines = TreeLines();
@@ -129,6 +127,8 @@ TEST_F(StationPollTest, PollListsReadingsOutsideTheirLimitsAndStoresEveryReading
                               {"Узел А", "2", "Температура, °C", "31.50", "0.00", "30.00", time},
                               {"Узел А", "5", "Температура, °C", "40.00", "-5.00", "5.00", time},
                               {"Узел Б", "4", "Напряжение платы, В", "3.30", "3.50", "4.00", time},
+                              // The silent unit: one row of its own, no readings nobody measured.
+                              {"Узел В", "", "Нет ответа", "N/A", "", "", time},
                           }));
     EXPECT_FALSE(frame->Grid()->OkShown());
 
@@ -137,11 +137,11 @@ TEST_F(StationPollTest, PollListsReadingsOutsideTheirLimitsAndStoresEveryReading
     EXPECT_EQ(testing::LastUpdate(rrd / "Узел А" / "2.rrd"), (std::vector<std::string>{"48", "12.1", "2.5", "31.5", "3000"}));
     EXPECT_EQ(testing::LastUpdate(rrd / "Узел Б" / "4.rrd"), (std::vector<std::string>{"45.2", "3.3", "8"}));
 
-    // Limits gone: the next poll shows "OK!" alone.
+    // Limits gone and the silent unit deleted: the next poll shows "OK!" alone.
+    List().RemoveNode(3);
     List().SetBound(1, 0, 3, 0, 0);
     List().SetBound(1, 1, 0, 0, 0);
     List().SetBound(2, 0, 1, 0, 0);
-    WaitForTheNextSecond();
     Poll();
     EXPECT_EQ(GridRows(), (std::vector<Row>{{"OK!", "", "", "", "", "", ""}}));
     EXPECT_TRUE(frame->Grid()->OkShown());
@@ -153,7 +153,6 @@ TEST_F(StationPollTest, PollThatFindsANewBoardRebuildsTheTree) {
     EXPECT_EQ(TreeLines(), before) << "a poll without new boards leaves the tree as it was";
 
     ASSERT_TRUE(sim->Signal());  // unit 1 gets a power board in slot 7
-    WaitForTheNextSecond();
     Poll();
     const std::vector<std::string> after = TreeLines();
     ASSERT_EQ(after.size(), 9u);

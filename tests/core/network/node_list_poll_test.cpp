@@ -3,8 +3,7 @@
 // what they must.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
+#include <ctime>
 
 #include "core/network/test_station.h"
 #include "network/node_list.h"
@@ -26,13 +25,6 @@ using testing::RecordingPrompter;
 using testing::TestStation;
 using testing::UnitSimProcess;
 using Values = std::vector<std::string>;
-
-// rrdtool refuses two updates of one file within one second.
-void WaitForTheNextSecond() {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    const auto intoSecond = now - std::chrono::duration_cast<std::chrono::seconds>(now);
-    std::this_thread::sleep_for(std::chrono::seconds(1) - intoSecond + std::chrono::milliseconds(50));
-}
 
 // Unit 1 (Север): a power board in slot 2 and a switch in slot 5; a second power board appears in the
 // free slot 3 at the first signal. Unit 2 (Юг): silent until the first signal. Unit 3 (Запад): a switch
@@ -65,6 +57,8 @@ TEST(NodeListPoll, StoresEveryReadingInItsOwnBoardsDatabase) {
     RecordingPrompter prompter;
     {
         NodeList list(station.path(), prompter, FastSnmp());
+        std::time_t now = std::time(nullptr);
+        list.SetClock([&now] { return now; });
         EXPECT_EQ(list.Boards(1).size(), 2u);
         EXPECT_TRUE(list.Boards(2).empty());
         list.SetBound(3, 0, 0, 0, 30);  // the switch of unit 3 reads 45.2 degrees
@@ -88,7 +82,7 @@ TEST(NodeListPoll, StoresEveryReadingInItsOwnBoardsDatabase) {
         EXPECT_EQ(LastUpdate(unitA / "3.rrd"), Values(5, "U"));
         EXPECT_EQ(LastUpdate(unitA / "5.rrd"), (Values{"40", "3.3", "4"}));
 
-        WaitForTheNextSecond();
+        now += 600;  // rrdtool refuses two updates of one file within one second
         const PollReport secondPoll = list.Poll();
         EXPECT_FALSE(secondPoll.treeChanged);
         const PollResult& second = secondPoll.readings;
