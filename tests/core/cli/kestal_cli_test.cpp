@@ -188,6 +188,38 @@ TEST_F(KestalCli, PollUnderDamageLosesNothingAndReportsEveryFailure) {
     }
 }
 
+// A poll killed at any moment (a crash, a power cut) leaves every file whole: the one it had or the
+// one it was writing, never half of it; and the next poll works.
+TEST_F(KestalCli, PollKilledAtAnyMomentLeavesEveryFileWhole) {
+    ProcessResult first = Cli(station_, {"poll"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    // Without databases (RRDtool updates them in place) and the atomic writer's temporary files.
+    auto wholeFiles = [this] {
+        std::map<std::string, std::string> files = StationFiles(station_);
+        std::erase_if(files, [](const auto& file) {
+            const std::string name = std::filesystem::path(file.first).filename().string();
+            return name.ends_with(".rrd") || name.starts_with(".");
+        });
+        return files;
+    };
+    const std::map<std::string, std::string> expected = wholeFiles();
+    ASSERT_TRUE(expected.count("data/checked.ini") && expected.count("rrd/Узел А/boards.txt"));
+    for (int delay : {1, 15, 30, 45, 60, 80, 100, 130, 160, 200, 250, 300}) {
+        SCOPED_TRACE("killed after " + std::to_string(delay) + " ms");
+        // The wait of RunProcess ends in SIGKILL.
+        RunProcess({kCli, "--station", station_.path().string(), "poll"}, std::chrono::milliseconds(delay));
+        EXPECT_EQ(wholeFiles(), expected);
+        for (const char* database : {"Узел А/2.rrd", "Узел А/5.rrd", "Узел Б/1.rrd"}) {
+            const ProcessResult info = RunProcess({"/usr/bin/rrdtool", "info", (station_.rrd() / database).string()});
+            EXPECT_EQ(info.status, 0) << database << ": " << info.err;
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // one update per second and file
+    ProcessResult next = Cli(station_, {"poll"});
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_EQ(next.out, "OK!\n");
+}
+
 TEST_F(KestalCli, ImportMapReplacesTheNetworkAndPollsEveryBoard) {
     station_.Write("checked.ini", CrLf({"[Node]", "1"}));
     const std::filesystem::path map = station_.path() / "карта.ini";
