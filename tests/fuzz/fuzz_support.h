@@ -12,6 +12,10 @@
 
 namespace kestal::fuzz {
 
+// The readers report through return values; anything logged (a poller's warnings) is dropped, so that
+// a target prints nothing while it finds nothing.
+inline void DropLogRecords() { boost::log::core::get()->set_logging_enabled(false); }
+
 // Never destroyed, so that the exit handler that removes the folder can still name it.
 inline const std::filesystem::path& PrivateFolder() {
     static const std::filesystem::path* folder = [] {
@@ -22,9 +26,7 @@ inline const std::filesystem::path& PrivateFolder() {
             std::error_code ec;
             std::filesystem::remove_all(PrivateFolder(), ec);
         });
-        // The readers report through return values; anything logged (a poller's warnings) is dropped
-        // so that a target prints nothing while it finds nothing.
-        boost::log::core::get()->set_logging_enabled(false);
+        DropLogRecords();
         return made;
     }();
     return *folder;
