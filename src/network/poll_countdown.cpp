@@ -3,6 +3,7 @@
 #include <cctype>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <system_error>
 #include <vector>
 
@@ -47,7 +48,8 @@ std::string FormatCountdown(int minutesLeft, int secondsLeft) {
 }
 
 bool PollCountdown::Tick() {
-    --secondsLeft;
+    // A timer file may give any int; the least one is overdue already and must not wrap round.
+    if (secondsLeft > std::numeric_limits<int>::min()) --secondsLeft;
     if (secondsLeft < 0 && minutesLeft > 0) {
         secondsLeft = 59;
         --minutesLeft;
