@@ -14,6 +14,7 @@ PACKAGES=(
   librrd-dev rrdtool rrdcached
   libsnmp-dev snmp snmpd snmpsim
   xvfb xauth imagemagick libx11-dev fonts-dejavu-core
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,6 +1,7 @@
 #include "network/poll_countdown.h"
 
 #include <cctype>
+#include <limits>
 #include <vector>
 
 #include "platform/atomic_file.h"
@@ -44,7 +45,8 @@ std::string FormatCountdown(int minutesLeft, int secondsLeft) {
 }
 
 bool PollCountdown::Tick() {
-    --secondsLeft;
+    // A timer file may give any int; the least one is overdue already and must not wrap round.
+    if (secondsLeft > std::numeric_limits<int>::min()) --secondsLeft;
     if (secondsLeft < 0 && minutesLeft > 0) {
         secondsLeft = 59;
         --minutesLeft;

@@ -59,25 +59,14 @@ SnmpRequest::SnmpRequest(const std::vector<std::string>& oids, int pduType, cons
                          const std::string& community, std::chrono::microseconds timeout, int retries)
     : oidCount_(static_cast<int>(oids.size())), pduType_(pduType), address_(address) {
     StartSnmpLibrary();
+    if (!ParseOids(oids)) return;
 
     netsnmp_pdu* pdu = snmp_pdu_create(pduType_);
     if (!pdu) {
         status_ = kSnmpStatusError;
         return;
     }
-    for (const std::string& text : oids) {
-        oid parsed[MAX_OID_LEN];
-        size_t length = MAX_OID_LEN;
-        if (!snmp_parse_oid(text.c_str(), parsed, &length)) {
-            // The station has no console: the library's complaint goes to the diagnostic log.
-            DIAG_LOG(log_, warning) << address_ << " bad OID " << text;
-            snmp_free_pdu(pdu);
-            status_ = kSnmpStatusError;
-            return;
-        }
-        snmp_add_null_var(pdu, parsed, length);
-        asked_.emplace_back(parsed, parsed + length);
-    }
+    for (const std::vector<unsigned long>& name : asked_) snmp_add_null_var(pdu, name.data(), name.size());
 
     if (!ParseUnitAddress(address_)) {
         snmp_free_pdu(pdu);
@@ -102,15 +91,47 @@ SnmpRequest::SnmpRequest(const std::vector<std::string>& oids, int pduType, cons
         return;
     }
 
-    status_ = snmp_sess_synch_response(handle_, pdu, &response_);  // takes the request PDU
-    if (status_ != STAT_SUCCESS && response_) {
-        snmp_free_pdu(response_);
-        response_ = nullptr;
+    snmp_pdu* response = nullptr;
+    status_ = snmp_sess_synch_response(handle_, pdu, &response);  // takes the request PDU
+    if (status_ != STAT_SUCCESS && response) {
+        snmp_free_pdu(response);
+        response = nullptr;
     }
-    if (response_) {
-        for (netsnmp_variable_list* var = response_->variables; var; var = var->next_variable)
-            bindings_.push_back(ViewOf(*var));
+    TakeResponse(response);
+}
+
+SnmpRequest::SnmpRequest(const std::vector<std::string>& oids, int pduType, const std::string& address,
+                         snmp_pdu* response)
+    : oidCount_(static_cast<int>(oids.size())), pduType_(pduType), address_(address) {
+    StartSnmpLibrary();
+    if (!ParseOids(oids)) {
+        if (response) snmp_free_pdu(response);
+        return;
     }
+    status_ = response ? kSnmpStatusSuccess : kSnmpStatusTimeout;
+    TakeResponse(response);
+}
+
+bool SnmpRequest::ParseOids(const std::vector<std::string>& oids) {
+    for (const std::string& text : oids) {
+        oid parsed[MAX_OID_LEN];
+        size_t length = MAX_OID_LEN;
+        if (!snmp_parse_oid(text.c_str(), parsed, &length)) {
+            // The station has no console: the library's complaint goes to the diagnostic log.
+            DIAG_LOG(log_, warning) << address_ << " bad OID " << text;
+            status_ = kSnmpStatusError;
+            return false;
+        }
+        asked_.emplace_back(parsed, parsed + length);
+    }
+    return true;
+}
+
+void SnmpRequest::TakeResponse(snmp_pdu* response) {
+    response_ = response;
+    if (!response_) return;
+    for (netsnmp_variable_list* var = response_->variables; var; var = var->next_variable)
+        bindings_.push_back(ViewOf(*var));
 }
 
 SnmpRequest::~SnmpRequest() {

@@ -53,6 +53,11 @@ public:
     SnmpRequest(const std::vector<std::string>& oids, int pduType, const std::string& address,
                 const std::string& community, std::chrono::microseconds timeout = kSnmpTimeout,
                 int retries = kSnmpRetries);
+    // A request whose answer came by other means than the network, for the code that interprets
+    // answers: `response`, a decoded response PDU (owned from here on), stands for what the unit
+    // sent, and null for no answer (a timeout). Sends nothing.
+    SnmpRequest(const std::vector<std::string>& oids, int pduType, const std::string& address,
+                snmp_pdu* response);
     ~SnmpRequest();
     SnmpRequest(const SnmpRequest&) = delete;
     SnmpRequest& operator=(const SnmpRequest&) = delete;
@@ -80,6 +85,11 @@ public:
     DiagLogger& Log() { return log_; }
 
 private:
+    // Fills asked_ with the OIDs; false, logged, at the first one that is not an OID.
+    bool ParseOids(const std::vector<std::string>& oids);
+    // Takes the response (null for none) and views its bindings.
+    void TakeResponse(snmp_pdu* response);
+
     snmp_pdu* response_ = nullptr;
     void* handle_ = nullptr;  // the library's single session
     int status_ = kSnmpStatusSuccess;

@@ -51,12 +51,13 @@ std::string TextUpToZero(std::span<const unsigned char> bytes) {
 }  // namespace
 
 UnitPoller::UnitPoller(std::string address, const board_type::Catalogue& catalogue,
-                       const SnmpSettings& settings)
+                       const SnmpSettings& settings, SnmpExchange exchange)
     : community_(settings.community),
       address_(std::move(address)),
       catalogue_(&catalogue),
       timeout_(settings.timeout),
-      retries_(settings.retries) {
+      retries_(settings.retries),
+      exchange_(std::move(exchange)) {
     const int model = DiscoverModel();
     if (model == -1) {
         modelUnknown_ = true;
@@ -65,10 +66,15 @@ UnitPoller::UnitPoller(std::string address, const board_type::Catalogue& catalog
     }
 }
 
+std::unique_ptr<SnmpRequest> UnitPoller::Ask(const std::vector<std::string>& oids, int pduType) const {
+    if (exchange_) return exchange_(oids, pduType);
+    return std::make_unique<SnmpRequest>(oids, pduType, address_, community_, timeout_, retries_);
+}
+
 int UnitPoller::DiscoverModel() {
     if (!ParseUnitAddress(address_)) return -1;
-    SnmpRequest request({kEnterpriseRoot}, kSnmpGetNext, address_, community_, timeout_, retries_);
-    const SnmpBinding* first = request.Answer(0);
+    const auto request = Ask({kEnterpriseRoot}, kSnmpGetNext);
+    const SnmpBinding* first = request->Answer(0);
     if (!first || first->name.size() <= kModelPosition) return -1;
     const unsigned long model = first->name[kModelPosition];
     if (model > static_cast<unsigned long>(INT_MAX)) return -1;
@@ -76,12 +82,12 @@ int UnitPoller::DiscoverModel() {
 }
 
 bool UnitPoller::Probe() {
-    SnmpRequest request({kEnterpriseRoot}, kSnmpGetNext, address_, community_, timeout_, retries_);
-    if (request.Failed()) {
-        DIAG_LOG(request.Log(), info) << address_ << " disabled";
+    const auto request = Ask({kEnterpriseRoot}, kSnmpGetNext);
+    if (request->Failed()) {
+        DIAG_LOG(request->Log(), info) << address_ << " disabled";
         return false;
     }
-    DIAG_LOG(request.Log(), trace) << address_ << " active";
+    DIAG_LOG(request->Log(), trace) << address_ << " active";
     return true;
 }
 
@@ -112,17 +118,17 @@ BoardList UnitPoller::FetchBoards() {
     }
     BoardList added;
     if (!oids.empty()) {
-        SnmpRequest request(oids, kSnmpGetNext, address_, community_, timeout_, retries_);
-        if (request.Failed()) {
-            DIAG_LOG(request.Log(), warning)
-                << address_ << " boards get ERROR " << request.Status() << ' '
-                << (request.HasResponse() ? std::to_string(request.ErrorIndex()) : std::string());
+        const auto request = Ask(oids, kSnmpGetNext);
+        if (request->Failed()) {
+            DIAG_LOG(request->Log(), warning)
+                << address_ << " boards get ERROR " << request->Status() << ' '
+                << (request->HasResponse() ? std::to_string(request->ErrorIndex()) : std::string());
         } else {
             // A name counts only under this unit's base, for a slot of 1 to 25 that is neither known
             // nor already found in this answer: a unit lacking a slot's start object answers two
             // GETNEXTs with the same name, and that board must not take two positions.
             const std::vector<unsigned long> base = SubIdentifiers(baseOid_);
-            for (const SnmpBinding& binding : request.Bindings()) {
+            for (const SnmpBinding& binding : request->Bindings()) {
                 if (binding.name.size() <= kNamePosition || binding.name[kNamePosition] != kNameColumn)
                     continue;
                 if (!StartsWith(binding.name, base) || binding.type != kAsnOctetString) continue;
@@ -137,7 +143,7 @@ BoardList UnitPoller::FetchBoards() {
                 if (const board_type::BoardType* type = board_type::FindBoardTypeByName(*catalogue_, name))
                     added.push_back({s, type});
             }
-            DIAG_LOG(request.Log(), trace) << address_ << " boards get OK " << added.size();
+            DIAG_LOG(request->Log(), trace) << address_ << " boards get OK " << added.size();
             MergeBoards(added);
         }
     }
@@ -171,14 +177,14 @@ std::vector<std::string> UnitPoller::FetchBoardNames() {
     if (boards_.empty()) return {};
     std::vector<std::string> oids;
     for (const UnitBoard& board : boards_) oids.push_back(SlotOid(board.slot, kSlotNameTail));
-    SnmpRequest request(oids, kSnmpGet, address_, community_, timeout_, retries_);
-    if (request.Failed()) return {};
+    const auto request = Ask(oids, kSnmpGet);
+    if (request->Failed()) return {};
     std::vector<std::string> names;
     for (size_t i = 0; i < oids.size(); ++i) {
-        const SnmpBinding* binding = request.Answer(i);
+        const SnmpBinding* binding = request->Answer(i);
         names.push_back(binding ? TextUpToZero(binding->bytes) : std::string());
     }
-    DIAG_LOG(request.Log(), trace) << address_ << " all boards names get OK " << names.size();
+    DIAG_LOG(request->Log(), trace) << address_ << " all boards names get OK " << names.size();
     return names;
 }
 
@@ -189,9 +195,9 @@ std::string UnitPoller::BoardNameAt(int position) const {
 
 int64_t UnitPoller::StartTime() {
     if (modelUnknown_) return 0;
-    SnmpRequest request({kUpTimeOid}, kSnmpGet, address_, community_, timeout_, retries_);
-    if (request.Failed()) return 0;
-    const SnmpBinding* binding = request.Answer(0);
+    const auto request = Ask({kUpTimeOid}, kSnmpGet);
+    if (request->Failed()) return 0;
+    const SnmpBinding* binding = request->Answer(0);
     const bool usable = binding && binding->length > 0 && binding->number &&
                         (binding->type == kAsnInteger || binding->type == kAsnTimeTicks ||
                          binding->type == kAsnInteger64);
@@ -202,10 +208,10 @@ int64_t UnitPoller::StartTime() {
                               ? int64_t(uint32_t(*binding->number & 0xFFFFFFFF))
                               : int64_t(int32_t(uint32_t(*binding->number & 0xFFFFFFFF)));
     if (ticks < 0) {
-        DIAG_LOG(request.Log(), warning) << address_ << " runtime get BAD";
+        DIAG_LOG(request->Log(), warning) << address_ << " runtime get BAD";
         return 0;
     }
-    DIAG_LOG(request.Log(), trace) << address_ << " runtime get OK";
+    DIAG_LOG(request->Log(), trace) << address_ << " runtime get OK";
     const int64_t seconds = ticks / 100;
     if (seconds == 0) return 0;
     return static_cast<int64_t>(std::time(nullptr)) - seconds;
@@ -217,19 +223,18 @@ BoardReadings UnitPoller::ReadBoard(int position) {
     BoardReadings readings;
     if (board.type->sfp) {
         for (const char* tail : {kModule1Tail, kModule2Tail}) {
-            SnmpRequest request({SlotOid(board.slot, tail)}, kSnmpGet, address_, community_, timeout_,
-                                retries_);
-            const ModuleReadings module = DecodeModulePage(request);
-            if (request.HasResponse()) answeredLastPoll_ = true;
+            const auto request = Ask({SlotOid(board.slot, tail)}, kSnmpGet);
+            const ModuleReadings module = DecodeModulePage(*request);
+            if (request->HasResponse()) answeredLastPoll_ = true;
             readings.insert(readings.end(), module.begin(), module.end());
         }
     } else if (!board.type->params.empty()) {
         std::vector<std::string> oids;
         for (const board_type::BoardParam& param : board.type->params)
             oids.push_back(SlotOid(board.slot, param.oid));
-        SnmpRequest request(oids, kSnmpGet, address_, community_, timeout_, retries_);
-        if (request.HasResponse()) answeredLastPoll_ = true;
-        const std::vector<int32_t> values = request.IntValues();
+        const auto request = Ask(oids, kSnmpGet);
+        if (request->HasResponse()) answeredLastPoll_ = true;
+        const std::vector<int32_t> values = request->IntValues();
         for (size_t i = 0; i < values.size(); ++i) {
             double value = values[i];
             if (board.type->params[i].rule) value /= *board.type->params[i].rule;

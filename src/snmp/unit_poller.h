@@ -13,6 +13,8 @@
 // poller is used by one thread at a time. The community is sent with every request and never logged.
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -28,12 +30,20 @@ inline constexpr const char* kUpTimeOid = ".1.3.6.1.2.1.1.3.0";
 inline constexpr int kFirstSlot = 1;
 inline constexpr int kLastSlot = 25;
 
+class SnmpRequest;
+
+// Sends one request of the poller and gives back the finished exchange. A poller without one asks its
+// unit over the network; one given here answers from elsewhere (answers decoded from bytes), so that
+// the interpretation of answers runs without a unit.
+using SnmpExchange =
+    std::function<std::unique_ptr<SnmpRequest>(const std::vector<std::string>& oids, int pduType)>;
+
 class UnitPoller {
 public:
     // A new poller asks the unit for its model at once. `settings` gives the community the unit is
     // asked with (until SetCommunity) and the request timing.
     UnitPoller(std::string address, const board_type::Catalogue& catalogue,
-               const SnmpSettings& settings);
+               const SnmpSettings& settings, SnmpExchange exchange = {});
 
     // The model number (8th sub-identifier of the first OID after the enterprise root), or -1 when
     // the address breaks the unit address rule (no request then) or the unit gives no usable answer.
@@ -99,6 +109,10 @@ private:
     bool answeredLastPoll_ = true;
     std::chrono::microseconds timeout_;
     int retries_;
+    SnmpExchange exchange_;
+
+    // One request to the unit, through exchange_ when the poller has one.
+    std::unique_ptr<SnmpRequest> Ask(const std::vector<std::string>& oids, int pduType) const;
 
     bool IsKnownSlot(int slot) const;
     // Adds boards of new slots in slot order; the last readings and the selected board keep to their

@@ -1,6 +1,7 @@
 // The poll timer's countdown and its file, without a window.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,16 @@ TEST(PollCountdown, ADayShows1439Minutes59) {
     countdown.Restart();
     countdown.Tick();
     EXPECT_EQ(countdown.Text(), "1439:59");
+}
+
+// The seconds of a countdown read from a file may be any int: the least one is overdue, not a countdown of
+// 68 years after wrapping round.
+TEST(PollCountdown, TheLeastSecondsCountAsOverdue) {
+    PollCountdown minutesLeft{5, 2, std::numeric_limits<int>::min()};
+    EXPECT_FALSE(minutesLeft.Tick());
+    EXPECT_EQ(minutesLeft.Text(), "1:59");
+    PollCountdown noMinutesLeft{5, 0, std::numeric_limits<int>::min()};
+    EXPECT_TRUE(noMinutesLeft.Tick());
 }
 
 TEST(PollCountdown, FileRoundTripHoldsPeriodAndCountdownWithoutFinalLineEnd) {

@@ -4,7 +4,11 @@
 #include <algorithm>
 #include <ctime>
 
+#include <net-snmp/net-snmp-config.h>
+#include <net-snmp/net-snmp-includes.h>
+
 #include "catalogue/board_type.h"
+#include "snmp/snmp_request.h"
 #include "snmp/unit_table.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
@@ -393,6 +397,40 @@ TEST_F(UnitQueries, ConcurrentUnitsGiveTheSameResultsInIdOrder) {
             EXPECT_GT(starts[k], starts[k - 1]) << unit;  // less up time: started later
         }
     }
+}
+
+// A poller given an exchange asks through it alone, and reads the answers it hands back as answers from
+// the network: here a unit of model 9 with no board name known and no up time.
+TEST(UnitPollerExchange, AsksThroughTheExchangeItWasGiven) {
+    const board_type::Catalogue catalogue = TestCatalogue();
+    std::vector<std::pair<std::vector<std::string>, int>> asked;
+    const auto answer = [&asked](const std::vector<std::string>& oids, int pduType) {
+        asked.emplace_back(oids, pduType);
+        netsnmp_pdu* response = nullptr;
+        if (asked.size() == 1) {
+            response = snmp_pdu_create(SNMP_MSG_RESPONSE);
+            response->errstat = SNMP_ERR_NOERROR;
+            response->errindex = 0;
+            const oid name[] = {1, 3, 6, 1, 4, 1, 32109, 9, 4, 1, 1, 0};
+            const long value = 1;
+            snmp_pdu_add_variable(response, name, std::size(name), ASN_INTEGER, &value, sizeof value);
+        }
+        return std::make_unique<SnmpRequest>(oids, pduType, "127.0.0.1", response);
+    };
+    // An address nobody answers at: a request that went on the wire would not come back with model 9.
+    UnitPoller poller("127.0.0.1:1", catalogue, Settings(), answer);
+    EXPECT_EQ(poller.BaseOid(), ".1.3.6.1.4.1.32109.9.4");
+    EXPECT_EQ(poller.StartTime(), 0);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], std::make_pair(std::vector<std::string>{kEnterpriseRoot}, kSnmpGetNext));
+    EXPECT_EQ(asked[1], std::make_pair(std::vector<std::string>{kUpTimeOid}, kSnmpGet));
+}
+
+TEST(SnmpRequest, NoResponseHandedInIsATimeout) {
+    SnmpRequest request({kUpTimeOid, kEnterpriseRoot}, kSnmpGet, "127.0.0.1", nullptr);
+    EXPECT_TRUE(request.Failed());
+    EXPECT_EQ(request.Status(), kSnmpStatusTimeout);
+    EXPECT_EQ(request.IntValues(), (std::vector<int32_t>{-1, -1}));
 }
 
 }  // namespace
