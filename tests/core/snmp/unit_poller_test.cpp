@@ -426,6 +426,33 @@ TEST(UnitPollerExchange, AsksThroughTheExchangeItWasGiven) {
     EXPECT_EQ(asked[1], std::make_pair(std::vector<std::string>{kUpTimeOid}, kSnmpGet));
 }
 
+// Before, an up time of type Integer64 (74) was refused as "runtime get BAD" although the rule takes it.
+TEST(UnitPollerExchange, AnInteger64UpTimeGivesTheStart) {
+    const board_type::Catalogue catalogue = TestCatalogue();
+    const auto answer = [](const std::vector<std::string>& oids, int pduType) {
+        netsnmp_pdu* response = snmp_pdu_create(SNMP_MSG_RESPONSE);
+        response->errstat = SNMP_ERR_NOERROR;
+        if (oids == std::vector<std::string>{kUpTimeOid}) {
+            const oid name[] = {1, 3, 6, 1, 2, 1, 1, 3, 0};
+            const counter64 ticks{0, 12345};  // 123.45 s
+            // Stored as the library holds 64-bit values, then marked with the type the unit sent.
+            netsnmp_variable_list* var =
+                snmp_pdu_add_variable(response, name, std::size(name), ASN_COUNTER64, &ticks, sizeof ticks);
+            var->type = ASN_INTEGER64;
+        } else {
+            const oid name[] = {1, 3, 6, 1, 4, 1, 32109, 9, 4, 1, 1, 0};
+            const long value = 1;
+            snmp_pdu_add_variable(response, name, std::size(name), ASN_INTEGER, &value, sizeof value);
+        }
+        return std::make_unique<SnmpRequest>(oids, pduType, "127.0.0.1", response);
+    };
+    UnitPoller poller("127.0.0.1:1", catalogue, Settings(), answer);
+    const int64_t before = std::time(nullptr);
+    const int64_t start = poller.StartTime();
+    EXPECT_GE(start, before - 123);
+    EXPECT_LE(start, std::time(nullptr) - 123);
+}
+
 TEST(SnmpRequest, NoResponseHandedInIsATimeout) {
     SnmpRequest request({kUpTimeOid, kEnterpriseRoot}, kSnmpGet, "127.0.0.1", nullptr);
     EXPECT_TRUE(request.Failed());
