@@ -328,7 +328,8 @@ PollReport NodeList::Poll() {
     for (size_t i = 0; i < report.readings.size() && i < ids.size(); ++i) {
         if (UnitDb* record = store_->Find(ids[i])) store_->Update(*record, report.readings[i], report.time);
     }
-    report.writeFailures = store_->TakeWriteFailures();
+    report.writeFailures = files_.TakeWriteFailures();  // the list's own files, written since the last poll
+    report.writeFailures.Add(store_->TakeWriteFailures());
     report.outOfLimits = OutOfLimitRecords(*this, report.readings, FormatPollTime(report.time), report.silentUnits);
     return report;
 }

@@ -50,7 +50,7 @@ struct PollReport {
     std::time_t time = 0;             // when the poll ended
     bool treeChanged = false;         // boards appeared: the tree must be built anew
     std::vector<int> silentUnits;     // ids of the units that answered no request of the poll
-    WriteFailures writeFailures;      // databases and files that could not be written (also at start)
+    WriteFailures writeFailures;      // databases and files that could not be written since the last poll
 };
 
 class NodeList {

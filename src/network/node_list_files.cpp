@@ -79,6 +79,7 @@ bool NodeListFiles::Write(ListFile& file, const std::string& content, bool evenU
     }
     if (WriteFileAtomically(file.path, content)) return true;
     DIAG_LOG(log_, warning) << "Cannot write " << file.path.string();
+    failures_.Add(file.path.string() + ": cannot write the file");
     return false;
 }
 

@@ -8,12 +8,14 @@
 // files were read (MarkRead): a node list whose catalogue could not be loaded never touches them.
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "network/node_list_file.h"
 #include "network/node_param.h"
 #include "network/side_files.h"
 #include "platform/diag_log.h"
 #include "platform/prompter.h"
+#include "store/write_failures.h"
 
 namespace kestal {
 
@@ -48,6 +50,9 @@ public:
     // Removes checked.ini, so that the next node list polls every board of every unit.
     void RemoveChecked();
 
+    // The files that could not be written since the last call (each also in the log).
+    WriteFailures TakeWriteFailures() { return std::exchange(failures_, WriteFailures{}); }
+
 private:
     // A file of the list and whether it was found damaged (then it is set aside before a write).
     struct ListFile {
@@ -65,6 +70,7 @@ private:
     ListFile comments_;
     ListFile checked_;
     ListFile dbFolder_;
+    WriteFailures failures_;
 };
 
 }  // namespace kestal
