@@ -23,11 +23,12 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
     }
 }
 
-std::optional<std::vector<std::string>> ReadLines(const std::filesystem::path& path) {
-    std::optional<std::string> text = ReadWholeFile(path);
-    if (!text) return std::nullopt;
+namespace {
+
+// The lines of a text, each without its "\n" and a trailing "\r".
+std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
-    std::istringstream in(*text);
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -36,16 +37,22 @@ std::optional<std::vector<std::string>> ReadLines(const std::filesystem::path& p
     return lines;
 }
 
+}  // namespace
+
+std::optional<std::vector<std::string>> ReadLines(const std::filesystem::path& path) {
+    std::optional<std::string> text = ReadWholeFile(path);
+    if (!text) return std::nullopt;
+    return SplitLines(*text);
+}
+
 std::optional<std::vector<std::string>> ReadNumberLines(const std::filesystem::path& path, int& cutLine) {
     cutLine = 0;
-    std::optional<std::vector<std::string>> lines = ReadLines(path);
-    if (!lines) return lines;
-    const size_t count = lines->size();
-    DropTrailingBlankLines(*lines);
-    if (!lines->empty() && lines->size() == count) {
-        const std::optional<std::string> text = ReadWholeFile(path);
-        if (text && !text->empty() && text->back() != '\n') cutLine = static_cast<int>(count);
-    }
+    std::optional<std::string> text = ReadWholeFile(path);
+    if (!text) return std::nullopt;
+    std::vector<std::string> lines = SplitLines(*text);
+    const size_t count = lines.size();
+    DropTrailingBlankLines(lines);
+    if (!lines.empty() && lines.size() == count && text->back() != '\n') cutLine = static_cast<int>(count);
     return lines;
 }
 
