@@ -259,6 +259,10 @@ std::string NodeList::Community(int id) const { return units_->Community(id); }
 
 void NodeList::SetCommunity(int id, const std::string& community) { units_->SetCommunity(id, community); }
 
+int NodeList::SelectedBoard(int id) const { return units_->SelectedBoard(id); }
+
+void NodeList::SetSelectedBoard(int id, int position) { units_->SetSelectedBoard(id, position); }
+
 std::vector<int> NodeList::PolledPositions(int id) const {
     auto found = checkedBoards_.find(id);
     return found == checkedBoards_.end() ? std::vector<int>{} : found->second;

@@ -114,6 +114,9 @@ public:
     // The community the unit is asked with (a credential: never log or show it unasked).
     std::string Community(int id) const;
     void SetCommunity(int id, const std::string& community);
+    // The board position the unit dialog shows (0 for an unknown unit); graphs and exports use it.
+    int SelectedBoard(int id) const;
+    void SetSelectedBoard(int id, int position);
 
     // The polled board positions of a unit; none for an id without an entry.
     std::vector<int> PolledPositions(int id) const;

@@ -96,6 +96,15 @@ void UnitTable::SetCommunity(int id, std::string community) {
     if (UnitPoller* poller = Find(id)) poller->SetCommunity(std::move(community));
 }
 
+int UnitTable::SelectedBoard(int id) const {
+    const UnitPoller* poller = Find(id);
+    return poller ? poller->SelectedBoard() : 0;
+}
+
+void UnitTable::SetSelectedBoard(int id, int position) {
+    if (UnitPoller* poller = Find(id)) poller->SetSelectedBoard(position);
+}
+
 std::vector<int64_t> UnitTable::StartTimes() {
     std::vector<int64_t> times(pollers_.size());
     ForEachPoller([&](size_t i, UnitPoller& poller) { times[i] = poller.StartTime(); });

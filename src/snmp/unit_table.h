@@ -59,6 +59,9 @@ public:
     BoardReadings LastReadings(int id, int position) const;
     std::string Community(int id) const;
     void SetCommunity(int id, std::string community);
+    // The board the unit dialog shows (0 for an unknown unit); graphs and exports are of this board.
+    int SelectedBoard(int id) const;
+    void SetSelectedBoard(int id, int position);
 
     // The start time of every unit (0 when not known), in ascending id.
     std::vector<int64_t> StartTimes();
