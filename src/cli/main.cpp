@@ -4,6 +4,7 @@
 //   kestal-cli [--station DIR] poll               poll every unit, store the readings, list those
 //                                                 outside their limits (or "OK!")
 //   kestal-cli [--station DIR] import-map FILE    replace the network with a network map's
+//   kestal-cli [--station DIR] limits ...         show or set limits (see limits_command.h)
 //
 // The station folder is --station DIR, else $KESTAL_STATION, else the executable's folder.
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "cli/cli_commands.h"
+#include "cli/limits_command.h"
 #include "cli/printing_prompter.h"
 #include "platform/diag_log.h"
 #include "platform/station_folder.h"
@@ -27,6 +29,10 @@ constexpr const char* kUsage =
     "  poll             poll every unit and store the readings, then print the readings outside\n"
     "                   their limits (seven tab-separated columns) or \"OK!\"\n"
     "  import-map FILE  replace the groups and units with those of a network map\n"
+    "  limits UNIT SLOT                      the board's parameters: name, label, lower, upper limit\n"
+    "  limits UNIT SLOT PARAM LOWER UPPER    set one limit of that board\n"
+    "  limits --type TYPE PARAM LOWER UPPER  set one limit of a board type (name or index) and of\n"
+    "                                        every board of that type\n"
     "The station folder is --station DIR, else $KESTAL_STATION, else the program's folder.\n"
     "Exit status: 0 done, 1 failed, 2 wrong usage, 3 poll found readings outside their limits.\n";
 
@@ -52,8 +58,9 @@ int main(int argc, char** argv) {
         return kestal::kExitOk;
     }
     const size_t expected = command == "import-map" ? 2 : 1;
-    if (command != "units" && command != "poll" && command != "import-map") return Usage("unknown command " + command);
-    if (args.size() != expected) return Usage("wrong number of arguments for " + command);
+    if (command != "units" && command != "poll" && command != "import-map" && command != "limits")
+        return Usage("unknown command " + command);
+    if (command != "limits" && args.size() != expected) return Usage("wrong number of arguments for " + command);
 
     const std::filesystem::path station = choice.folder;
     std::error_code ec;
@@ -64,6 +71,8 @@ int main(int argc, char** argv) {
     int status = kestal::kExitOk;
     if (command == "units") {
         status = kestal::RunUnits(station, prompter, std::cout);
+    } else if (command == "limits") {
+        status = kestal::RunLimits(station, {args.begin() + 1, args.end()}, prompter, std::cout, std::cerr);
     } else if (command == "poll") {
         status = kestal::RunPoll(station, prompter, std::cout);
     } else {

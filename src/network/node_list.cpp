@@ -67,11 +67,12 @@ void NodeList::Build() {
         return;
     }
     LoadNodeList();
+    LoadCommunities();
     std::vector<UnitAddress> addresses;
     for (const GroupParam& group : groups_) {
         for (const auto& [id, node] : group.nodes) addresses.push_back(UnitAddress{id, node.ip});
     }
-    units_ = std::make_unique<UnitTable>(addresses, boardTypes_, settings_);
+    units_ = std::make_unique<UnitTable>(addresses, boardTypes_, settings_, communities_);
     units_->FetchNewBoards();
     for (GroupParam& group : groups_) {
         for (auto& [id, node] : group.nodes) node.comments.assign(Boards(id).size(), std::string());
@@ -167,6 +168,7 @@ void NodeList::RemoveNode(int id) {
     units_->RemoveUnit(id);
     store_->RemoveUnit(id);
     checkedBoards_.erase(id);
+    if (communities_.erase(id) > 0) SaveCommunities();
     for (auto group = groups_.begin(); group != groups_.end(); ++group) {
         if (group->nodes.erase(id) == 0) continue;
         if (group->nodes.empty()) groups_.erase(group);
@@ -253,11 +255,24 @@ std::map<int, int64_t> NodeList::StartTimes() {
 
 BoardReadings NodeList::ReadBoard(int id, int position) { return units_->ReadBoard(id, position); }
 
+bool NodeList::ModelUnknown(int id) const {
+    const UnitPoller* poller = units_->Find(id);
+    return poller && poller->ModelUnknown();
+}
+
 BoardReadings NodeList::LastReadings(int id, int position) const { return units_->LastReadings(id, position); }
 
 std::string NodeList::Community(int id) const { return units_->Community(id); }
 
-void NodeList::SetCommunity(int id, const std::string& community) { units_->SetCommunity(id, community); }
+bool NodeList::SetCommunity(int id, const std::string& community) {
+    if (!units_->Find(id) || !StorableCommunity(community)) return false;
+    units_->SetCommunity(id, community);
+    if (community == settings_.community)
+        communities_.erase(id);
+    else
+        communities_[id] = community;
+    return SaveCommunities();
+}
 
 int NodeList::SelectedBoard(int id) const { return units_->SelectedBoard(id); }
 
@@ -286,6 +301,21 @@ void NodeList::SetComment(int id, int position, const std::string& text) {
     NodeParam* node = FindNodeToChange(id);
     if (!node || position < 0 || static_cast<size_t>(position) >= node->comments.size()) return;
     node->comments[static_cast<size_t>(position)] = text;
+}
+
+std::optional<int> NodeList::FindUnitByName(const std::string& name) const {
+    for (const GroupParam& group : groups_) {
+        for (const auto& [id, node] : group.nodes) {
+            if (node.name == name) return id;
+        }
+    }
+    return std::nullopt;
+}
+
+WriteFailures NodeList::TakeWriteFailures() {
+    WriteFailures failures = files_.TakeWriteFailures();
+    failures.Add(store_->TakeWriteFailures());
+    return failures;
 }
 
 Limits NodeList::GetBounds(int id, int position) const {
@@ -332,8 +362,7 @@ PollReport NodeList::Poll() {
     for (size_t i = 0; i < report.readings.size() && i < ids.size(); ++i) {
         if (UnitDb* record = store_->Find(ids[i])) store_->Update(*record, report.readings[i], report.time);
     }
-    report.writeFailures = files_.TakeWriteFailures();  // the list's own files, written since the last poll
-    report.writeFailures.Add(store_->TakeWriteFailures());
+    report.writeFailures = TakeWriteFailures();  // also the list's own files, written since the last poll
     report.outOfLimits = OutOfLimitRecords(*this, report.readings, FormatPollTime(report.time), report.silentUnits);
     return report;
 }
@@ -410,6 +439,12 @@ void NodeList::LoadChecked() {
 
 bool NodeList::SaveChecked() { return files_.WriteChecked(checkedBoards_); }
 
+void NodeList::LoadCommunities() {
+    communities_ = files_.ReadCommunities();
+}
+
+bool NodeList::SaveCommunities() { return files_.WriteCommunities(communities_); }
+
 std::string NodeList::ReadDbFolder() const { return files_.ReadDbFolder(); }
 
 bool NodeList::WriteDbFolder(const std::string& folder) { return files_.WriteDbFolder(folder); }
@@ -427,6 +462,9 @@ bool NodeList::ImportMap(const fs::path& mapFile) {
     }
     groups_ = std::move(imported.map->groups);
     maxId_ = imported.map->maxId;
+    // The map numbers its units afresh: a community kept under an id could go to another unit.
+    communities_.clear();
+    files_.RemoveCommunities();
     imported_ = true;
     files_.MarkRead();  // the imported list is now the one on file: its side files follow it
     return true;

@@ -7,7 +7,8 @@
 // it against its limits. Its state is private: callers use the operations below.
 //
 // The files: data/boards.json (catalogue), data/data.ini (groups and units), data/comments.ini,
-// data/checked.ini, data/config.ini (the database folder) all lie in the station folder's data/; only
+// data/checked.ini, data/config.ini (the database folder), data/communities.ini (the units' own SNMP
+// communities, see unit_communities.h) all lie in the station folder's data/; only
 // the databases (rrd/) move to the database folder. The node list file is written when the set of units
 // changes; the polled boards when a unit is added or removed, the comments when one is removed, and
 // both when the list goes.
@@ -34,6 +35,7 @@
 #include "network/node_list_files.h"
 #include "network/node_param.h"
 #include "network/out_of_limits.h"
+#include "network/unit_communities.h"
 #include "platform/prompter.h"
 #include "snmp/snmp_settings.h"
 #include "store/limits.h"
@@ -109,11 +111,17 @@ public:
     // Reads one board at once (one SNMP exchange) and keeps the readings as its last; empty when the
     // board is unknown or the unit did not answer.
     BoardReadings ReadBoard(int id, int position);
+    // True while the unit's model is not known (it did not answer, or its address is no unit address).
+    bool ModelUnknown(int id) const;
     // The last readings of a board; empty when none were read.
     BoardReadings LastReadings(int id, int position) const;
     // The community the unit is asked with (a credential: never log or show it unasked).
     std::string Community(int id) const;
-    void SetCommunity(int id, const std::string& community);
+    // Asks the unit with `community` from now on and keeps it in communities.ini (the entry goes when
+    // it is the default), so that it outlives this list. False when the unit is unknown, the community
+    // cannot be kept (empty, a line break) or the file could not be written: the unit is then asked
+    // with it until the list goes, and the failure is among TakeWriteFailures.
+    bool SetCommunity(int id, const std::string& community);
     // The board position the unit dialog shows (0 for an unknown unit); graphs and exports use it.
     int SelectedBoard(int id) const;
     void SetSelectedBoard(int id, int position);
@@ -130,6 +138,9 @@ public:
     // It reaches comments.ini at the next write of the file.
     void SetComment(int id, int position, const std::string& text);
 
+    // The first unit, in list order, with exactly this name.
+    std::optional<int> FindUnitByName(const std::string& name) const;
+
     // A copy of the board's limits, one pair per parameter; empty when there is no such board.
     Limits GetBounds(int id, int position) const;
     // Sets one limit pair of one board and writes its limit file; nothing when a position is out of range.
@@ -138,6 +149,9 @@ public:
     Limits TypeLimitsOf(int32_t index) const;
     // Sets one limit pair of a type and of every board of that type, and writes the changed files.
     void SetTypeLimit(int32_t index, int param, double lower, double upper);
+    // The files that could not be written since the last call (or the last poll, which reports them):
+    // for a command that changes limits or communities outside a poll.
+    WriteFailures TakeWriteFailures();
     // The catalogue the list was built with (empty when it could not be loaded).
     const board_type::Catalogue& BoardTypes() const { return boardTypes_; }
 
@@ -192,6 +206,8 @@ private:
     bool SaveNodeList();
     bool SaveComments();
     bool SaveChecked();
+    void LoadCommunities();
+    bool SaveCommunities();
     // Removes the groups without units and tells the operator once when there were any.
     void DropEmptyGroups(std::vector<GroupParam>& collected);
     std::vector<int32_t> AllPositions(int id) const;
@@ -212,6 +228,7 @@ private:
     std::filesystem::path rootPath_;
     std::vector<GroupParam> groups_;
     CheckedBoards checkedBoards_;
+    UnitCommunities communities_;  // the units' own communities, as in communities.ini
     int maxId_ = 0;
     bool imported_ = false;  // the groups came from a map: the polled-board file goes, not rewritten
     Clock clock_ = [] { return std::time(nullptr); };

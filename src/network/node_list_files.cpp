@@ -1,5 +1,7 @@
 #include "network/node_list_files.h"
 
+#include <sys/stat.h>
+
 #include <system_error>
 
 #include "platform/atomic_file.h"
@@ -13,7 +15,8 @@ NodeListFiles::NodeListFiles(const fs::path& dataFolder, Prompter& prompter)
       nodeList_{dataFolder / "data.ini"},
       comments_{dataFolder / "comments.ini"},
       checked_{dataFolder / "checked.ini"},
-      dbFolder_{dataFolder / "config.ini"} {}
+      dbFolder_{dataFolder / "config.ini"},
+      communities_{dataFolder / kCommunitiesFileName} {}
 
 NodeListFile NodeListFiles::ReadNodeList() {
     NodeListFile file = ReadNodeListFile(nodeList_.path);
@@ -29,6 +32,12 @@ CheckedFile NodeListFiles::ReadChecked() {
     CheckedFile file = ReadCheckedFile(checked_.path);
     if (file.damage) ReportDamage(checked_, *file.damage);
     return file;
+}
+
+UnitCommunities NodeListFiles::ReadCommunities() {
+    CommunitiesFile file = ReadCommunitiesFile(communities_.path);
+    if (file.damage) ReportDamage(communities_, *file.damage);
+    return std::move(file.entries);
 }
 
 std::string NodeListFiles::ReadDbFolder() const { return ReadDbFolderFile(dbFolder_.path); }
@@ -47,6 +56,10 @@ bool NodeListFiles::WriteComments(const std::vector<GroupParam>& groups) {
 
 bool NodeListFiles::WriteChecked(const CheckedBoards& checked) { return Write(checked_, FormatCheckedFile(checked)); }
 
+bool NodeListFiles::WriteCommunities(const UnitCommunities& communities) {
+    return Write(communities_, FormatCommunitiesFile(communities), /*evenUnread=*/false, S_IRUSR | S_IWUSR);
+}
+
 bool NodeListFiles::WriteDbFolder(const std::string& folder) {
     std::optional<std::string> content = FormatDbFolderFile(folder);
     return content && Write(dbFolder_, *content, /*evenUnread=*/true);
@@ -64,20 +77,25 @@ void NodeListFiles::RemoveChecked() {
     fs::remove(checked_.path, ec);
 }
 
+void NodeListFiles::RemoveCommunities() {
+    std::error_code ec;
+    fs::remove(communities_.path, ec);
+}
+
 void NodeListFiles::ReportDamage(ListFile& file, const FileDamage& damage) {
     file.damaged = true;
     DIAG_LOG(log_, warning) << "Damaged file " << file.path.string() << ": line " << damage.line;
     prompter_.Show(DamagedFileMessage(file.path, damage), kCaptionWarning);
 }
 
-bool NodeListFiles::Write(ListFile& file, const std::string& content, bool evenUnread) {
+bool NodeListFiles::Write(ListFile& file, const std::string& content, bool evenUnread, mode_t mode) {
     if (!filesRead_ && !evenUnread) return false;
     if (file.damaged) {
         fs::path keptAs = SetAsideDamagedFile(file.path);
         if (!keptAs.empty()) DIAG_LOG(log_, warning) << "Damaged file " << file.path.string() << " kept as " << keptAs.string();
         file.damaged = false;
     }
-    if (WriteFileAtomically(file.path, content)) return true;
+    if (WriteFileAtomically(file.path, content, mode)) return true;
     DIAG_LOG(log_, warning) << "Cannot write " << file.path.string();
     failures_.Add(file.path.string() + ": cannot write the file");
     return false;

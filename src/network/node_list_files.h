@@ -1,11 +1,13 @@
 #pragma once
-// NodeListFiles: the node list's four files in data/ of the station folder (data.ini, comments.ini,
-// checked.ini, config.ini) and what the node list knows about their state. The formats live in
+// NodeListFiles: the node list's files in data/ of the station folder (data.ini, comments.ini,
+// checked.ini, config.ini, communities.ini) and what the node list knows about their state. The formats live in
 // node_list_file.h and side_files.h; this class decides when a file may be written.
 //
 // A damaged file is read as far as it is sound, reported once (log and operator, naming the file and
 // the line), and set aside as ".damaged" before the first write over it. Nothing is written before the
 // files were read (MarkRead): a node list whose catalogue could not be loaded never touches them.
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -13,6 +15,7 @@
 #include "network/node_list_file.h"
 #include "network/node_param.h"
 #include "network/side_files.h"
+#include "network/unit_communities.h"
 #include "platform/diag_log.h"
 #include "platform/prompter.h"
 #include "store/write_failures.h"
@@ -27,6 +30,7 @@ public:
     NodeListFile ReadNodeList();
     void ReadComments(std::vector<GroupParam>& groups);
     CheckedFile ReadChecked();
+    UnitCommunities ReadCommunities();
     // The first line of config.ini: the database folder, or "" when none is set.
     std::string ReadDbFolder() const;
 
@@ -40,6 +44,8 @@ public:
     bool ReplaceNodeList(const std::vector<GroupParam>& groups);
     bool WriteComments(const std::vector<GroupParam>& groups);
     bool WriteChecked(const CheckedBoards& checked);
+    // Mode 0600: the communities are credentials.
+    bool WriteCommunities(const UnitCommunities& communities);
     // False (nothing written) also for a path the file's code page cannot hold.
     bool WriteDbFolder(const std::string& folder);
 
@@ -49,6 +55,7 @@ public:
     void ReportDbFolderDamaged();
     // Removes checked.ini, so that the next node list polls every board of every unit.
     void RemoveChecked();
+    void RemoveCommunities();
 
     // The files that could not be written since the last call (each also in the log).
     WriteFailures TakeWriteFailures() { return std::exchange(failures_, WriteFailures{}); }
@@ -61,7 +68,7 @@ private:
     };
 
     void ReportDamage(ListFile& file, const FileDamage& damage);
-    bool Write(ListFile& file, const std::string& content, bool evenUnread = false);
+    bool Write(ListFile& file, const std::string& content, bool evenUnread = false, mode_t mode = 0644);
 
     Prompter& prompter_;
     DiagLogger log_;
@@ -70,6 +77,7 @@ private:
     ListFile comments_;
     ListFile checked_;
     ListFile dbFolder_;
+    ListFile communities_;
     WriteFailures failures_;
 };
 

@@ -29,18 +29,20 @@ bool WriteAll(int fd, std::string_view content) {
 }  // namespace
 
 bool WriteFileAtomically(const fs::path& path, std::string_view content) {
+    // mkstemp creates 0600; the station's files are ordinary files of the user.
+    return WriteFileAtomically(path, content, 0644);
+}
+
+bool WriteFileAtomically(const fs::path& path, std::string_view content, mode_t mode) {
     std::error_code ec;
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
     std::string tmpl = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
     int fd = ::mkstemp(tmpl.data());
     if (fd < 0) return false;
-    bool ok = WriteAll(fd, content) && ::fsync(fd) == 0;
+    // mkstemp creates 0600: narrowed or widened to `mode` before any content is written.
+    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, content) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    if (ok) {
-        // mkstemp creates 0600; the station's files are ordinary files of the user.
-        ::chmod(tmpl.c_str(), 0644);
-        ok = ::rename(tmpl.c_str(), path.c_str()) == 0;
-    }
+    if (ok) ok = ::rename(tmpl.c_str(), path.c_str()) == 0;
     if (!ok) ::unlink(tmpl.c_str());
     return ok;
 }

@@ -2,6 +2,8 @@
 // Files the station rewrites are replaced whole: the new content goes to a temporary file in the same
 // folder, is flushed to disk, and is renamed over the old file. A crash or a full disk leaves either
 // the old file or the new one, never a half-written one.
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string_view>
 
@@ -10,6 +12,9 @@ namespace kestal {
 // Writes `content` to `path` atomically, creating missing parent folders. False when any step fails;
 // the old file is then untouched and no temporary file is left behind.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view content);
+// The same with the file's permission bits: 0600 for a file of credentials, readable by its owner
+// only from the moment it exists (the temporary file is made with them, never with wider ones).
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view content, mode_t mode);
 
 // Keeps a damaged file before anything overwrites it: renames it to "<name>.damaged" (or
 // "<name>.damaged.N" when that exists). Returns the new path, or an empty path when nothing was moved.

@@ -7,13 +7,18 @@
 namespace kestal {
 
 UnitTable::UnitTable(const std::vector<UnitAddress>& units, const board_type::Catalogue& catalogue,
-                     const SnmpSettings& settings)
+                     const SnmpSettings& settings, const std::map<int, std::string>& communities)
     : catalogue_(catalogue), settings_(settings) {
     // Every poller asks its unit for the model while it is made: make them side by side, then file
     // them in list order, a later unit of the same id replacing the earlier one.
     std::vector<std::optional<UnitPoller>> made(units.size());
     SpreadWork(units.size(), settings_.concurrentUnits,
-              [&](size_t i) { made[i].emplace(units[i].address, catalogue_, settings_); });
+              [&](size_t i) {
+                  SnmpSettings own = settings_;
+                  if (auto found = communities.find(units[i].id); found != communities.end())
+                      own.community = found->second;
+                  made[i].emplace(units[i].address, catalogue_, own);
+              });
     for (size_t i = 0; i < units.size(); ++i)
         pollers_.insert_or_assign(units[i].id, std::move(*made[i]));
 }

@@ -31,9 +31,10 @@ struct UnitAddress {
 class UnitTable {
 public:
     // One poller per unit, each asking its unit for its model at once. A later unit with the same
-    // id replaces the earlier one. New pollers use `settings` (community, timing).
+    // id replaces the earlier one. New pollers use `settings` (community, timing); a unit listed in
+    // `communities` (by id) is asked with its own community from the first request on.
     UnitTable(const std::vector<UnitAddress>& units, const board_type::Catalogue& catalogue,
-              const SnmpSettings& settings);
+              const SnmpSettings& settings, const std::map<int, std::string>& communities = {});
 
     // A poller for a new unit (replacing any of that id); its boards are read at once and returned.
     BoardList AddUnit(int id, const std::string& address);

@@ -16,15 +16,21 @@ namespace kestal {
 namespace {
 
 // A decimal floating-point number at the start of the text, read like strtod in the "C" locale:
-// leading blanks and a plus sign are skipped, anything after the number is ignored.
-std::optional<double> ParseLeadingDouble(std::string_view text) {
-    size_t start = text.find_first_not_of(" \t");
+// leading blanks and a plus sign are skipped, anything after the number is ignored. `end` gets the
+// position just past the number.
+std::optional<double> ParseLeadingDouble(std::string_view text, size_t* end) {
+    const size_t start = text.find_first_not_of(" \t");
     if (start == std::string_view::npos) return std::nullopt;
-    text.remove_prefix(start);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    const char* first = text.data() + start;
+    const char* last = text.data() + text.size();
+    if (*first == '+') {
+        ++first;
+        if (first != last && *first == '-') return std::nullopt;
+    }
     double value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    auto [past, ec] = std::from_chars(first, last, value);
     if (ec != std::errc{}) return std::nullopt;
+    if (end) *end = static_cast<size_t>(past - text.data());
     return value;
 }
 
@@ -55,7 +61,8 @@ LimitFile ReadLimitFile(const std::filesystem::path& path, int32_t index, const 
         file.limits = DefaultLimits(catalogue, index);
         return file;
     }
-    file.limits = ReadNumberPairs<double>(*lines, 1, ParseLeadingDouble, file.badLine);
+    file.limits = ReadNumberPairs<double>(
+        *lines, 1, [](std::string_view text) { return ParseLeadingDouble(text, nullptr); }, file.badLine);
     if (!file.badLine) file.badLine = cutLine;
     return file;
 }
@@ -66,6 +73,16 @@ std::string FormatLimitFile(int32_t index, const Limits& limits) {
     out << index << '\n';
     for (const auto& [lower, upper] : limits) out << lower << '\n' << upper << '\n';
     return out.str();
+}
+
+std::optional<double> ParseLimitText(std::string_view text, LimitText mode) {
+    if (mode == LimitText::kWhole && (text.empty() || text.front() == ' ' || text.front() == '\t'))
+        return std::nullopt;
+    size_t end = 0;
+    const std::optional<double> value = ParseLeadingDouble(text, &end);
+    if (!value || !std::isfinite(*value)) return std::nullopt;
+    if (mode == LimitText::kWhole && end != text.size()) return std::nullopt;
+    return value;
 }
 
 bool IsOutOfLimits(const LimitPair& limits, double reading) {

@@ -8,7 +8,9 @@
 // serves the per-board files "<unit folder>/<slot>.txt" and the per-type files "<rrd folder>/<index>.txt".
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,6 +41,14 @@ LimitFile ReadLimitFile(const std::filesystem::path& path, int32_t index, const 
 
 // The text of a limit file for type `index`.
 std::string FormatLimitFile(int32_t index, const Limits& limits);
+
+// Reads a limit as typed by the operator: a decimal number as strtod reads it in the "C" locale (leading
+// blanks and a plus sign skipped, the dot the decimal point). kPrefix takes the longest number at the
+// start and ignores the rest ("1,5" gives 1); kWhole wants nothing but the number. nullopt when there
+// is no number there (an empty text, a lone minus), or it is not finite or lies outside a double's
+// range: such a limit is never stored.
+enum class LimitText { kPrefix, kWhole };
+std::optional<double> ParseLimitText(std::string_view text, LimitText mode);
 
 // True when `reading` lies outside the pair. Never for the pair (0, 0), never for a reading that is not
 // a number.

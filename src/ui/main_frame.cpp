@@ -20,6 +20,7 @@
 #include "ui/responsive_run.h"
 #include "ui/station_look.h"
 #include "ui/tree_group_list.h"
+#include "ui/unit_dialog_opener.h"
 #include "ui/wx_text.h"
 
 namespace kestal {
@@ -91,6 +92,8 @@ MainFrame::MainFrame(const wxString& title, const std::filesystem::path& station
     treeRowSizer_ = new wxBoxSizer(wxHORIZONTAL);
     tree_ = new TreeGroupList(this, stationFolder_, &*loading);
     treeRowSizer_->Add(tree_, wxSizerFlags(1).Expand());
+    tree_->Bind(wxEVT_TREELIST_ITEM_ACTIVATED,
+                [this](wxTreeListEvent& event) { OpenUnitDialog(this, *tree_, event.GetItem()); });
 
     addButton_ = new wxButton(this, wxID_ANY, L"Добавить блок");
     addButton_->Bind(wxEVT_BUTTON, &MainFrame::OnAddNode, this);
@@ -124,6 +127,7 @@ void MainFrame::BuildMenus() {
 
     auto* settings = new wxMenu;
     settings->Append(kMenuCommonLimits, L"&Задать общее пороговое значение");
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenTypeLimits(this, tree_->GetNodeList()); }, kMenuCommonLimits);
     settings->Append(kMenuDeleteNode, L"&Удалить узел");
     Bind(wxEVT_MENU, &MainFrame::OnDeleteNode, this, kMenuDeleteNode);
     settings->Append(kMenuTrayOption, L"&Сворачивать в system tray");

@@ -1,0 +1,140 @@
+#include "cli/limits_command.h"
+
+#include <locale>
+#include <optional>
+#include <sstream>
+
+#include "cli/cli_commands.h"
+#include "network/node_list.h"
+#include "network/out_of_limits.h"
+#include "store/limits.h"
+
+namespace kestal {
+
+namespace {
+
+// What the command line names, checked before anything is stored.
+struct LimitTarget {
+    int param = -1;
+    double lower = 0;
+    double upper = 0;
+};
+
+// As a limit file writes a number.
+std::string LimitNumber(double value) {
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << value;
+    return out.str();
+}
+
+int Wrong(std::ostream& err, const std::string& what) {
+    err << "kestal-cli: " << what << "\n";
+    return kExitUsage;
+}
+
+std::optional<int> ParamPosition(const board_type::BoardType& type, const std::string& name) {
+    for (size_t i = 0; i < type.params.size(); ++i) {
+        if (type.params[i].name == name) return static_cast<int>(i);
+    }
+    return std::nullopt;
+}
+
+// The numbers first: a wrong one is found without asking any unit.
+bool ReadNumbers(const std::string& lower, const std::string& upper, LimitTarget& target, std::ostream& err) {
+    for (const auto& [text, value] : {std::pair{&lower, &target.lower}, std::pair{&upper, &target.upper}}) {
+        const std::optional<double> number = ParseLimitText(*text, LimitText::kWhole);
+        if (!number) {
+            Wrong(err, "not a number: \"" + *text + "\"");
+            return false;
+        }
+        *value = *number;
+    }
+    return true;
+}
+
+const board_type::BoardType* FindType(const board_type::Catalogue& catalogue, const std::string& text) {
+    for (const board_type::BoardType& type : catalogue) {
+        if (type.name == text) return &type;
+    }
+    if (text.empty() || text.find_first_not_of("-0123456789") != std::string::npos) return nullptr;
+    std::istringstream in(text);
+    int32_t index = 0;
+    if (!(in >> index) || !in.eof()) return nullptr;
+    return board_type::FindBoardTypeByIndex(catalogue, index);
+}
+
+// A changed limit file that could not be written is no success.
+int Stored(NodeList& list, Prompter& prompter) {
+    const WriteFailures failures = list.TakeWriteFailures();
+    if (failures.count == 0) return kExitOk;
+    prompter.Show(WriteFailuresText(failures), kCaptionWarning);
+    return kExitError;
+}
+
+int RunTypeLimit(const std::filesystem::path& station, const std::vector<std::string>& args, Prompter& prompter,
+                 std::ostream& err) {
+    LimitTarget target;
+    if (!ReadNumbers(args[3], args[4], target, err)) return kExitUsage;
+    NodeList list(station, prompter);
+    if (!list.CatalogueLoaded()) return kExitError;
+    const board_type::BoardType* type = FindType(list.BoardTypes(), args[1]);
+    if (!type) return Wrong(err, "unknown board type \"" + args[1] + "\"");
+    const std::optional<int> param = ParamPosition(*type, args[2]);
+    if (!param) return Wrong(err, "board type \"" + type->name + "\" has no parameter \"" + args[2] + "\"");
+    list.SetTypeLimit(type->index, *param, target.lower, target.upper);
+    return Stored(list, prompter);
+}
+
+int RunBoardLimits(const std::filesystem::path& station, const std::vector<std::string>& args, Prompter& prompter,
+                   std::ostream& out, std::ostream& err) {
+    const bool setting = args.size() == 5;
+    LimitTarget target;
+    if (setting && !ReadNumbers(args[3], args[4], target, err)) return kExitUsage;
+    const std::string& slotText = args[1];
+    std::istringstream slotIn(slotText);
+    int slot = 0;
+    if (slotText.find_first_not_of("0123456789") != std::string::npos || !(slotIn >> slot) || !slotIn.eof())
+        return Wrong(err, "not a slot number: \"" + slotText + "\"");
+
+    NodeList list(station, prompter);
+    if (!list.CatalogueLoaded()) return kExitError;
+    const std::optional<int> id = list.FindUnitByName(args[0]);
+    if (!id) return Wrong(err, "unknown unit \"" + args[0] + "\"");
+    const BoardList& boards = list.Boards(*id);
+    int position = -1;
+    for (size_t i = 0; i < boards.size(); ++i) {
+        if (boards[i].slot == slot) position = static_cast<int>(i);
+    }
+    if (position < 0) return Wrong(err, "unit \"" + args[0] + "\" has no board in slot " + slotText);
+    const board_type::BoardType& type = *boards[static_cast<size_t>(position)].type;
+
+    if (setting) {
+        const std::optional<int> param = ParamPosition(type, args[2]);
+        if (!param) return Wrong(err, "the board in slot " + slotText + " has no parameter \"" + args[2] + "\"");
+        list.SetBound(*id, position, *param, target.lower, target.upper);
+        return Stored(list, prompter);
+    }
+    const Limits limits = list.GetBounds(*id, position);
+    for (size_t i = 0; i < type.params.size(); ++i) {
+        const LimitPair pair = i < limits.size() ? limits[i] : LimitPair{0, 0};
+        out << type.params[i].name << "\t" << type.params[i].label << "\t" << LimitNumber(pair.first) << "\t"
+            << LimitNumber(pair.second) << "\n";
+    }
+    out.flush();
+    return kExitOk;
+}
+
+}  // namespace
+
+int RunLimits(const std::filesystem::path& station, const std::vector<std::string>& args, Prompter& prompter,
+              std::ostream& out, std::ostream& err) {
+    if (!args.empty() && args[0] == "--type") {
+        if (args.size() != 5) return Wrong(err, "usage: limits --type TYPE PARAM LOWER UPPER");
+        return RunTypeLimit(station, args, prompter, err);
+    }
+    if (args.size() != 2 && args.size() != 5) return Wrong(err, "usage: limits UNIT SLOT [PARAM LOWER UPPER]");
+    return RunBoardLimits(station, args, prompter, out, err);
+}
+
+}  // namespace kestal

@@ -1,0 +1,100 @@
+#pragma once
+// ChangeNodeDlg: the modal dialog in which the operator looks at one unit: its current boards (slot,
+// name, polled or not) and its former boards, the latest readings of the board chosen with their
+// limits, the unit's SNMP community and a comment per board. From it the operator reads a board at
+// once, asks for a graph of one parameter or a CSV export of the board, sets limits (BoundDlg), changes
+// the polled boards, the community and the comment, and opens the unit's web pages.
+//
+// Graphs and exports are not drawn here: a "График" button or "Экспорт данных в csv" queues
+// EVT_NODE_GRAPH / EVT_NODE_EXPORT (node_requests.h) to the dialog itself, for handlers its opener bound
+// on it. The dialog owns each request's NodeRequestData and frees it when it is destroyed: handlers read
+// it and must not delete it. The unit's selected board (NodeList::SelectedBoard) is kept equal to the
+// board shown, counted current boards first, then former boards.
+//
+// A board is read (an automatic read of a polled board without readings, "Получить параметры") off the
+// GUI thread under the progress dialog "Ожидайте" / "Идет опрос": the windows stay drawn and take no
+// other command meanwhile. The table shows one row per parameter of the board's type once the board
+// has readings; a reading the unit did not give shows "N/A", a parameter without a limit pair none.
+//
+// A unit without boards of either kind gets only a line ("   Блок недоступен!   " or "   В блоке нет
+// поддерживаемых плат!   ") and "Закрыть".
+#include <wx/dialog.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogue/unit_boards.h"
+#include "network/node_param.h"
+#include "ui/node_requests.h"
+
+class wxButton;
+class wxCheckBox;
+class wxFlexGridSizer;
+class wxRadioButton;
+class wxSizer;
+class wxStaticBoxSizer;
+class wxTextCtrl;
+
+namespace kestal {
+
+class NodeList;
+
+class ChangeNodeDlg : public wxDialog {
+public:
+    // `boards`: the unit's current boards (the node list's); `position`: the current board shown first.
+    ChangeNodeDlg(wxWindow* parent, const BoardList& boards, const std::string& title, NodeParam node,
+                  NodeList* nodeList, int position);
+    ~ChangeNodeDlg() override;
+
+private:
+    void BuildUnavailable();
+    void BuildLayout(int position);
+    wxSizer* BuildBoardList(wxWindow* box);
+    wxStaticBoxSizer* BuildFormerBoards(wxWindow* box);
+    wxSizer* BuildCommentRow(wxWindow* box);
+    wxStaticBoxSizer* BuildSnmpBox();
+    wxStaticBoxSizer* BuildParamBox();
+    wxButton* AddButton(wxWindow* box, const wchar_t* label, void (ChangeNodeDlg::*handler)(wxCommandEvent&));
+
+    // Fills the table with the readings of the selected current board, reading it first when `force`
+    // is set, or when it has no readings, is polled and the unit's model is known.
+    bool GetLastParams(bool force);
+    // Fills the table with the parameter names of the selected former board.
+    void GetOldTable();
+    BoardReadings ReadSelectedBoard();
+    void AddGraphButton(int param);
+    void PostRequest(const wxEventType& type, int integer);
+    size_t CurrentCount() const { return slots_.size(); }
+
+    void OnCurrentBoard(wxCommandEvent& event);
+    void OnFormerBoard(wxCommandEvent& event);
+    void OnReadBoard(wxCommandEvent& event);
+    void OnExport(wxCommandEvent& event);
+    void OnSetBounds(wxCommandEvent& event);
+    void OnOpenBrowser(wxCommandEvent& event);
+    void OnSetPolled(wxCommandEvent& event);
+    void OnSaveCommunity(wxCommandEvent& event);
+    void OnSaveComment(wxCommandEvent& event);
+
+    std::vector<int> slots_;
+    BoardList boards_;
+    int selectedSlot_ = -1;
+    int selectedType_ = 0;
+    NodeList* nodeList_;
+    wxFlexGridSizer* paramGrid_ = nullptr;
+    wxWindow* paramBox_ = nullptr;  // the static box "Параметры платы", parent of the table's windows
+    wxTextCtrl* commentText_ = nullptr;
+    wxTextCtrl* communityText_ = nullptr;
+    NodeParam node_;
+    std::vector<wxRadioButton*> radios_;
+    std::vector<wxCheckBox*> checks_;
+    std::vector<int> polled_;
+    BoardList oldBoards_;
+    int nodeId_;
+    int selectedPos_ = 0;
+    wxButton* readButton_ = nullptr;  // "Получить параметры": current boards only
+    std::vector<std::unique_ptr<NodeRequestData>> requests_;
+};
+
+}  // namespace kestal

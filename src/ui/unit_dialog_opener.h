@@ -1,0 +1,27 @@
+#pragma once
+// The main window's openers of the limit and unit dialogs: activating a unit or board row of the tree
+// (double click, Enter) opens the unit dialog on that board (a unit row: its first board), the menu
+// item "&Задать общее пороговое значение" the threshold dialog for board types. Each dialog is shown
+// modally and destroyed once closed.
+#include <functional>
+
+class wxTreeListItem;
+class wxWindow;
+
+namespace kestal {
+
+class ChangeNodeDlg;
+class NodeList;
+class TreeGroupList;
+
+// Called with the unit dialog before it is shown: the place to bind its graph and export requests.
+using BeforeUnitDialog = std::function<void(ChangeNodeDlg&)>;
+
+// Opens the unit dialog for a unit or board row of `tree`; a group row opens nothing.
+void OpenUnitDialog(wxWindow* parent, TreeGroupList& tree, const wxTreeListItem& row,
+                    const BeforeUnitDialog& beforeShow = {});
+
+// Opens the threshold dialog in type mode.
+void OpenTypeLimits(wxWindow* parent, NodeList& list);
+
+}  // namespace kestal
