@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <locale>
+#include <optional>
+#include <string>
 
 #include "core/store/store_fixture.h"
 #include "store/db_store.h"
@@ -24,6 +26,24 @@ TEST(Limits, IsOutOfLimits) {
     for (const Case& c : cases)
         EXPECT_EQ(IsOutOfLimits(c.pair, c.reading), c.out)
             << c.pair.first << ".." << c.pair.second << " " << c.reading;
+}
+
+TEST(Limits, TypedLimitIsReadAsStrtodReadsItOrNotAtAll) {
+    struct Case {
+        std::string text;
+        std::optional<double> prefix, whole;
+    };
+    const std::optional<double> none;
+    const Case cases[] = {
+        {"1,5", 1, none},  {"1e3", 1000, 1000}, {"-7", -7, -7},     {"  2.5x", 2.5, none}, {"+3", 3, 3},
+        {"", none, none},  {"-", none, none},   {"  ", none, none}, {".", none, none},     {"e5", none, none},
+        {"1e999", none, none}, {"-1e999", none, none}, {"inf", none, none}, {"nan", none, none},
+        {"+-1", none, none}, {"0.1234567", 0.1234567, 0.1234567}, {" 4", 4, none},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseLimitText(c.text, LimitText::kPrefix), c.prefix) << c.text;
+        EXPECT_EQ(ParseLimitText(c.text, LimitText::kWhole), c.whole) << c.text;
+    }
 }
 
 TEST_F(StoreTest, DefaultLimitsFollowTheCatalogue) {

@@ -1,0 +1,408 @@
+// The unit dialog and the threshold dialog in real windows, opened as the operator opens them (a row of
+// the tree activated, the menu item), against units simulated on loopback.
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/dataview.h>
+#include <wx/radiobut.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <functional>
+
+#include "gui/gui_test_support.h"
+#include "gui/station_window.h"
+#include "support/run_process.h"
+#include "support/unitsim_process.h"
+#include "ui/bound_dlg.h"
+#include "ui/change_node_dlg.h"
+#include "ui/tree_group_list.h"
+#include "ui/unit_web_address.h"
+#include "ui/wx_text.h"
+
+namespace kestal::testing {
+
+// Runs `act` on a dialog of type D when it is shown modally, then ends it with wxID_OK.
+template <class D>
+class OnDialog : public wxExpectModalBase<D, OnDialog<D>> {
+public:
+    explicit OnDialog(std::function<void(D&)> act) : act_(std::move(act)) {}
+
+protected:
+    int OnInvoked(D* dialog) const override {
+        act_(*dialog);
+        return wxID_OK;
+    }
+
+private:
+    std::function<void(D&)> act_;
+};
+
+}  // namespace kestal::testing
+
+namespace kestal {
+namespace {
+
+using testing::ExpectMessageBox;
+using testing::LoopbackAddress;
+using testing::OnDialog;
+using testing::SeenMessageBox;
+
+// Every window inside `root`, depth first, in creation order.
+std::vector<wxWindow*> AllWindows(wxWindow* root) {
+    std::vector<wxWindow*> found;
+    for (wxWindow* child : root->GetChildren()) {
+        found.push_back(child);
+        for (wxWindow* inner : AllWindows(child)) found.push_back(inner);
+    }
+    return found;
+}
+
+template <class W>
+std::vector<W*> WindowsOf(wxWindow* root) {
+    std::vector<W*> found;
+    for (wxWindow* window : AllWindows(root))
+        if (auto* typed = dynamic_cast<W*>(window)) found.push_back(typed);
+    return found;
+}
+
+wxButton* ButtonIn(wxWindow* root, const std::string& label, size_t nth = 0) {
+    for (wxButton* button : WindowsOf<wxButton>(root)) {
+        if (FromWx(button->GetLabel()) == label && nth-- == 0) return button;
+    }
+    ADD_FAILURE() << "no button " << label;
+    return nullptr;
+}
+
+void Press(wxButton* button) {
+    if (!button) return;
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
+void TurnOn(wxRadioButton* radio) {
+    radio->SetValue(true);
+    wxCommandEvent event(wxEVT_RADIOBUTTON, radio->GetId());
+    event.SetEventObject(radio);
+    event.SetInt(1);
+    radio->GetEventHandler()->ProcessEvent(event);
+}
+
+// The texts of the parameter table: per row its label, then (for a current board) its value.
+std::vector<std::string> TableTexts(wxWindow& dialog) {
+    std::vector<std::string> texts;
+    for (wxStaticBox* box : WindowsOf<wxStaticBox>(&dialog)) {
+        if (FromWx(box->GetLabel()) != "Параметры платы") continue;
+        for (wxStaticText* text : WindowsOf<wxStaticText>(box)) texts.push_back(FromWx(text->GetLabel()));
+    }
+    return texts;
+}
+
+std::vector<std::string> RadioLabels(wxWindow& dialog, std::vector<bool>* on = nullptr) {
+    std::vector<std::string> labels;
+    for (wxRadioButton* radio : WindowsOf<wxRadioButton>(&dialog)) {
+        labels.push_back(FromWx(radio->GetLabel()));
+        if (on) on->push_back(radio->GetValue());
+    }
+    return labels;
+}
+
+// Unit 1 (Узел А): a power board in slot 2 (polled), an optical board in slot 4 (polled) and a switch
+// in slot 7 (not polled), and the databases of an E1 board that was in slot 9. Unit 2 (Узел Б): a power
+// board in slot 1. Unit 3 (Узел В): only a board the catalogue does not know, and the databases of a
+// switch that was in slot 3. Unit 4 (Узел Г): a power board in slot 1, answering only its own
+// community, and the databases of that board from when it answered.
+class UnitDialogTest : public testing::StationWindowTest {
+protected:
+    void SetUp() override {
+        StartUnits("[unit " + LoopbackAddress(0) + "]\n"
+                   "board 2 = PSU-48\nparam 2 .3.0 = 480\nparam 2 .4.0 = 121\nparam 2 .5.0 = 250\n"
+                   "param 2 .6.0 = 315\nparam 2 .7.0 = 3000\n"
+                   "board 4 = OPT-2SFP\nmodule 4 1 = tx=0.5 rx=0\nmodule 4 2 = bad_checksum\n"
+                   "board 7 = ETH-8\nparam 7 .3.0 = 400\nparam 7 .4.0 = 3300\nparam 7 .5.0 = 4\n"
+                   "[unit " + LoopbackAddress(1) + "]\nboard 1 = PSU-48\n"
+                   "[unit " + LoopbackAddress(2) + "]\nboard 5 = NOT-IN-CATALOGUE\n"
+                   "[unit " + LoopbackAddress(3) + "]\ncommunity = own\nboard 1 = PSU-48\n");
+        WriteNodeList({"[GroupNode]", "Север", "1", Address(0), "Узел А", "2", Address(1), "Узел Б", "3",
+                       Address(2), "Узел В", "4", Address(3), "Узел Г"});
+        WriteFileBytes(station / "data" / "checked.ini", "[Node]\r\n1\r\n0\r\n1\r\n[Node]\r\n2\r\n0\r\n");
+        for (const auto& [unit, record, former] :
+             {std::tuple{"Узел А", "2\n1\n4\n3\n7\n5\n9\n2\n", "9.rrd"}, std::tuple{"Узел В", "3\n5\n", "3.rrd"},
+              std::tuple{"Узел Г", "1\n1\n", "1.rrd"}}) {
+            std::filesystem::create_directories(station / "rrd" / unit);
+            WriteFileBytes(station / "rrd" / unit / "boards.txt", record);
+            WriteFileBytes(station / "rrd" / unit / former, "");
+        }
+        OpenWindow();
+    }
+
+    NodeList& List() { return frame->Tree()->GetNodeList(); }
+
+    // Activates the tree row reached by its texts (group, unit, slot) as a double click or Enter does.
+    void Activate(const std::vector<std::string>& path) {
+        TreeGroupList* tree = frame->Tree();
+        wxTreeListItem row = tree->GetRootItem();
+        for (const std::string& text : path) {
+            wxTreeListItem child = tree->GetFirstChild(row);
+            while (child.IsOk() && FromWx(tree->GetItemText(child, 0)) != text) child = tree->GetNextSibling(child);
+            ASSERT_TRUE(child.IsOk()) << "no row " << text;
+            row = child;
+        }
+        wxDataViewCtrl* view = tree->GetDataView();
+        wxDataViewEvent activated(wxEVT_DATAVIEW_ITEM_ACTIVATED, view, wxDataViewItem(row.GetID()));
+        view->GetEventHandler()->ProcessEvent(activated);
+    }
+
+    std::string Cli(const std::vector<std::string>& args) {
+        std::vector<std::string> argv{std::string(KESTAL_BIN_DIR) + "/kestal-cli", "--station", station.path().string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const testing::ProcessResult run = testing::RunProcess(argv);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return run.out;
+    }
+};
+
+TEST_F(UnitDialogTest, BoardRowOpensOnThatBoardAndUnitRowOnItsFirst) {
+    struct Case {
+        std::vector<std::string> row;
+        std::vector<bool> on;
+        int selected;
+        std::string firstLabel;
+    };
+    const std::vector<Case> cases{
+        {{"Север", "Узел А"}, {true, false, false, false}, 0, "   Входное напряжение, В"},
+        {{"Север", "Узел А", "7"}, {false, false, true, false}, 2, "   Температура, °C"},
+    };
+    for (const Case& c : cases) {
+        bool shown = false;
+        wxTEST_DIALOG(Activate(c.row), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
+                          shown = true;
+                          EXPECT_EQ(FromWx(dialog.GetTitle()), "Узел А");
+                          std::vector<bool> on;
+                          EXPECT_EQ(RadioLabels(dialog, &on), (std::vector<std::string>{"2", "4", "7", "9"}));
+                          EXPECT_EQ(on, c.on);
+                          EXPECT_EQ(List().SelectedBoard(1), c.selected);
+                          const std::vector<std::string> table = TableTexts(dialog);
+                          // The switch in slot 7 is not polled: no readings, no rows until it is read.
+                          if (c.selected == 2) {
+                              EXPECT_TRUE(table.empty()) << ::testing::PrintToString(table);
+                              Press(ButtonIn(&dialog, "Получить параметры"));
+                          }
+                          const std::vector<std::string> read = TableTexts(dialog);
+                          ASSERT_FALSE(read.empty());
+                          EXPECT_EQ(read[0], c.firstLabel);
+                      }));
+        EXPECT_TRUE(shown);
+    }
+    // The polled power board was read as the dialog opened: 48.0 V in.
+    EXPECT_EQ(List().LastReadings(1, 0).at(0), 48.0);
+    // A group row opens nothing (an unexpected dialog would fail the test).
+    Activate({"Север"});
+}
+
+TEST_F(UnitDialogTest, TableShowsBoundsAndPowerInDbm) {
+    List().SetBound(1, 0, 0, 0, 5);
+    List().SetBound(1, 0, 1, -7, 2);
+    List().SetBound(1, 1, 8, 0.01, 2);
+    std::vector<std::string> psu, optical;
+    wxTEST_DIALOG(Activate({"Север", "Узел А", "2"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
+                      psu = TableTexts(dialog);
+                      TurnOn(WindowsOf<wxRadioButton>(&dialog)[1]);
+                      optical = TableTexts(dialog);
+                  }));
+    EXPECT_EQ(psu, (std::vector<std::string>{"   Входное напряжение, В", "48.00",
+                                             "   -7.000000 <= Выходное напряжение, В <= 2.000000", "12.10",
+                                             "   Ток нагрузки, А", "2.50", "   Температура, °C", "31.50",
+                                             "   Вентилятор, об/мин", "3000.00"}));
+    ASSERT_EQ(optical.size(), 20u) << ::testing::PrintToString(optical);
+    EXPECT_EQ(optical[6], "   TX Power модуля 1, мВт");
+    EXPECT_EQ(optical[7], "0.50 (-3.0 dBm)");
+    EXPECT_EQ(optical[9], "0.00 (<-40 dBm)");
+    // Module 2's page fails its checksum: every value -1. Both limits set: the dBm figure stays.
+    EXPECT_EQ(optical[16], "   0.010000 <= TX Power модуля 2, мВт <= 2.000000");
+    EXPECT_EQ(optical[17], "-1.00 (<-40 dBm)");
+    EXPECT_EQ(optical[19], "-1.00 (<-40 dBm)");
+}
+
+TEST_F(UnitDialogTest, FormerBoardShowsItsNamesAndItsGraphRequestCarriesItsPosition) {
+    std::vector<std::pair<int, int>> graphs;  // (parameter, selected board) per request
+    std::vector<std::pair<int, int>> typesAndUnits;
+    int exports = 0;
+    wxTEST_DIALOG(Activate({"Север", "Узел А"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
+                      dialog.Bind(EVT_NODE_GRAPH, [&](wxCommandEvent& event) {
+                          graphs.emplace_back(event.GetInt(), List().SelectedBoard(1));
+                          auto* data = dynamic_cast<NodeRequestData*>(event.GetClientObject());
+                          ASSERT_NE(data, nullptr);
+                          typesAndUnits.emplace_back(data->Get().second, data->Get().first.id);
+                      });
+                      dialog.Bind(EVT_NODE_EXPORT, [&](wxCommandEvent&) { ++exports; });
+                      TurnOn(WindowsOf<wxRadioButton>(&dialog)[3]);
+                      const std::vector<std::string> table = TableTexts(dialog);
+                      ASSERT_EQ(table.size(), 9u);
+                      EXPECT_EQ(table[0], "   Качество сигнала потока 1");
+                      EXPECT_FALSE(ButtonIn(&dialog, "Получить параметры")->IsEnabled());
+                      Press(ButtonIn(&dialog, "График", 4));
+                      Press(ButtonIn(&dialog, "Экспорт данных в csv"));
+                      // Queued: nothing has run yet.
+                      EXPECT_TRUE(graphs.empty());
+                      wxYield();
+                      TurnOn(WindowsOf<wxRadioButton>(&dialog)[1]);
+                      Press(ButtonIn(&dialog, "График", 3));
+                      wxYield();
+                  }));
+    EXPECT_EQ(graphs, (std::vector<std::pair<int, int>>{{4, 3}, {3, 1}}));
+    EXPECT_EQ(typesAndUnits, (std::vector<std::pair<int, int>>{{2, 1}, {3, 1}}));
+    EXPECT_EQ(exports, 1);
+}
+
+TEST_F(UnitDialogTest, UnitWithOnlyFormerBoardsShowsTheFirstOnesNames) {
+    wxTEST_DIALOG(Activate({"Север", "Узел В"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
+                      EXPECT_EQ(RadioLabels(dialog), (std::vector<std::string>{"3"}));
+                      EXPECT_EQ(TableTexts(dialog), (std::vector<std::string>{"   Температура, °C",
+                                                                              "   Напряжение платы, В",
+                                                                              "   Активные порты"}));
+                      EXPECT_EQ(WindowsOf<wxButton>(&dialog).size() - 7, 3u);  // a "График" per row
+                  }));
+}
+
+// Fills the rows of the threshold dialog (lower, upper per row; empty strings keep the field) and
+// presses "Сохранить"; `entry` picks the choice first when not negative.
+std::function<void(BoundDlg&)> SaveRows(int entry, std::vector<std::pair<std::string, std::string>> rows,
+                                        std::vector<std::string>* choices = nullptr,
+                                        std::vector<std::string>* shown = nullptr) {
+    return [=](BoundDlg& dialog) {
+        EXPECT_EQ(FromWx(dialog.GetTitle()), "Пороговые значения");
+        wxChoice* choice = WindowsOf<wxChoice>(&dialog).at(0);
+        if (choices)
+            for (const wxString& item : choice->GetStrings()) choices->push_back(FromWx(item));
+        if (entry >= 0) {
+            choice->SetSelection(entry);
+            wxCommandEvent picked(wxEVT_CHOICE, choice->GetId());
+            picked.SetInt(entry);
+            picked.SetEventObject(choice);
+            choice->GetEventHandler()->ProcessEvent(picked);
+        }
+        std::vector<wxTextCtrl*> fields = WindowsOf<wxTextCtrl>(&dialog);
+        if (shown)
+            for (wxTextCtrl* field : fields) shown->push_back(FromWx(field->GetValue()));
+        for (size_t i = 0; i < rows.size() && 2 * i + 1 < fields.size(); ++i) {
+            fields[2 * i]->SetValue(ToWx(rows[i].first));
+            fields[2 * i + 1]->SetValue(ToWx(rows[i].second));
+        }
+        Press(ButtonIn(&dialog, "Сохранить"));
+    };
+}
+
+TEST_F(UnitDialogTest, TypeSaveReplacesEveryUnitsLimitAndUnitSaveOnlyThatBoards) {
+    List().SetBound(2, 0, 0, -1, 5);
+    List().SetBound(2, 0, 1, 2, -1);
+    // Unit mode from the unit dialog of Узел А: its power board (entry 0).
+    std::vector<std::string> choices;
+    SeenMessageBox question, warning;
+    wxTEST_DIALOG(Activate({"Север", "Узел А"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
+                      Press(ButtonIn(&dialog, "Установить границы"));
+                  }),
+                  OnDialog<BoundDlg>(SaveRows(-1, {{"1,5", "1e3"}, {"-7", "abc"}}, &choices)),
+                  ExpectMessageBox(wxID_YES, question), ExpectMessageBox(wxID_OK, warning));
+    EXPECT_TRUE(warning.shown);
+    EXPECT_EQ(question.message, "Вы действительно хотите изменить границы блока?");
+    EXPECT_EQ(question.caption, "Внимание");
+    EXPECT_EQ(choices, (std::vector<std::string>{"2: PSU-48", "4: OPT-2SFP", "7: ETH-8"}));
+    // "abc" is refused by the field's filter as typed, but a pasted text gets here: "abc" holds no number.
+    EXPECT_EQ(List().GetBounds(1, 0), Limits(5, LimitPair{0, 0}));
+
+    wxTEST_DIALOG(Activate({"Север", "Узел А"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
+                      Press(ButtonIn(&dialog, "Установить границы"));
+                  }),
+                  OnDialog<BoundDlg>(SaveRows(-1, {{"1,5", "1e3"}, {"-7", "2"}})), ExpectMessageBox(wxID_YES, question));
+    EXPECT_EQ(List().GetBounds(1, 0), (Limits{{1, 1000}, {-7, 2}, {0, 0}, {0, 0}, {0, 0}}));
+    // Another unit's board of the same type keeps its limits; the pair (-1, 5) shows "0" and "0".
+    EXPECT_EQ(List().GetBounds(2, 0), (Limits{{-1, 5}, {2, -1}, {0, 0}, {0, 0}, {0, 0}}));
+
+    // Type mode: the catalogue's types by name; the power type's first parameter on every board of it.
+    choices.clear();
+    wxTEST_DIALOG(ClickMenu(MainFrame::kMenuCommonLimits), OnDialog<BoundDlg>(SaveRows(-1, {{"40", "60"}}, &choices)),
+                  ExpectMessageBox(wxID_YES, question));
+    EXPECT_EQ(question.message,
+              "Вы действительно хотите установить границы для всех блоков типа? Границы отдельных блоков будут "
+              "перезаписаны.");
+    ASSERT_EQ(choices.size(), 5u);
+    EXPECT_EQ(choices[0], "Блок питания");
+    EXPECT_EQ(List().GetBounds(1, 0)[0], LimitPair(40, 60));
+    EXPECT_EQ(List().GetBounds(2, 0)[0], LimitPair(40, 60));
+    EXPECT_EQ(List().GetBounds(1, 0)[1], LimitPair(-7, 2));
+    EXPECT_EQ(List().TypeLimitsOf(1)[0], LimitPair(40, 60));
+
+    // What the dialog stored is what kestal-cli reads from the files, and the other way round.
+    EXPECT_EQ(Cli({"limits", "Узел А", "2"}),
+              "U_in\tВходное напряжение, В\t40\t60\nU_out\tВыходное напряжение, В\t-7\t2\n"
+              "I_load\tТок нагрузки, А\t0\t0\nTemp\tТемпература, °C\t0\t0\nFan\tВентилятор, об/мин\t0\t0\n");
+    Cli({"limits", "Узел Б", "1", "U_out", "3", "4.5"});
+    CloseWindow();
+    OpenWindow();
+    std::vector<std::string> fields;
+    wxTEST_DIALOG(Activate({"Север", "Узел Б"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
+                      Press(ButtonIn(&dialog, "Установить границы"));
+                  }),
+                  OnDialog<BoundDlg>([&](BoundDlg& dialog) {
+                      for (wxTextCtrl* field : WindowsOf<wxTextCtrl>(&dialog)) fields.push_back(FromWx(field->GetValue()));
+                  }));
+    ASSERT_GE(fields.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(fields.begin(), fields.begin() + 4),
+              (std::vector<std::string>{"40.00", "60.00", "3.00", "4.50"}));
+}
+
+TEST_F(UnitDialogTest, FieldWithoutANumberStoresNothingAndIsNamed) {
+    List().SetBound(1, 0, 0, 1, 2);
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> rows;
+        std::string named;
+    };
+    const std::vector<Case> cases{
+        {{{"5", "6"}, {"", "1"}}, "Строка «Выходное напряжение, В», нижняя граница: не число. Границы не сохранены."},
+        {{{"5", "-"}}, "Строка «Входное напряжение, В», верхняя граница: не число. Границы не сохранены."},
+        {{{"5", "1e999"}}, "Строка «Входное напряжение, В», верхняя граница: не число. Границы не сохранены."},
+    };
+    for (const Case& c : cases) {
+        SeenMessageBox question, warning;
+        wxTEST_DIALOG(ClickMenu(MainFrame::kMenuCommonLimits), OnDialog<BoundDlg>(SaveRows(-1, c.rows)),
+                      ExpectMessageBox(wxID_YES, question), ExpectMessageBox(wxID_OK, warning));
+        EXPECT_EQ(warning.message, c.named);
+        EXPECT_EQ(warning.caption, "Внимание");
+        EXPECT_EQ(List().GetBounds(1, 0)[0], LimitPair(1, 2));
+        EXPECT_EQ(List().TypeLimitsOf(1)[0], LimitPair(0, 0));
+    }
+}
+
+TEST_F(UnitDialogTest, ChangedCommunitySurvivesARestart) {
+    // Unit 4 answers only "own": asked with the station's community it shows no boards, only its former one.
+    EXPECT_TRUE(List().Boards(4).empty());
+    SeenMessageBox question;
+    wxTEST_DIALOG(Activate({"Север", "Узел Г"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
+                      wxTextCtrl* community = WindowsOf<wxTextCtrl>(&dialog).at(1);
+                      EXPECT_EQ(FromWx(community->GetValue()), "public");
+                      community->SetValue("own");
+                      Press(ButtonIn(&dialog, "Сохранить", 1));
+                  }),
+                  ExpectMessageBox(wxID_YES, question));
+    EXPECT_EQ(question.message, "Изменить community?");
+    EXPECT_EQ(question.caption, "community");
+    // Before, the next start asked the unit with the default again.
+    CloseWindow();
+    OpenWindow();
+    EXPECT_EQ(List().Community(4), "own");
+    ASSERT_EQ(List().Boards(4).size(), 1u);
+    EXPECT_EQ(List().GetBoardName(4, 0), "PSU-48");
+}
+
+TEST(UnitWebAddress, IsTheAddressWithoutItsPort) {
+    EXPECT_EQ(UnitWebAddress("10.0.0.7"), "http://10.0.0.7");
+    EXPECT_EQ(UnitWebAddress("10.0.0.7:16161"), "http://10.0.0.7");
+    for (const std::string bad : {"", "10.0.0", "host.example", "10.0.0.7/x", "10.0.0.7:1 --new-window"})
+        EXPECT_EQ(UnitWebAddress(bad), std::nullopt) << bad;
+}
+
+}  // namespace
+}  // namespace kestal
