@@ -80,7 +80,7 @@ void BoundDlg::Build(const std::vector<std::string>& entries) {
     choice_->Bind(wxEVT_CHOICE, &BoundDlg::OnChoice, this);
 
     auto* choiceRow = new wxBoxSizer(wxHORIZONTAL);
-    choiceRow->Add(choice_, wxSizerFlags(1).CentreHorizontal());
+    choiceRow->Add(choice_, wxSizerFlags(1));
     top->Add(choiceRow, wxSizerFlags().Expand());
     top->AddSpacer(5);
     rowGrid_ = new wxFlexGridSizer(5, 1, 1);
@@ -89,7 +89,7 @@ void BoundDlg::Build(const std::vector<std::string>& entries) {
     auto* save = new wxButton(this, wxID_ANY, L"Сохранить");
     save->Bind(wxEVT_BUTTON, &BoundDlg::OnSave, this);
     auto* saveRow = new wxBoxSizer(wxHORIZONTAL);
-    saveRow->Add(save, wxSizerFlags(1).CentreHorizontal());
+    saveRow->Add(save);
     top->Add(saveRow, wxSizerFlags().CentreHorizontal().Border(wxBOTTOM, 5));
     SetSizer(top);
     BuildRows();

@@ -173,7 +173,9 @@ wxStaticBoxSizer* ChangeNodeDlg::BuildFormerBoards(wxWindow* box) {
     auto* former = new wxStaticBoxSizer(wxVERTICAL, box, L"Старые платы");
     for (size_t i = 0; i < oldBoards_.size(); ++i) {
         const long style = (slots_.empty() && i == 0) ? wxRB_GROUP : 0;
-        auto* radio = new wxRadioButton(former->GetStaticBox(), wxID_ANY, wxString::Format("%d", oldBoards_[i].slot),
+        // A sibling of the current boards' radio buttons, not a child of the box: the toolkit groups radio
+        // buttons of one parent only, and one board at a time is shown.
+        auto* radio = new wxRadioButton(box, wxID_ANY, wxString::Format("%d", oldBoards_[i].slot),
                                         wxDefaultPosition, wxDefaultSize, style);
         radio->Bind(wxEVT_RADIOBUTTON, &ChangeNodeDlg::OnFormerBoard, this);
         auto* own = new wxBoxSizer(wxVERTICAL);

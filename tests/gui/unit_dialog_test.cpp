@@ -48,6 +48,7 @@ using testing::ExpectMessageBox;
 using testing::LoopbackAddress;
 using testing::OnDialog;
 using testing::SeenMessageBox;
+using testing::WriteFileBytes;
 
 // Every window inside `root`, depth first, in creation order.
 std::vector<wxWindow*> AllWindows(wxWindow* root) {
@@ -263,15 +264,16 @@ TEST_F(UnitDialogTest, UnitWithOnlyFormerBoardsShowsTheFirstOnesNames) {
                       EXPECT_EQ(TableTexts(dialog), (std::vector<std::string>{"   Температура, °C",
                                                                               "   Напряжение платы, В",
                                                                               "   Активные порты"}));
-                      EXPECT_EQ(WindowsOf<wxButton>(&dialog).size() - 7, 3u);  // a "График" per row
+                      size_t graphs = 0;
+                      for (wxButton* button : WindowsOf<wxButton>(&dialog)) graphs += button->GetLabel() == L"График";
+                      EXPECT_EQ(graphs, 3u);
                   }));
 }
 
 // Fills the rows of the threshold dialog (lower, upper per row; empty strings keep the field) and
 // presses "Сохранить"; `entry` picks the choice first when not negative.
 std::function<void(BoundDlg&)> SaveRows(int entry, std::vector<std::pair<std::string, std::string>> rows,
-                                        std::vector<std::string>* choices = nullptr,
-                                        std::vector<std::string>* shown = nullptr) {
+                                        std::vector<std::string>* choices = nullptr) {
     return [=](BoundDlg& dialog) {
         EXPECT_EQ(FromWx(dialog.GetTitle()), "Пороговые значения");
         wxChoice* choice = WindowsOf<wxChoice>(&dialog).at(0);
@@ -285,8 +287,6 @@ std::function<void(BoundDlg&)> SaveRows(int entry, std::vector<std::pair<std::st
             choice->GetEventHandler()->ProcessEvent(picked);
         }
         std::vector<wxTextCtrl*> fields = WindowsOf<wxTextCtrl>(&dialog);
-        if (shown)
-            for (wxTextCtrl* field : fields) shown->push_back(FromWx(field->GetValue()));
         for (size_t i = 0; i < rows.size() && 2 * i + 1 < fields.size(); ++i) {
             fields[2 * i]->SetValue(ToWx(rows[i].first));
             fields[2 * i + 1]->SetValue(ToWx(rows[i].second));
@@ -321,7 +321,16 @@ TEST_F(UnitDialogTest, TypeSaveReplacesEveryUnitsLimitAndUnitSaveOnlyThatBoards)
     // Another unit's board of the same type keeps its limits; the pair (-1, 5) shows "0" and "0".
     EXPECT_EQ(List().GetBounds(2, 0), (Limits{{-1, 5}, {2, -1}, {0, 0}, {0, 0}, {0, 0}}));
 
-    // Type mode: the catalogue's types by name; the power type's first parameter on every board of it.
+    std::vector<std::string> shown;
+    wxTEST_DIALOG(Activate({"Север", "Узел Б"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
+                      Press(ButtonIn(&dialog, "Установить границы"));
+                  }),
+                  OnDialog<BoundDlg>([&](BoundDlg& dialog) {
+                      for (wxTextCtrl* field : WindowsOf<wxTextCtrl>(&dialog)) shown.push_back(FromWx(field->GetValue()));
+                  }));
+    EXPECT_EQ(shown, (std::vector<std::string>{"0", "0", "2.00", "0", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00"}));
+
+    // Type mode: the catalogue's types by name. Every row is stored, on every board of the type.
     choices.clear();
     wxTEST_DIALOG(ClickMenu(MainFrame::kMenuCommonLimits), OnDialog<BoundDlg>(SaveRows(-1, {{"40", "60"}}, &choices)),
                   ExpectMessageBox(wxID_YES, question));
@@ -330,17 +339,17 @@ TEST_F(UnitDialogTest, TypeSaveReplacesEveryUnitsLimitAndUnitSaveOnlyThatBoards)
               "перезаписаны.");
     ASSERT_EQ(choices.size(), 5u);
     EXPECT_EQ(choices[0], "Блок питания");
-    EXPECT_EQ(List().GetBounds(1, 0)[0], LimitPair(40, 60));
-    EXPECT_EQ(List().GetBounds(2, 0)[0], LimitPair(40, 60));
-    EXPECT_EQ(List().GetBounds(1, 0)[1], LimitPair(-7, 2));
-    EXPECT_EQ(List().TypeLimitsOf(1)[0], LimitPair(40, 60));
+    const Limits typeLimits{{40, 60}, {0, 0}, {0, 0}, {0, 0}, {0, 0}};
+    EXPECT_EQ(List().GetBounds(1, 0), typeLimits);
+    EXPECT_EQ(List().GetBounds(2, 0), typeLimits);
+    EXPECT_EQ(List().TypeLimitsOf(1), typeLimits);
 
     // What the dialog stored is what kestal-cli reads from the files, and the other way round.
     EXPECT_EQ(Cli({"limits", "Узел А", "2"}),
-              "U_in\tВходное напряжение, В\t40\t60\nU_out\tВыходное напряжение, В\t-7\t2\n"
+              "U_in\tВходное напряжение, В\t40\t60\nU_out\tВыходное напряжение, В\t0\t0\n"
               "I_load\tТок нагрузки, А\t0\t0\nTemp\tТемпература, °C\t0\t0\nFan\tВентилятор, об/мин\t0\t0\n");
-    Cli({"limits", "Узел Б", "1", "U_out", "3", "4.5"});
     CloseWindow();
+    Cli({"limits", "Узел Б", "1", "U_out", "3", "4.5"});
     OpenWindow();
     std::vector<std::string> fields;
     wxTEST_DIALOG(Activate({"Север", "Узел Б"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
