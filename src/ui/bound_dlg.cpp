@@ -64,6 +64,7 @@ BoundDlg::BoundDlg(wxWindow* parent, NodeList* nodeList, const std::vector<std::
 
 void BoundDlg::Build(const std::vector<std::string>& entries) {
     ApplyStationFont(this);
+    FitOnceShown(this);
     auto* top = new wxBoxSizer(wxVERTICAL);
     if (choiceTypes_.empty() || entries.size() != choiceTypes_.size()) {
         // Nothing to choose: nothing the rows could be about.

@@ -2,11 +2,14 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/display.h>
 #include <wx/progdlg.h>
 #include <wx/radiobut.h>
+#include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/settings.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
@@ -75,6 +78,10 @@ ChangeNodeDlg::ChangeNodeDlg(wxWindow* parent, const BoardList& boards, const st
       node_(std::move(node)),
       nodeId_(node_.id) {
     ApplyStationFont(this);
+    FitOnceShown(this, [this] {
+        if (paramPanel_) FitTable();
+        else Fit();
+    });
     for (const UnitBoard& board : boards_) slots_.push_back(board.slot);
     if (position < 0 || static_cast<size_t>(position) >= slots_.size()) position = 0;
     if (!slots_.empty()) {
@@ -106,8 +113,8 @@ void ChangeNodeDlg::BuildUnavailable() {
 }
 
 wxButton* ChangeNodeDlg::AddButton(wxWindow* box, const wchar_t* label,
-                                   void (ChangeNodeDlg::*handler)(wxCommandEvent&)) {
-    auto* button = new wxButton(box, wxID_ANY, label);
+                                   void (ChangeNodeDlg::*handler)(wxCommandEvent&), long style) {
+    auto* button = new wxButton(box, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, style);
     button->Bind(wxEVT_BUTTON, handler, this);
     return button;
 }
@@ -122,6 +129,7 @@ void ChangeNodeDlg::BuildLayout(int position) {
     boardBox->Add(BuildCommentRow(box), wxSizerFlags().CentreHorizontal().Border(wxBOTTOM, 5));
 
     auto* left = new wxBoxSizer(wxVERTICAL);
+    leftColumn_ = left;
     left->Add(boardBox, wxSizerFlags().CentreHorizontal());
     left->AddSpacer(5);
     left->Add(BuildSnmpBox(), wxSizerFlags().CentreHorizontal());
@@ -188,23 +196,25 @@ wxStaticBoxSizer* ChangeNodeDlg::BuildFormerBoards(wxWindow* box) {
 }
 
 wxSizer* ChangeNodeDlg::BuildCommentRow(wxWindow* box) {
-    commentText_ = new wxTextCtrl(box, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(FromDIP(200), -1));
+    commentText_ = new wxTextCtrl(box, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(FromDIP(110), -1));
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticText(box, wxID_ANY, L"Комментарий: "), wxSizerFlags().CentreVertical());
     row->Add(commentText_, wxSizerFlags().CentreVertical().Border(wxRIGHT, 5));
-    row->Add(AddButton(box, L"Сохранить", &ChangeNodeDlg::OnSaveComment), wxSizerFlags().CentreVertical());
+    // As narrow as its label: this row sets the width of the left column.
+    row->Add(AddButton(box, L"Сохранить", &ChangeNodeDlg::OnSaveComment, wxBU_EXACTFIT),
+             wxSizerFlags().CentreVertical().Border(wxRIGHT, 5));
     return row;
 }
 
 wxStaticBoxSizer* ChangeNodeDlg::BuildSnmpBox() {
     auto* snmpBox = new wxStaticBoxSizer(wxVERTICAL, this, L"Параметры SNMP");
     wxWindow* box = snmpBox->GetStaticBox();
-    communityText_ = new wxTextCtrl(box, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(FromDIP(160), -1));
+    communityText_ = new wxTextCtrl(box, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(FromDIP(120), -1));
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticText(box, wxID_ANY, L"Community: "), wxSizerFlags().CentreVertical());
     row->Add(communityText_);
     row->AddSpacer(5);
-    row->Add(AddButton(box, L"Сохранить", &ChangeNodeDlg::OnSaveCommunity));
+    row->Add(AddButton(box, L"Сохранить", &ChangeNodeDlg::OnSaveCommunity, wxBU_EXACTFIT));
     row->AddSpacer(10);
     snmpBox->Add(row, wxSizerFlags().CentreHorizontal().Border(wxBOTTOM, 5));
     return snmpBox;
@@ -214,8 +224,11 @@ wxStaticBoxSizer* ChangeNodeDlg::BuildParamBox() {
     auto* paramBox = new wxStaticBoxSizer(wxVERTICAL, this, L"Параметры платы");
     paramBox_ = paramBox->GetStaticBox();
     AddButtonRow(paramBox, AddButton(paramBox_, L"Установить границы", &ChangeNodeDlg::OnSetBounds), 10);
+    paramPanel_ = new wxScrolledWindow(paramBox_, wxID_ANY);
+    paramPanel_->SetScrollRate(FromDIP(10), FromDIP(10));
     paramGrid_ = new wxFlexGridSizer(3, 0, 0);
-    paramBox->Add(paramGrid_, wxSizerFlags().CentreHorizontal().Border(wxBOTTOM, 5));
+    paramPanel_->SetSizer(paramGrid_);
+    paramBox->Add(paramPanel_, wxSizerFlags().CentreHorizontal().Border(wxBOTTOM, 5));
     AddButtonRow(paramBox, AddButton(paramBox_, L"Экспорт данных в csv", &ChangeNodeDlg::OnExport), 5);
     readButton_ = AddButton(paramBox_, L"Получить параметры", &ChangeNodeDlg::OnReadBoard);
     AddButtonRow(paramBox, readButton_, 5);
@@ -242,16 +255,15 @@ bool ChangeNodeDlg::GetLastParams(bool force) {
     for (size_t f = 0; f < rows; ++f) {
         const std::string& label = params[f].label;
         const std::optional<LimitPair> pair = f < bounds.size() ? std::optional(bounds[f]) : std::nullopt;
-        auto* name = new wxStaticText(paramBox_, wxID_ANY, ToWx("   " + RowLabel(label, pair)));
+        auto* name = new wxStaticText(paramPanel_, wxID_ANY, ToWx("   " + RowLabel(label, pair)));
         name->SetFont(bold);
         paramGrid_->Add(name, wxSizerFlags(1));
         const std::string value = f < readings.size() ? ReadingText(label, readings[f]) : kNoReading;
-        paramGrid_->Add(new wxStaticText(paramBox_, wxID_ANY, ToWx(value)), wxSizerFlags(1).Border(wxLEFT | wxRIGHT, 20));
+        paramGrid_->Add(new wxStaticText(paramPanel_, wxID_ANY, ToWx(value)), wxSizerFlags(1).Border(wxLEFT | wxRIGHT, 20));
         AddGraphButton(static_cast<int>(f));
     }
     readButton_->Enable(true);
-    Fit();
-    Layout();
+    FitTable();
     return true;
 }
 
@@ -264,13 +276,29 @@ void ChangeNodeDlg::GetOldTable() {
     paramGrid_->SetRows(static_cast<int>(params.size()));
     const wxFont bold = GetFont().Bold();
     for (size_t i = 0; i < params.size(); ++i) {
-        auto* name = new wxStaticText(paramBox_, wxID_ANY, ToWx("   " + params[i].label));
+        auto* name = new wxStaticText(paramPanel_, wxID_ANY, ToWx("   " + params[i].label));
         name->SetFont(bold);
         paramGrid_->Add(name, wxSizerFlags(1));
         AddGraphButton(static_cast<int>(i));
     }
     // A former board cannot be read: the unit no longer has it.
     readButton_->Enable(false);
+    FitTable();
+}
+
+void ChangeNodeDlg::FitTable() {
+    const wxSize rows = paramGrid_->CalcMin();
+    const wxRect screen = wxDisplay(this).GetClientArea();
+    // What the rest of the dialog takes beside and above the table: the left column, the frame of the
+    // box, the buttons above and below the table, "Закрыть" and the title bar.
+    const wxSize room(screen.width - leftColumn_->CalcMin().x - FromDIP(30), screen.height - FromDIP(280));
+    wxSize shown(std::min(rows.x, room.x), std::min(rows.y, room.y));
+    // A scroll bar takes room of its own.
+    if (rows.x > room.x) shown.y = std::min(rows.y + wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, this), room.y);
+    if (rows.y > room.y) shown.x = std::min(rows.x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this), room.x);
+    paramPanel_->SetMinSize(shown);
+    paramPanel_->SetVirtualSize(rows);
+    paramPanel_->Layout();
     Fit();
     Layout();
 }
@@ -284,7 +312,8 @@ BoardReadings ChangeNodeDlg::ReadSelectedBoard() {
 }
 
 void ChangeNodeDlg::AddGraphButton(int param) {
-    auto* graph = new wxButton(paramBox_, wxID_ANY, L"График");
+    // As narrow as its label: the table is the widest part of the dialog.
+    auto* graph = new wxButton(paramPanel_, wxID_ANY, L"График", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     graph->Bind(wxEVT_BUTTON, [this, param](wxCommandEvent&) { PostRequest(EVT_NODE_GRAPH, param); });
     paramGrid_->Add(graph, wxSizerFlags(1).Expand().Border(wxRIGHT, 20));
 }

@@ -16,6 +16,9 @@
 // other command meanwhile. The table shows one row per parameter of the board's type once the board
 // has readings; a reading the unit did not give shows "N/A", a parameter without a limit pair none.
 //
+// The table scrolls when it is larger than the screen leaves room for (limits with many digits around
+// long labels on a small screen).
+//
 // A unit without boards of either kind gets only a line ("   Блок недоступен!   " or "   В блоке нет
 // поддерживаемых плат!   ") and "Закрыть".
 #include <wx/dialog.h>
@@ -32,6 +35,7 @@ class wxButton;
 class wxCheckBox;
 class wxFlexGridSizer;
 class wxRadioButton;
+class wxScrolledWindow;
 class wxSizer;
 class wxStaticBoxSizer;
 class wxTextCtrl;
@@ -55,7 +59,8 @@ private:
     wxSizer* BuildCommentRow(wxWindow* box);
     wxStaticBoxSizer* BuildSnmpBox();
     wxStaticBoxSizer* BuildParamBox();
-    wxButton* AddButton(wxWindow* box, const wchar_t* label, void (ChangeNodeDlg::*handler)(wxCommandEvent&));
+    wxButton* AddButton(wxWindow* box, const wchar_t* label, void (ChangeNodeDlg::*handler)(wxCommandEvent&),
+                        long style = 0);
 
     // Fills the table with the readings of the selected current board, reading it first when `force`
     // is set, or when it has no readings, is polled and the unit's model is known.
@@ -64,6 +69,8 @@ private:
     void GetOldTable();
     BoardReadings ReadSelectedBoard();
     void AddGraphButton(int param);
+    // Sizes the table to its rows, but no larger than the screen leaves room for: beyond that it scrolls.
+    void FitTable();
     void PostRequest(const wxEventType& type, int integer);
     size_t CurrentCount() const { return slots_.size(); }
 
@@ -83,7 +90,9 @@ private:
     int selectedType_ = 0;
     NodeList* nodeList_;
     wxFlexGridSizer* paramGrid_ = nullptr;
-    wxWindow* paramBox_ = nullptr;  // the static box "Параметры платы", parent of the table's windows
+    wxWindow* paramBox_ = nullptr;             // the static box "Параметры платы"
+    wxScrolledWindow* paramPanel_ = nullptr;  // inside it, the table's windows
+    wxSizer* leftColumn_ = nullptr;
     wxTextCtrl* commentText_ = nullptr;
     wxTextCtrl* communityText_ = nullptr;
     NodeParam node_;

@@ -25,4 +25,20 @@ wxIcon LoadStationIcon(const std::filesystem::path& stationFolder) {
 
 void ApplyStationFont(wxWindow* window) { window->SetFont(window->GetFont().Scaled(1.1f)); }
 
+void FitOnceShown(wxWindow* dialog, std::function<void()> fit) {
+    dialog->Bind(wxEVT_SHOW, [dialog, fit](wxShowEvent& event) {
+        event.Skip();
+        if (!event.IsShown()) return;
+        dialog->CallAfter([dialog, fit] {
+            if (fit) {
+                fit();
+            } else {
+                dialog->Fit();
+                dialog->Layout();
+            }
+            dialog->CentreOnParent();
+        });
+    });
+}
+
 }  // namespace kestal

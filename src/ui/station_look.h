@@ -5,6 +5,7 @@
 #include <wx/icon.h>
 
 #include <filesystem>
+#include <functional>
 
 class wxWindow;
 
@@ -18,5 +19,10 @@ wxIcon LoadStationIcon(const std::filesystem::path& stationFolder);
 
 // Gives the window the station's font; windows created inside it afterwards inherit it.
 void ApplyStationFont(wxWindow* window);
+
+// Fits a dialog to its contents again once it is on the screen, and centres it on its parent. The
+// toolkit knows the final sizes of text fields and buttons only then: a dialog fitted before is cut
+// short. `fit`, when given, does the fitting instead (a dialog whose parts size themselves).
+void FitOnceShown(wxWindow* dialog, std::function<void()> fit = {});
 
 }  // namespace kestal
