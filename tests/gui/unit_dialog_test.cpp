@@ -406,6 +406,42 @@ TEST_F(UnitDialogTest, ChangedCommunitySurvivesARestart) {
     EXPECT_EQ(List().GetBoardName(4, 0), "PSU-48");
 }
 
+TEST_F(UnitDialogTest, PolledBoardsAndCommentAreChangedOnlyOnYes) {
+    for (const int answer : {wxID_NO, wxID_YES}) {
+        SeenMessageBox polledQuestion, commentQuestion;
+        wxTEST_DIALOG(Activate({"Север", "Узел А", "4"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
+                          std::vector<wxCheckBox*> checks = WindowsOf<wxCheckBox>(&dialog);
+                          ASSERT_EQ(checks.size(), 3u);
+                          EXPECT_EQ((std::vector<bool>{checks[0]->GetValue(), checks[1]->GetValue(), checks[2]->GetValue()}),
+                                    (std::vector<bool>{true, true, false}));
+                          checks[0]->SetValue(false);
+                          checks[2]->SetValue(true);
+                          Press(ButtonIn(&dialog, "Установить опрашиваемые платы"));
+                          WindowsOf<wxTextCtrl>(&dialog).at(0)->SetValue(L"модули заменены");
+                          Press(ButtonIn(&dialog, "Сохранить", 0));
+                      }),
+                      ExpectMessageBox(answer, polledQuestion), ExpectMessageBox(answer, commentQuestion));
+        EXPECT_EQ(polledQuestion.message,
+                  "Вы действительно хотите изменить опрашиваемые платы? Платы с убранным флажком опрашиваться не будут.");
+        EXPECT_EQ(polledQuestion.caption, "Внимание");
+        EXPECT_EQ(commentQuestion.message, "Сохранить комментарий?");
+        EXPECT_EQ(commentQuestion.caption, "Комментарий");
+        const bool yes = answer == wxID_YES;
+        EXPECT_EQ(List().PolledPositions(1), (yes ? std::vector<int>{1, 2} : std::vector<int>{0, 1}));
+        EXPECT_EQ(List().GetComment(1, 1), yes ? "модули заменены" : "");
+    }
+    // Opened again, the dialog shows what was kept: the ticks and the comment of the board shown.
+    wxTEST_DIALOG(Activate({"Север", "Узел А", "4"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
+                      std::vector<wxCheckBox*> checks = WindowsOf<wxCheckBox>(&dialog);
+                      EXPECT_EQ((std::vector<bool>{checks[0]->GetValue(), checks[1]->GetValue(), checks[2]->GetValue()}),
+                                (std::vector<bool>{false, true, true}));
+                      EXPECT_EQ(FromWx(WindowsOf<wxTextCtrl>(&dialog).at(0)->GetValue()), "модули заменены");
+                      // The comment belongs to its board: another board shows its own.
+                      TurnOn(WindowsOf<wxRadioButton>(&dialog)[0]);
+                      EXPECT_EQ(FromWx(WindowsOf<wxTextCtrl>(&dialog).at(0)->GetValue()), "");
+                  }));
+}
+
 TEST(UnitWebAddress, IsTheAddressWithoutItsPort) {
     EXPECT_EQ(UnitWebAddress("10.0.0.7"), "http://10.0.0.7");
     EXPECT_EQ(UnitWebAddress("10.0.0.7:16161"), "http://10.0.0.7");
