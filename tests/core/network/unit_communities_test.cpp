@@ -136,5 +136,25 @@ TEST_F(UnitCommunityTest, ReadOnlyListAsksWithTheKeptCommunityAndWritesNothing) 
     EXPECT_EQ(station_.Read("communities.ini"), "1=s3cr;t=x\n");
 }
 
+TEST(UnitCommunityImport, MapImportDropsEveryEntry) {
+    // The map numbers its units afresh: unit 0 of the map must not be asked with what unit 0 had.
+    TestStation station;
+    station.Write("data.ini", CrLf({"[GroupNode]", "A", "0", "no address", "old"}));
+    station.Write("communities.ini", "0=secret\n");
+    testing::WriteFileBytes(station.path() / "map.ini",
+                            CrLf({"[Common]", "encode=utf8", "[GroupNodes]", "Name[0]=Север", "[DevNodes]",
+                                  "IP[0]=10.0.0.1", "Name[0]=Узел", "a", "b", "Kind[0]=1", "Parent[0]=Север"}));
+    RecordingPrompter prompter;
+    {
+        NodeList list(station.path(), prompter, FastSnmp());
+        EXPECT_EQ(list.Community(0), "secret");
+        ASSERT_TRUE(list.ImportMap(station.path() / "map.ini"))
+            << (prompter.records.empty() ? "" : prompter.records.back().text);
+    }
+    EXPECT_FALSE(std::filesystem::exists(station.file("communities.ini")));
+    NodeList list(station.path(), prompter, FastSnmp());
+    EXPECT_EQ(list.Community(0), "public");
+}
+
 }  // namespace
 }  // namespace kestal
