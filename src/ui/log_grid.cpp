@@ -27,6 +27,8 @@ void LogGrid::ShowPoll(const std::vector<LogRecord>& records) {
     DeleteRows(0, usedRows, true);
     if (!records.empty()) AppendRows(static_cast<int>(records.size()), true);
     SetRecords(records);
+    // Every column as wide as its label and its longest text, so that none is cut off.
+    AutoSizeColumns(false);
     Fit();
 }
 

@@ -39,9 +39,9 @@ TreeGroupList::TreeGroupList(wxWindow* parent, const std::filesystem::path& stat
 
 TreeGroupList::~TreeGroupList() = default;
 
-void TreeGroupList::Rebuild() {
+void TreeGroupList::Rebuild(wxWindow* shownMeanwhile) {
     StartTimes startTimes;
-    RunResponsively([&] { startTimes = nodeList_->StartTimes(); });
+    RunResponsively([&] { startTimes = nodeList_->StartTimes(); }, shownMeanwhile);
     Fill(startTimes);
 }
 
@@ -58,7 +58,7 @@ PollReport TreeGroupList::Poll(wxWindow* shownMeanwhile) {
     return report;
 }
 
-void TreeGroupList::ReloadNodeList() {
+void TreeGroupList::ReloadNodeList(wxWindow* shownMeanwhile) {
     StartTimes startTimes;
     RunResponsively([&] {
         // The present list writes everything it holds (side files, limits, board records) as it goes,
@@ -66,7 +66,7 @@ void TreeGroupList::ReloadNodeList() {
         nodeList_.reset();
         nodeList_ = std::make_unique<NodeList>(stationFolder_, prompter_);
         startTimes = nodeList_->StartTimes();
-    });
+    }, shownMeanwhile);
     Fill(startTimes);
 }
 
@@ -91,6 +91,8 @@ void TreeGroupList::Fill(const StartTimes& startTimes) {
             }
         }
     }
+    // The names column follows its longest name, expanded rows included, so that no name is cut off.
+    SetColumnWidth(0, wxCOL_WIDTH_AUTOSIZE);
     Refresh();
     Update();
     ShowStartTimes(startTimes);

@@ -29,21 +29,18 @@ protected:
     testing::TempFolder tmp;
 };
 
-TEST_F(RuntimeFolderTest, IsAPrivateFolderUnderTheUsersRuntimeDirectory) {
-    EXPECT_EQ(UserRuntimeFolder(), tmp / "run" / "kestal");
-    EXPECT_EQ(ModeOf(tmp / "run" / "kestal"), 0700u);
-    EXPECT_EQ(UserRuntimeFolder(), tmp / "run" / "kestal");  // the second call reuses it
-}
-
-TEST_F(RuntimeFolderTest, FallsBackToAPerUserFolderInTheTemporaryFolder) {
-    ::unsetenv("XDG_RUNTIME_DIR");
+// A start under su or cron (no XDG_RUNTIME_DIR) found the lock of the desktop's station but not its
+// channel: the folder must not depend on the session.
+TEST_F(RuntimeFolderTest, IsTheSamePrivatePerUserFolderWithOrWithoutTheSessionsRuntimeDirectory) {
     const fs::path expected = tmp / ("kestal-" + std::to_string(::getuid()));
     EXPECT_EQ(UserRuntimeFolder(), expected);
     EXPECT_EQ(ModeOf(expected), 0700u);
+    ::unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(UserRuntimeFolder(), expected);  // and the second call reuses it
 }
 
 TEST_F(RuntimeFolderTest, RefusesAFolderOthersCanWriteOrALink) {
-    const fs::path folder = tmp / "run" / "kestal";
+    const fs::path folder = tmp / ("kestal-" + std::to_string(::getuid()));
     fs::create_directory(folder);
     ::chmod(folder.c_str(), 0777);
     EXPECT_TRUE(UserRuntimeFolder().empty());
