@@ -1,5 +1,7 @@
 #include "ui/log_grid.h"
 
+#include <algorithm>
+
 #include "ui/wx_text.h"
 
 namespace kestal::log_grid {
@@ -7,6 +9,8 @@ namespace kestal::log_grid {
 namespace {
 
 constexpr int kMaxHeight = 200;
+constexpr int kParameterColumn = 2;
+constexpr int kMinParameterWidth = 120;
 
 }  // namespace
 
@@ -16,6 +20,10 @@ LogGrid::LogGrid(wxWindow* parent)
     CreateGrid(1, columns, wxGridSelectCells);
     SetMaxSize(wxSize(-1, kMaxHeight));
     for (int column = 0; column < columns; ++column) SetColLabelValue(column, ToWx(kLogColumns[column]));
+    // Long parameter captions wrap within their column rather than being cut off.
+    auto* wrapping = new wxGridCellAttr;
+    wrapping->SetRenderer(new wxGridCellAutoWrapStringRenderer);
+    SetColAttr(kParameterColumn, wrapping);
     ShowOk();
     Fit();
     EnableEditing(false);
@@ -27,9 +35,23 @@ void LogGrid::ShowPoll(const std::vector<LogRecord>& records) {
     DeleteRows(0, usedRows, true);
     if (!records.empty()) AppendRows(static_cast<int>(records.size()), true);
     SetRecords(records);
-    // Every column as wide as its label and its longest text, so that none is cut off.
-    AutoSizeColumns(false);
+    FitColumns();
     Fit();
+}
+
+void LogGrid::FitColumns() {
+    // Every column as wide as its label and its longest text; the parameter column, whose captions are
+    // the longest, takes what is left of the grid's width or gives up what is missing, and then wraps
+    // its captions, so that all seven columns stay readable in the window's width.
+    AutoSizeColumns(false);
+    int used = 0;
+    for (int column = 0; column < columns; ++column) used += GetColSize(column);
+    const int available = GetClientSize().x;
+    if (available <= 0) return;
+    const int natural = GetColSize(kParameterColumn);
+    const int fitted = std::max(natural + available - used, FromDIP(kMinParameterWidth));
+    SetColSize(kParameterColumn, fitted);
+    if (fitted < natural) AutoSizeRows(false);
 }
 
 void LogGrid::ShowOk() {

@@ -1,5 +1,6 @@
 #include "ui/tree_group_list.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -15,6 +16,7 @@ namespace {
 constexpr int kAddressColumn = 1;
 constexpr int kStartTimeColumn = 2;
 constexpr int kNarrowColumnWidth = 150;
+constexpr int kIndentPerLevel = 24;
 constexpr int kColumnFlags = wxCOL_RESIZABLE | wxCOL_SORTABLE;
 
 }  // namespace
@@ -91,11 +93,21 @@ void TreeGroupList::Fill(const StartTimes& startTimes) {
             }
         }
     }
-    // The names column follows its longest name, expanded rows included, so that no name is cut off.
-    SetColumnWidth(0, wxCOL_WIDTH_AUTOSIZE);
+    FitNameColumn();
     Refresh();
     Update();
     ShowStartTimes(startTimes);
+}
+
+void TreeGroupList::FitNameColumn() {
+    // Each level is indented by about an expander's width more than the one above it.
+    const int indent = FromDIP(kIndentPerLevel);
+    int width = kNarrowColumnWidth;
+    for (const GroupParam& group : nodeList_->Groups()) {
+        width = std::max(width, WidthFor(ToWx(group.name)) + indent);
+        for (const auto& [id, node] : group.nodes) width = std::max(width, WidthFor(ToWx(node.name)) + 2 * indent);
+    }
+    SetColumnWidth(0, width);
 }
 
 void TreeGroupList::ShowStartTimes(const StartTimes& startTimes) {

@@ -50,6 +50,8 @@ private:
     using StartTimes = std::map<int, int64_t>;
     void Fill(const StartTimes& startTimes);
     void ShowStartTimes(const StartTimes& startTimes);
+    // Widens the names column to its longest group or unit name, never below its starting width.
+    void FitNameColumn();
 
     std::filesystem::path stationFolder_;
     WxPrompter prompter_;

@@ -209,18 +209,28 @@ TEST_F(WindowServicesTest, ANotificationTellsOfReadingsNewlyOutOfLimitsOnly) {
 // Polish --------------------------------------------------------------------------------------------
 
 // The grid's "Время" column was cut off after a poll that listed rows ("Врем", "15.12.26 0").
-TEST_F(WindowServicesTest, EveryGridColumnFitsItsLabelAndItsTexts) {
+TEST_F(WindowServicesTest, EveryGridColumnIsReadableInTheWindowsWidth) {
     frame->Tree()->GetNodeList().SetBound(1, 0, 0, 10, 20);
     Poll();
     log_grid::LogGrid* grid = frame->Grid();
     ASSERT_GE(grid->GetNumberRows(), 1);
     ASSERT_NE(grid->GetCellValue(0, 6), "");
+    int total = 0;
     for (int column = 0; column < grid->GetNumberCols(); ++column) {
-        int needed = grid->GetTextExtent(grid->GetColLabelValue(column)).x;
-        for (int row = 0; row < grid->GetNumberRows(); ++row)
-            needed = std::max(needed, grid->GetTextExtent(grid->GetCellValue(row, column)).x);
+        total += grid->GetColSize(column);
+        // The parameter column wraps its captions where the width is short; every other one fits.
+        if (column == 2) continue;
+        const wxFont labelFont = grid->GetLabelFont(), cellFont = grid->GetDefaultCellFont();
+        int needed = 0, width = 0, height = 0;
+        grid->GetTextExtent(grid->GetColLabelValue(column), &width, &height, nullptr, nullptr, &labelFont);
+        needed = width;
+        for (int row = 0; row < grid->GetNumberRows(); ++row) {
+            grid->GetTextExtent(grid->GetCellValue(row, column), &width, &height, nullptr, nullptr, &cellFont);
+            needed = std::max(needed, width);
+        }
         EXPECT_GE(grid->GetColSize(column), needed) << FromWx(grid->GetColLabelValue(column));
     }
+    EXPECT_LE(total, grid->GetClientSize().x);
 }
 
 // The names column cut group names ("Центральный уз").
