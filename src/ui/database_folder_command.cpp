@@ -14,6 +14,7 @@ namespace kestal {
 
 namespace {
 
+constexpr const char* kChooserName = "wxDirCtrl";
 constexpr const char* kCurrentFolder = "Выбрана текущая папка!";
 constexpr const char* kNotSaved =
     "Базы данных перенесены, но новую папку не удалось записать в файл настроек: при следующем запуске "
@@ -23,7 +24,8 @@ constexpr const char* kNotSaved =
 
 void ChooseDatabaseFolder(wxWindow* parent, TreeGroupList& tree) {
     wxDirDialog chooser(parent, wxGetTranslation(L"Выберите папку сохранения БД"), wxEmptyString,
-                        wxDD_DEFAULT_STYLE, wxDefaultPosition, wxDefaultSize, "wxDirCtrl");
+                        wxDD_DEFAULT_STYLE, wxDefaultPosition, wxDefaultSize, kChooserName);
+    chooser.SetName(kChooserName);  // the toolkit's chooser here takes no name of its own
     if (chooser.ShowModal() != wxID_OK) return;
     MoveDatabasesTo(parent, tree, FromWx(chooser.GetPath()));
 }

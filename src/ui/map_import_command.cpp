@@ -12,10 +12,17 @@
 
 namespace kestal {
 
+namespace {
+
+constexpr const char* kChooserName = "filedlg";
+
+}  // namespace
+
 void ChooseAndImportMap(wxWindow* parent, TreeGroupList& tree) {
     wxFileDialog chooser(parent, wxGetTranslation(L"Выберите файл конфигурации"), wxEmptyString, wxEmptyString,
                          L"INI файлы (*.ini)|*.ini", wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition,
-                         wxDefaultSize, "filedlg");
+                         wxDefaultSize, kChooserName);
+    chooser.SetName(kChooserName);  // the toolkit's chooser here takes no name of its own
     if (chooser.ShowModal() != wxID_OK) return;
     ImportMapFile(parent, tree, FromWx(chooser.GetPath()));
 }

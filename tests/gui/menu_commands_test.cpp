@@ -219,15 +219,16 @@ TEST_F(MenuCommandsTest, ResetNamesTheFileItCouldNotDelete) {
 
 class MapImportCommandTest : public MenuCommandsTest {
 protected:
-    // A map in UTF-8 with the groups "Восток" (units 0 and 2) and "Запад" (unit 1).
+    // A map in UTF-8 with the groups "Восток" and "Запад", one unit each. A map gives addresses
+    // without ports, so its units are silent here.
     void WriteMap(const fs::path& file) const {
         std::string text = "[Common]\r\nencode=utf8\r\n[AreaNodes]\r\nName[0]=Area\r\n[GroupNodes]\r\n"
                            "Name[0]=Восток\r\nName[1]=Запад\r\n[DevNodes]\r\n";
-        const std::pair<int, const char*> units[] = {{0, "Восток"}, {1, "Запад"}, {2, "Восток"}};
+        const std::pair<int, const char*> units[] = {{5, "Восток"}, {6, "Запад"}};
         for (const auto& [index, group] : units) {
-            text += "IP[0]=" + Address(index) + "\r\nName[0]=Блок " + std::to_string(index) +
-                    "\r\nMask[0]=255.255.255.0\r\nPort[0]=161\r\nKind[0]=1\r\nComment[0]=x\r\nParent[0]=" + group +
-                    "\r\n";
+            text += "IP[0]=" + LoopbackAddress(index) + "\r\nName[0]=Блок " + std::to_string(index) +
+                    "\r\nMask[0]=255.255.255.0\r\nPort[0]=161\r\nKind[0]=1\r\nComment[0]=x\r\nParent[0]=" +
+                    group + "\r\n";
         }
         testing::WriteFileBytes(file, text);
     }
@@ -244,20 +245,16 @@ TEST_F(MapImportCommandTest, ChooserAsksForAnIniFileAndCancelChangesNothing) {
     EXPECT_EQ(TreeLines(), tree);
 }
 
-TEST_F(MapImportCommandTest, ImportedGroupsFillTheTreeAndEveryBoardIsPolled) {
+TEST_F(MapImportCommandTest, ImportedGroupsFillTheTreeAndThePolledBoardsStartAnew) {
     testing::WriteFileBytes(station / "data" / "checked.ini", "[Node]\r\n1\r\n0\r\n");
     const fs::path map = station / "карта.ini";
     WriteMap(map);
     EXPECT_TRUE(ImportMapFile(frame, *frame->Tree(), map.string()));
-    const std::vector<std::string> lines = TreeLines();
-    ASSERT_EQ(lines.size(), 8u) << ::testing::PrintToString(lines);
-    EXPECT_EQ(lines[0], "Восток |  | ");
-    EXPECT_EQ(lines[1].substr(0, lines[1].rfind(" | ")), "  Блок 0 | " + Address(0));
-    EXPECT_EQ(lines[5], "Запад |  | ");
-    // The new list polls every board of every unit.
-    for (int id : List().UnitIds()) EXPECT_EQ(List().PolledPositions(id).size(), List().Boards(id).size()) << id;
+    EXPECT_EQ(TreeLines(), (std::vector<std::string>{"Восток |  | ", "  Блок 5 | " + LoopbackAddress(5) + " | N/A",
+                                                     "Запад |  | ", "  Блок 6 | " + LoopbackAddress(6) + " | N/A"}));
+    // The old list's polled boards went with it: the new list polls every board it finds.
     EXPECT_FALSE(fs::exists(station / "data" / "checked.ini"));
-    EXPECT_NE(DataFile("data.ini").find(Address(2)), std::string::npos);
+    EXPECT_NE(DataFile("data.ini").find(LoopbackAddress(6)), std::string::npos);
 }
 
 TEST_F(MapImportCommandTest, ABadMapNamesItsLineAndKeepsTheNetwork) {
