@@ -32,7 +32,7 @@ AddNodeDlg::AddNodeDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, L"Доба
 
     auto* outer = new wxBoxSizer(wxVERTICAL);
     outer->Add(fields, wxSizerFlags(0).Border(wxALL, 10));
-    outer->Add(buttons, wxSizerFlags(0).CentreHorizontal().Border(wxBOTTOM, 5));
+    outer->Add(buttons, wxSizerFlags(0).CentreHorizontal().Border(wxLEFT | wxRIGHT | wxBOTTOM, 10));
     // Fitted: the toolkit's default dialog size would leave most of the dialog empty.
     SetSizerAndFit(outer);
 }

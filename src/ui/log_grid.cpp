@@ -1,5 +1,6 @@
 #include "ui/log_grid.h"
 
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
 #include <algorithm>
@@ -32,6 +33,11 @@ LogGrid::LogGrid(wxWindow* parent)
     ShowOk();
     Fit();
     EnableEditing(false);
+    // The columns follow the width the window gives the grid, once it is laid out and when it changes.
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        CallAfter([this] { FitColumns(); });
+    });
 }
 
 LogGrid::~LogGrid() = default;
@@ -51,9 +57,11 @@ void LogGrid::FitColumns() {
     // proportion to their widths, what is missing, and wrap their texts, so that all seven columns
     // stay readable in the window's width.
     AutoSizeColumns(false);
-    // The width the window's layout gives the grid; Fit may just have made the grid itself wider.
+    // The width the window's layout gives the grid (Fit may just have made the grid itself wider), less
+    // its own border and room for the scroll bar that many rows bring.
     const wxSizer* row = GetContainingSizer();
-    const int available = row ? row->GetSize().x : GetClientSize().x;
+    const int available = (row ? row->GetSize().x - (GetSize().x - GetClientSize().x) : GetClientSize().x) -
+                          wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
     if (available <= 0) return;
     int used = 0;
     for (int column = 0; column < columns; ++column) used += GetColSize(column);

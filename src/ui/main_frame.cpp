@@ -136,6 +136,9 @@ MainFrame::MainFrame(const wxString& title, const std::filesystem::path& station
 MainFrame::~MainFrame() {
     SaveTimer();
     tray_.reset();
+    // A help window left open would keep the program running without its main window.
+    for (wxFrame* help : helpWindows_)
+        if (help) help->Destroy();
 }
 
 void MainFrame::BuildMenus() {
@@ -161,7 +164,7 @@ void MainFrame::BuildMenus() {
     Bind(wxEVT_MENU, [](wxCommandEvent&) { ShowNotice(std::string("Версия программы: ") + kVersion, kAboutCaption); },
          kMenuAbout);
     help->Append(kMenuHelp, L"&Справка");
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenHelp(stationFolder_); }, kMenuHelp);
+    Bind(wxEVT_MENU, &MainFrame::OnHelp, this, kMenuHelp);
 
     auto* bar = new wxMenuBar;
     bar->Append(file, L"&Файл");
@@ -359,6 +362,10 @@ void MainFrame::OnDeleteNode(wxCommandEvent&) {
     list.RemoveNode(*found);
     WaitDialog wait(this, kWaitRebuilding);
     tree_->Rebuild(&wait);
+}
+
+void MainFrame::OnHelp(wxCommandEvent&) {
+    if (wxFrame* help = OpenHelp(stationFolder_)) helpWindows_.emplace_back(help);
 }
 
 void MainFrame::OnNotificationsSwitch(wxCommandEvent&) {

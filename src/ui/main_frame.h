@@ -23,9 +23,11 @@
 // under a "Подождите" box, except for a poll while the window is not on screen.
 #include <wx/frame.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "network/poll_countdown.h"
 
@@ -107,6 +109,7 @@ private:
     void OnAddNode(wxCommandEvent& event);
     void OnDeleteNode(wxCommandEvent& event);
     void OnNotificationsSwitch(wxCommandEvent& event);
+    void OnHelp(wxCommandEvent& event);
 
     wxButton* pollButton_ = nullptr;    // "Получить параметры"
     wxButton* periodButton_ = nullptr;  // "Установить период " / "сбора данных"
@@ -123,6 +126,7 @@ private:
     std::filesystem::path stationFolder_;
     std::unique_ptr<StationTray> tray_;
     std::unique_ptr<TroubleNotifier> notifier_;
+    std::vector<wxWeakRef<wxFrame>> helpWindows_;  // closed with the main window, which ends the program
     PollCountdown countdown_;
 };
 

@@ -20,7 +20,8 @@ public:
         : wxMessageDialog(parent, text, caption, style), caption_(caption) {
         titleCheck_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
             if (!m_widget) return;
-            SetTitle(caption_);
+            // The message box's own SetTitle only keeps the caption; the window's sets the title.
+            wxTopLevelWindowNative::SetTitle(caption_);
             titleCheck_.Stop();
         });
     }
