@@ -8,7 +8,10 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 #include <wx/ipc.h>
 #include <wx/snglinst.h>
 
@@ -35,12 +38,21 @@ protected:
         fs::create_directories(tmp / "run");
         ::chmod((tmp / "run").c_str(), 0700);
         ::setenv("HOME", (tmp / "home").c_str(), 1);
+        if (const char* old = std::getenv("TMPDIR")) oldTmpDir = old;
         ::setenv("TMPDIR", tmp.path().c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", (tmp / "run").c_str(), 1);
         ::setenv("NO_AT_BRIDGE", "1", 1);
         service = ChannelService();
         ASSERT_FALSE(service.empty());
         ASSERT_TRUE(screen.ok()) << "no X display";
+    }
+
+    // The temporary folder goes with the test: later temporary folders must not be made inside it.
+    void TearDown() override {
+        if (oldTmpDir)
+            ::setenv("TMPDIR", oldTmpDir->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
     }
 
     std::unique_ptr<KestalProcess> Start(const std::string& name) {
@@ -61,6 +73,7 @@ protected:
     }
 
     testing::TempFolder tmp;
+    std::optional<std::string> oldTmpDir;
     fs::path service;
     testing::XScreen screen;
 };

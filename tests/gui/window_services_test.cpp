@@ -9,14 +9,18 @@
 #include <wx/textctrl.h>
 #include <wx/webview.h>
 
+#include <unistd.h>
+
 #include "gui/gui_test_support.h"
 #include "gui/station_window.h"
+#include "gui/x_screen.h"
 #include "network/poll_countdown.h"
 #include "support/unitsim_process.h"
 #include "ui/add_node_dlg.h"
 #include "ui/help_window.h"
 #include "ui/log_grid.h"
 #include "ui/main_frame.h"
+#include "ui/message_box.h"
 #include "ui/station_tray.h"
 #include "ui/tree_group_list.h"
 #include "ui/trouble_notifier.h"
@@ -171,6 +175,24 @@ TEST_F(WindowServicesTest, AboutShowsTheVersion) {
     EXPECT_EQ(seen.message, "Версия программы: 1.181");
     EXPECT_EQ(seen.caption, "О программе");
     EXPECT_EQ(seen.parent, nullptr);
+}
+
+// GTK took the caption "Message" for the toolkit's default and showed such boxes without a title.
+TEST(MessageBoxCaption, IsTheBoxTitleAlsoWhenItIsMessage) {
+    testing::XScreen screen;
+    ASSERT_TRUE(screen.ok()) << "no X display";
+    bool titled = false;
+    int looks = 0;
+    wxTimer look;
+    look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (const std::string& title : screen.WindowTitlesOfProcess(::getpid())) titled = titled || title == "Message";
+        // The box is closed as a window manager's close button would, once seen or after 10 s.
+        if ((titled || ++looks > 500) && screen.RequestClose(::getpid())) look.Stop();
+    });
+    look.Start(20);
+    ShowNotice("Проверка заголовка", "Message");
+    look.Stop();
+    EXPECT_TRUE(titled);
 }
 
 // Notifications -------------------------------------------------------------------------------------
