@@ -419,6 +419,10 @@ NodeList::DbFolderMove NodeList::MoveDatabases(const std::string& folder) {
     const fs::path rrdFolder = RrdFolder();
     if (folder == rootPath_.string() || (!rrdFolder.empty() && folder == rrdFolder.string()))
         return DbFolderMove::Current;
+    // The same folders under other spellings ("/st/", "/st/../st") are the current folder too.
+    std::error_code ec;
+    if (fs::equivalent(folder, rootPath_, ec) || (!rrdFolder.empty() && fs::equivalent(folder, rrdFolder, ec)))
+        return DbFolderMove::Current;
     const bool allMoved = store_->SetFolder(folder);
     if (store_->rrdFolder != fs::path(folder) / "rrd") return DbFolderMove::NotCreated;
     rootPath_ = folder;

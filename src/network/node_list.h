@@ -174,8 +174,8 @@ public:
         NotSaved,     // moved, but the setting could not be written: the next start looks in the old folder
     };
     // Moves the databases to "<folder>/rrd" and makes `folder` the working folder and the database-folder
-    // setting. `folder` is the current one when it equals, byte for byte, the working folder or the rrd
-    // folder.
+    // setting. `folder` is the current one when it is the working folder or the rrd folder, under any
+    // spelling of the path.
     DbFolderMove MoveDatabases(const std::string& folder);
 
     // Deletes the limit files of the rrd folder and of its unit folders and reads every limit again (the

@@ -43,7 +43,7 @@ protected:
 
 TEST_F(NodeListSettingsTest, TheCurrentFolderIsRefusedWithNothingMovedOrWritten) {
     NodeList list(station_.path(), prompter_, FastSnmp());
-    for (const fs::path& folder : {station_.path(), station_.rrd()}) {
+    for (const fs::path& folder : {station_.path(), station_.rrd(), station_.path() / "", station_.rrd() / "." / ""}) {
         EXPECT_EQ(list.MoveDatabases(folder.string()), Move::Current) << folder;
     }
     EXPECT_TRUE(fs::exists(station_.rrd() / "три" / "3.rrd"));
