@@ -100,12 +100,13 @@ void TreeGroupList::Fill(const StartTimes& startTimes) {
 }
 
 void TreeGroupList::FitNameColumn() {
-    // Each level is indented by about an expander's width more than the one above it.
+    // Each level is indented by about an expander's width more than the one above it; the first level
+    // by one more, which also leaves a gap before the next column.
     const int indent = FromDIP(kIndentPerLevel);
     int width = kNarrowColumnWidth;
     for (const GroupParam& group : nodeList_->Groups()) {
-        width = std::max(width, WidthFor(ToWx(group.name)) + indent);
-        for (const auto& [id, node] : group.nodes) width = std::max(width, WidthFor(ToWx(node.name)) + 2 * indent);
+        width = std::max(width, WidthFor(ToWx(group.name)) + 2 * indent);
+        for (const auto& [id, node] : group.nodes) width = std::max(width, WidthFor(ToWx(node.name)) + 3 * indent);
     }
     SetColumnWidth(0, width);
 }
