@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "platform/runtime_folder.h"
@@ -22,11 +24,20 @@ mode_t ModeOf(const fs::path& p) {
 class RuntimeFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (const char* old = std::getenv("TMPDIR")) oldTmpDir = old;
         fs::create_directories(tmp / "run");
         ::setenv("XDG_RUNTIME_DIR", (tmp / "run").c_str(), 1);
         ::setenv("TMPDIR", tmp.path().c_str(), 1);
     }
+    // Later temporary folders of the same process must not be made inside this one, which goes.
+    void TearDown() override {
+        if (oldTmpDir)
+            ::setenv("TMPDIR", oldTmpDir->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
     testing::TempFolder tmp;
+    std::optional<std::string> oldTmpDir;
 };
 
 // A start under su or cron (no XDG_RUNTIME_DIR) found the lock of the desktop's station but not its
