@@ -40,6 +40,9 @@ if [ "${1:-}" = --prepare ]; then
   exit 0
 fi
 [ -f "$station/data/data.ini" ] || prepare
+# The help page is the program's, not the operator's: brought up to date at every run.
+mkdir -p "$station/info"
+cp "$bin/info/help.html" "$station/info/"
 
 out=$(mktemp)
 "$bin/unitsim" --port "$port" "$demo/units.conf" > "$out" 2>&1 &

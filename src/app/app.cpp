@@ -3,9 +3,11 @@
 #include <wx/evtloop.h>
 
 #include <csignal>
+#include <iostream>
 
 #include "app/instance_channel.h"
 #include "platform/diag_log.h"
+#include "platform/runtime_folder.h"
 #include "platform/station_folder.h"
 #include "snmp/snmp_library.h"
 #include "ui/main_frame.h"
@@ -13,17 +15,28 @@
 
 namespace kestal {
 
-App::App(std::filesystem::path stationFolder, bool& handedOver)
-    : stationFolder_(std::move(stationFolder)), handedOver_(handedOver) {}
+App::App(std::filesystem::path stationFolder, std::optional<int>& handOverStatus)
+    : stationFolder_(std::move(stationFolder)), handOverStatus_(handOverStatus) {}
 
 App::~App() = default;
 
 bool App::OnInit() {
     instanceChecker_ = std::make_unique<wxSingleInstanceChecker>();
-    instanceChecker_->CreateDefault();
+    // Without a safe runtime folder there is no channel; the lock then keeps to the toolkit's default.
+    if (const std::filesystem::path folder = UserRuntimeFolder(); !folder.empty())
+        instanceChecker_->Create(kInstanceLockName, wxString::FromUTF8(folder.string()));
+    else
+        instanceChecker_->CreateDefault();
     if (instanceChecker_->IsAnotherRunning()) {
-        SendRaise(ChannelService());
-        handedOver_ = true;
+        const std::filesystem::path service = ChannelService();
+        if (SendRaise(service)) {
+            handOverStatus_ = 0;
+            return false;
+        }
+        std::cerr << "kestal: станция уже запущена этим пользователем, но не отвечает"
+                  << (service.empty() ? std::string() : " по каналу " + service.string())
+                  << " (она ещё загружается или её канал не открылся); её окно не поднято.\n";
+        handOverStatus_ = 1;
         return false;
     }
 

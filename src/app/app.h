@@ -5,6 +5,7 @@
 // window and, last, opens the single-instance channel. OnExit takes these down in the reverse order:
 // the lock, the channel, the SNMP library.
 //
+// The lock and the channel lie in the user's runtime folder (UserRuntimeFolder), found by the same rule.
 // The station folder is chosen before the toolkit starts (see main.cpp) and handed in.
 #include <wx/app.h>
 #include <wx/snglinst.h>
@@ -13,6 +14,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace kestal {
 
@@ -21,8 +23,9 @@ class MainFrame;
 
 class App : public wxApp {
 public:
-    // `handedOver` is set when this start found the station running and handed control to it.
-    App(std::filesystem::path stationFolder, bool& handedOver);
+    // `handOverStatus` is set when this start found the station running: 0 when it handed control to
+    // it, 1 when the running station could not be reached (said on stderr).
+    App(std::filesystem::path stationFolder, std::optional<int>& handOverStatus);
     ~App() override;
 
     bool OnInit() override;
@@ -36,7 +39,7 @@ private:
     static void OnShutdownSignal(int signal);
 
     std::filesystem::path stationFolder_;
-    bool& handedOver_;
+    std::optional<int>& handOverStatus_;
     wxWeakRef<MainFrame> mainFrame_;
     std::unique_ptr<wxSingleInstanceChecker> instanceChecker_;
     std::unique_ptr<CServer> channelServer_;

@@ -27,14 +27,15 @@ bool CServer::Register(const fs::path& service) {
 
 wxConnectionBase* CServer::OnAcceptConnection(const wxString&) { return new CConnection(raise_); }
 
-void SendRaise(const fs::path& service) {
-    if (service.empty()) return;
+bool SendRaise(const fs::path& service) {
+    if (service.empty()) return false;
     wxClient client;
     std::unique_ptr<wxConnectionBase> connection(
         client.MakeConnection("localhost", wxString::FromUTF8(service.string()), kChannelTopic));
-    if (!connection) return;
-    connection->Execute(kChannelCommand);
+    if (!connection) return false;
+    const bool sent = connection->Execute(kChannelCommand);
     connection->Disconnect();
+    return sent;
 }
 
 }  // namespace kestal

@@ -1,6 +1,6 @@
 #pragma once
 // The single-instance channel. The running station listens on a local socket in the user's private
-// runtime folder; a second start connects under the topic "exists" and executes "raise", and the
+// runtime folder (UserRuntimeFolder); a second start connects under the topic "exists" and executes "raise", and the
 // running station brings its main window to the front. Only that topic and command do anything.
 #include <wx/ipc.h>
 
@@ -11,6 +11,10 @@ namespace kestal {
 
 inline constexpr const char* kChannelTopic = "exists";
 inline constexpr const char* kChannelCommand = "raise";
+
+// The single-instance lock's file name; it lies in the user's runtime folder beside the socket, so
+// that whoever finds the lock also finds the channel.
+inline constexpr const char* kInstanceLockName = "kestal.lock";
 
 // The socket's path: "a_socket" in the user's runtime folder; empty when no safe folder can be had,
 // and then there is no channel.
@@ -40,7 +44,7 @@ private:
     std::function<void()> raise_;
 };
 
-// Asks the running station to bring its window to the front. Sends nothing when nobody listens.
-void SendRaise(const std::filesystem::path& service);
+// Asks the running station to bring its window to the front. False (nothing sent) when nobody listens.
+bool SendRaise(const std::filesystem::path& service);
 
 }  // namespace kestal

@@ -1,10 +1,12 @@
 // The station's entry point: chooses the station folder (the only command-line option is
 // "--station DIR"), then runs App. A folder that cannot be used ends the program with a message and
-// exit status 2; a start that handed control to the running station ends with status 0.
+// exit status 2; a start that handed control to the running station ends with status 0, one that
+// found it running but could not reach it with status 1.
 #include <wx/app.h>
 #include <wx/init.h>
 
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,8 +26,8 @@ int main(int argc, char** argv) {
     toolkitArgs.push_back(nullptr);
     int toolkitArgc = static_cast<int>(toolkitArgs.size()) - 1;
 
-    bool handedOver = false;
-    wxApp::SetInstance(new kestal::App(choice.folder, handedOver));
+    std::optional<int> handOverStatus;
+    wxApp::SetInstance(new kestal::App(choice.folder, handOverStatus));
     const int status = wxEntry(toolkitArgc, toolkitArgs.data());
-    return handedOver ? 0 : status;
+    return handOverStatus.value_or(status);
 }

@@ -449,6 +449,24 @@ std::string NodeList::ReadDbFolder() const { return files_.ReadDbFolder(); }
 
 bool NodeList::WriteDbFolder(const std::string& folder) { return files_.WriteDbFolder(folder); }
 
+NodeList::DbFolderMove NodeList::MoveDatabases(const std::string& folder) {
+    if (access_ == Access::ReadOnly) return DbFolderMove::NotCreated;
+    const fs::path rrdFolder = RrdFolder();
+    if (folder == rootPath_.string() || (!rrdFolder.empty() && folder == rrdFolder.string()))
+        return DbFolderMove::Current;
+    // The same folders under other spellings ("/st/", "/st/../st") are the current folder too.
+    std::error_code ec;
+    if (fs::equivalent(folder, rootPath_, ec) || (!rrdFolder.empty() && fs::equivalent(folder, rrdFolder, ec)))
+        return DbFolderMove::Current;
+    const bool allMoved = store_->SetFolder(folder);
+    if (store_->rrdFolder != fs::path(folder) / "rrd") return DbFolderMove::NotCreated;
+    rootPath_ = folder;
+    if (!WriteDbFolder(folder)) return DbFolderMove::NotSaved;
+    return allMoved ? DbFolderMove::Moved : DbFolderMove::PartlyMoved;
+}
+
+std::vector<fs::path> NodeList::ResetLimits() { return store_->ResetLimits(); }
+
 bool NodeList::ImportMap(const fs::path& mapFile) {
     MapImportResult imported = ReadNetworkMap(mapFile);
     if (!imported.map) {

@@ -179,6 +179,24 @@ public:
     // False (nothing written) also for a path the file's code page cannot hold.
     bool WriteDbFolder(const std::string& folder);
 
+    // What moving the databases came to.
+    enum class DbFolderMove {
+        Current,      // the folder is the working folder or its rrd folder: nothing done
+        NotCreated,   // its rrd folder could not be made: nothing moved, the setting unchanged
+        Moved,        // every unit folder moved and the setting written
+        PartlyMoved,  // some files stayed behind (the operator told which folder keeps them); setting written
+        NotSaved,     // moved, but the setting could not be written: the next start looks in the old folder
+    };
+    // Moves the databases to "<folder>/rrd" and makes `folder` the working folder and the database-folder
+    // setting. `folder` is the current one when it is the working folder or the rrd folder, under any
+    // spelling of the path.
+    DbFolderMove MoveDatabases(const std::string& folder);
+
+    // Deletes the limit files of the rrd folder and of its unit folders and reads every limit again (the
+    // defaults). Returns the files that could not be deleted; nothing is done when the rrd folder does
+    // not exist.
+    std::vector<std::filesystem::path> ResetLimits();
+
     // Replaces the groups with those of a network map, sets the id counter and writes the node list
     // file; the polled-board file is removed, so that the next list polls every board. False (the list
     // unchanged) when the map cannot be used or the node list file cannot be written; the operator is

@@ -5,6 +5,7 @@
 
 #include "catalogue/board_type.h"
 #include "store/file_keeping.h"
+#include "store/limit_reset.h"
 
 namespace kestal {
 
@@ -98,6 +99,19 @@ bool DbStore::SetFolder(const fs::path& workingFolder) {
                         kCaptionWarning);
     }
     return allMoved;
+}
+
+std::vector<fs::path> DbStore::ResetLimits() {
+    std::error_code ec;
+    if (rrdFolder.empty() || !fs::is_directory(rrdFolder, ec)) return {};
+    std::vector<fs::path> kept = DeleteLimitFiles(rrdFolder);
+    for (auto& [id, record] : records) {
+        record.LoadLimits();
+        // Until the next update nothing else would hold the former boards of the unit.
+        record.SaveBoards();
+    }
+    LoadTypeLimits();
+    return kept;
 }
 
 UnitDb* DbStore::Find(int id) {

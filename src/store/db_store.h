@@ -57,6 +57,12 @@ public:
     // some file could not be moved; the operator is told which unit folder keeps it.
     bool SetFolder(const std::filesystem::path& workingFolder);
 
+    // Deletes the limit files of the store's folder and of its unit folders (DeleteLimitFiles), then
+    // reads every unit's and every type's limits again: the defaults, where no file could be deleted.
+    // The board placement records, deleted with them, are written again at once from the records.
+    // Returns the files that could not be deleted; nothing is done when the folder does not exist.
+    std::vector<std::filesystem::path> ResetLimits();
+
     // The record of a unit, or null.
     UnitDb* Find(int id);
     const UnitDb* Find(int id) const;

@@ -31,8 +31,8 @@ AddNodeDlg::AddNodeDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, L"Доба
     buttons->Realize();
 
     auto* outer = new wxBoxSizer(wxVERTICAL);
-    outer->Add(fields, wxSizerFlags(0).Border(wxTOP | wxBOTTOM, 10));
-    outer->Add(buttons, wxSizerFlags(0).CentreHorizontal().Border(wxBOTTOM, 5));
+    outer->Add(fields, wxSizerFlags(0).Border(wxALL, 10));
+    outer->Add(buttons, wxSizerFlags(0).CentreHorizontal().Border(wxLEFT | wxRIGHT | wxBOTTOM, 10));
     // Fitted: the toolkit's default dialog size would leave most of the dialog empty.
     SetSizerAndFit(outer);
 }

@@ -34,6 +34,8 @@ public:
     bool OkShown() const { return okShown; }
 
 private:
+    void FitColumns();
+
     int usedRows = 0;
     int columns = 7;
     bool okShown = true;

@@ -4,9 +4,9 @@
 #include <wx/menu.h>
 #include <wx/numdlg.h>
 #include <wx/power.h>
-#include <wx/progdlg.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
+#include <wx/taskbar.h>
 #include <wx/textdlg.h>
 
 #include <ctime>
@@ -14,13 +14,21 @@
 
 #include "platform/atomic_file.h"
 #include "platform/prompter.h"
+#include "platform/station_folder.h"
 #include "ui/add_node_dlg.h"
+#include "ui/database_folder_command.h"
+#include "ui/help_window.h"
+#include "ui/limit_reset_command.h"
 #include "ui/log_grid.h"
+#include "ui/map_import_command.h"
 #include "ui/message_box.h"
 #include "ui/responsive_run.h"
 #include "ui/station_look.h"
+#include "ui/station_tray.h"
 #include "ui/tree_group_list.h"
+#include "ui/trouble_notifier.h"
 #include "ui/unit_dialog_opener.h"
+#include "ui/wait_dialog.h"
 #include "ui/wx_text.h"
 
 namespace kestal {
@@ -54,6 +62,11 @@ constexpr const char* kDeleteCaption = "Удаление узла";
 constexpr const char* kDeletePrompt = "Введите ip-адрес. Узел с данным адресом будет удален!";
 constexpr const char* kDeleteQuestion = "Действительно удалить узел? Операция необратима!";
 
+constexpr const wchar_t* kWaitAdding = L"Идет добавление блока...";
+constexpr const wchar_t* kWaitRebuilding = L"Идет обновление списка блоков...";
+
+constexpr const char* kAboutCaption = "О программе";
+
 // The timer stays stopped. The file is kept under another name at once: the next start then does
 // not ask again, and a timer started now cannot write over what the operator may want to look at.
 void ReportDamagedTimerFile(const std::filesystem::path& file, const FileDamage& damage) {
@@ -70,7 +83,9 @@ MainFrame::MainFrame(const wxString& title, const std::filesystem::path& station
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE,
               "frame"),
       stationFolder_(stationFolder) {
-    if (wxIcon icon = LoadStationIcon(stationFolder_); icon.IsOk()) SetIcon(icon);
+    const wxIcon icon = LoadStationIcon(stationFolder_);
+    if (icon.IsOk()) SetIcon(icon);
+    tray_ = std::make_unique<StationTray>(*this, icon, wxTaskBarIcon::IsAvailable());
 
     // The station polls around the clock: the system must not sleep while it runs. The request is
     // never withdrawn; it ends with the process.
@@ -78,8 +93,8 @@ MainFrame::MainFrame(const wxString& title, const std::filesystem::path& station
 
     ApplyStationFont(this);
 
-    std::optional<wxProgressDialog> loading;
-    loading.emplace(L"Подождите", L"Идет загрузка...", 100, this, wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+    std::optional<WaitDialog> loading;
+    loading.emplace(this, kWaitLoading);
 
     BuildMenus();
 
@@ -115,15 +130,26 @@ MainFrame::MainFrame(const wxString& title, const std::filesystem::path& station
 
     loading.reset();
 
+    notifier_ = std::make_unique<TroubleNotifier>(DataFolder(stationFolder_));
+    GetMenuBar()->Check(kMenuNotifications, notifier_->Enabled());
+
     LoadTimer();
 }
 
-MainFrame::~MainFrame() { SaveTimer(); }
+MainFrame::~MainFrame() {
+    SaveTimer();
+    tray_.reset();
+    // A help window left open would keep the program running without its main window.
+    for (wxFrame* help : helpWindows_)
+        if (help) help->Destroy();
+}
 
 void MainFrame::BuildMenus() {
     auto* file = new wxMenu;
     file->Append(kMenuImportMap, L"&Импорт карты Dravelline");
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ChooseAndImportMap(this, *tree_); }, kMenuImportMap);
     file->Append(kMenuDatabaseFolder, L"&Установить папку сохранения БД");
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ChooseDatabaseFolder(this, *tree_); }, kMenuDatabaseFolder);
 
     auto* settings = new wxMenu;
     settings->Append(kMenuCommonLimits, L"&Задать общее пороговое значение");
@@ -131,11 +157,18 @@ void MainFrame::BuildMenus() {
     settings->Append(kMenuDeleteNode, L"&Удалить узел");
     Bind(wxEVT_MENU, &MainFrame::OnDeleteNode, this, kMenuDeleteNode);
     settings->Append(kMenuTrayOption, L"&Сворачивать в system tray");
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { tray_->AskToSwitchOption(); }, kMenuTrayOption);
     settings->Append(kMenuResetSettings, L"&Сбросить настройки");
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ResetLimitSettings(this, *tree_); }, kMenuResetSettings);
+    settings->AppendCheckItem(kMenuNotifications, L"&Уведомлять о новых отказах");
+    Bind(wxEVT_MENU, &MainFrame::OnNotificationsSwitch, this, kMenuNotifications);
 
     auto* help = new wxMenu;
     help->Append(kMenuAbout, L"&О программе");
+    Bind(wxEVT_MENU, [](wxCommandEvent&) { ShowNotice(std::string("Версия программы: ") + kVersion, kAboutCaption); },
+         kMenuAbout);
     help->Append(kMenuHelp, L"&Справка");
+    Bind(wxEVT_MENU, &MainFrame::OnHelp, this, kMenuHelp);
 
     auto* bar = new wxMenuBar;
     bar->Append(file, L"&Файл");
@@ -161,6 +194,8 @@ void MainFrame::BuildStatusLine() {
     statusLine_->SetStatusText(ToWx(kNoPollYet), 0);
     statusLine_->SetStatusText(ToWx(kNoPeriod), 1);
 }
+
+bool MainFrame::OnScreen() const { return IsShown() && !IsIconized() && !tray_->InTray(); }
 
 void MainFrame::BringToFront() {
     Iconize(false);
@@ -196,18 +231,22 @@ void MainFrame::DoPoll(wxWindow* shownMeanwhile) {
     statusLine_->SetStatusText(ToWx(kLastPoll + FormatPollTime(report.time)), 0);
     grid_->ShowPoll(report.outOfLimits);
     Layout();
+    tray_->ShowPoll(report.time, report.outOfLimits);
+    notifier_->AfterPoll(report.outOfLimits);
     // A poll that could not store everything is no good poll: the operator learns of it at once.
     if (report.writeFailures.count > 0) ShowNotice(WriteFailuresText(report.writeFailures), kCaptionWarning);
 }
 
-void MainFrame::OnPollButton(wxCommandEvent&) {
-    if (inTray_) {
+void MainFrame::OnPollButton(wxCommandEvent&) { PollWithWaitBox(); }
+
+void MainFrame::PollWithWaitBox() {
+    // A window hidden in the tray or minimised polls without a box popping up over the desktop.
+    if (!OnScreen()) {
         DoPoll();
         return;
     }
-    // Never advanced: it covers the time of the poll.
-    wxProgressDialog progress(L"Подождите", L"Идет опрос...", 100, this, wxPD_APP_MODAL | wxPD_AUTO_HIDE);
-    DoPoll(&progress);
+    WaitDialog wait(this, kWaitPolling);
+    DoPoll(&wait);
 }
 
 void MainFrame::OnPeriodButton(wxCommandEvent&) {
@@ -258,7 +297,7 @@ void MainFrame::Tick() {
     ShowCountdown();
     if (!due) return;
     pollTimer_.Stop();
-    DoPoll();
+    PollWithWaitBox();
     countdown_.Restart();
     pollTimer_.Start(kTickMilliseconds);
 }
@@ -277,8 +316,12 @@ void MainFrame::LoadTimer() {
     if (damage) ReportDamagedTimerFile(file, *damage);
     if (!saved) return;
     countdown_ = *saved;
-    Tick();
+    ShowCountdown();
     pollTimer_.Start(kTickMilliseconds);
+    // The window is not on screen yet: a poll that is due at once waits until it is.
+    CallAfter([this] {
+        if (pollTimer_.IsRunning() && !WorkRunning()) Tick();
+    });
 }
 
 // Adding and deleting units -----------------------------------------------------------------------
@@ -302,8 +345,9 @@ void MainFrame::OnAddNode(wxCommandEvent&) {
         ShowNotice(ipForm ? kFieldEmpty : kBadAddress, kCaptionMessage);
         return;
     }
-    RunResponsively([&] { list.AddNode(ip, name); });
-    tree_->ReloadNodeList();
+    WaitDialog wait(this, kWaitAdding);
+    RunResponsively([&] { list.AddNode(ip, name); }, &wait);
+    tree_->ReloadNodeList(&wait);
 }
 
 void MainFrame::OnDeleteNode(wxCommandEvent&) {
@@ -320,7 +364,17 @@ void MainFrame::OnDeleteNode(wxCommandEvent&) {
     }
     if (!AskYesNo(this, kDeleteQuestion, kDeleteCaption)) return;
     list.RemoveNode(*found);
-    tree_->Rebuild();
+    WaitDialog wait(this, kWaitRebuilding);
+    tree_->Rebuild(&wait);
+}
+
+void MainFrame::OnHelp(wxCommandEvent&) {
+    if (wxFrame* help = OpenHelp(stationFolder_)) helpWindows_.emplace_back(help);
+}
+
+void MainFrame::OnNotificationsSwitch(wxCommandEvent&) {
+    notifier_->Switch();
+    GetMenuBar()->Check(kMenuNotifications, notifier_->Enabled());
 }
 
 }  // namespace kestal

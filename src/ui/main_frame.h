@@ -15,11 +15,19 @@
 // runs on a worker thread (see TreeGroupList): the window repaints, but every window is disabled, so
 // no command and no second poll can start until it has ended.
 //
-// The frame shows the close question, the timer's messages and those of adding and deleting a unit.
+// The frame binds the menu commands, each of which lives in a file of its own (the database folder,
+// the limit reset, the map import, the tray, the help window, the notifications), and shows the close
+// question, the timer's messages, those of adding and deleting a unit, and the about box.
+//
+// Work that takes time (a poll, an add, the rebuild after a delete, a map import, a database move) runs
+// under a "Подождите" box, except for a poll while the window is not on screen.
 #include <wx/frame.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include "network/poll_countdown.h"
 
@@ -30,7 +38,9 @@ class wxStatusBar;
 
 namespace kestal {
 
+class StationTray;
 class TreeGroupList;
+class TroubleNotifier;
 namespace log_grid {
 class LogGrid;
 }
@@ -47,7 +57,11 @@ public:
         kMenuCommonLimits = 5056,    // "&Задать общее пороговое значение"
         kMenuDeleteNode = 5057,      // "&Удалить узел"
         kMenuTrayOption = 5058,      // "&Сворачивать в system tray"
+        kMenuNotifications = 5059,   // "&Уведомлять о новых отказах" (check item)
     };
+
+    // The version the about box shows.
+    static constexpr const char* kVersion = "1.181";
 
     // Builds the window hidden. The station folder is where every file of the station is found.
     MainFrame(const wxString& title, const std::filesystem::path& stationFolder);
@@ -65,6 +79,8 @@ public:
 
     TreeGroupList* Tree() const { return tree_; }
     log_grid::LogGrid* Grid() const { return grid_; }
+    StationTray& Tray() const { return *tray_; }
+    TroubleNotifier& Notifier() const { return *notifier_; }
     bool TimerRunning() const { return pollTimer_.IsRunning(); }
 
     // One poll of every unit: stores the readings, stamps the time on the status line and lists the
@@ -73,11 +89,14 @@ public:
 
 private:
     void BuildMenus();
+    // True when the window is on screen: work then runs under a wait box.
+    bool OnScreen() const;
     void BuildButtonRow();
     void BuildStatusLine();
     void OnCloseRequest(wxCloseEvent& event);
 
     void OnPollButton(wxCommandEvent& event);
+    void PollWithWaitBox();
     void OnPeriodButton(wxCommandEvent& event);
     void AskToStopTimer();
     void StartTimer();
@@ -89,6 +108,8 @@ private:
 
     void OnAddNode(wxCommandEvent& event);
     void OnDeleteNode(wxCommandEvent& event);
+    void OnNotificationsSwitch(wxCommandEvent& event);
+    void OnHelp(wxCommandEvent& event);
 
     wxButton* pollButton_ = nullptr;    // "Получить параметры"
     wxButton* periodButton_ = nullptr;  // "Установить период " / "сбора данных"
@@ -103,7 +124,9 @@ private:
     wxTimer closeRetry_;  // a close that cannot be refused, put off while work runs on a worker
     wxStatusBar* statusLine_ = nullptr;
     std::filesystem::path stationFolder_;
-    bool inTray_ = false;  // the window is hidden in the notification area: polls show no dialog
+    std::unique_ptr<StationTray> tray_;
+    std::unique_ptr<TroubleNotifier> notifier_;
+    std::vector<wxWeakRef<wxFrame>> helpWindows_;  // closed with the main window, which ends the program
     PollCountdown countdown_;
 };
 

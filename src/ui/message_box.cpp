@@ -2,6 +2,7 @@
 
 #include <wx/dialog.h>
 #include <wx/msgdlg.h>
+#include <wx/timer.h>
 
 #include "ui/wx_text.h"
 
@@ -11,9 +12,40 @@ namespace {
 
 int openBoxes = 0;
 
+// GTK's message box leaves out a caption that is the toolkit's default text ("Message") and shows no
+// title at all. This box gives its window the caption once the toolkit has made it, whatever it says.
+class CaptionedMessageDialog : public wxMessageDialog {
+public:
+    CaptionedMessageDialog(wxWindow* parent, const wxString& text, const wxString& caption, long style)
+        : wxMessageDialog(parent, text, caption, style), caption_(caption) {
+        titleCheck_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            if (!m_widget) return;
+            // The message box's own SetTitle only keeps the caption; the window's sets the title.
+            wxTopLevelWindowNative::SetTitle(caption_);
+            titleCheck_.Stop();
+        });
+    }
+
+    int ShowModal() override {
+        // The native window exists only once the box runs; the timer fires inside the box's own loop.
+        titleCheck_.Start(kCheckMilliseconds);
+        const int answer = wxMessageDialog::ShowModal();
+        titleCheck_.Stop();
+        return answer;
+    }
+
+private:
+    static constexpr int kCheckMilliseconds = 10;
+    wxString caption_;
+    wxTimer titleCheck_;
+};
+
 int ShowBox(const std::string& text, const std::string& caption, long style, wxWindow* parent) {
+    // As wxMessageBox does: a box without an icon of its own gets the information icon.
+    if (!(style & wxICON_MASK)) style |= wxICON_INFORMATION;
     ++openBoxes;
-    const int answer = wxMessageBox(ToWx(text), ToWx(caption), style, parent);
+    CaptionedMessageDialog box(parent, ToWx(text), ToWx(caption), style);
+    const int answer = box.ShowModal();
     --openBoxes;
     return answer;
 }
@@ -26,7 +58,7 @@ void ShowNotice(const std::string& text, const std::string& caption) {
 }
 
 bool AskYesNo(wxWindow* parent, const std::string& text, const std::string& caption) {
-    return ShowBox(text, caption, wxYES_NO | wxICON_QUESTION, parent) == wxYES;
+    return ShowBox(text, caption, wxYES_NO | wxICON_QUESTION, parent) == wxID_YES;
 }
 
 bool MessageBoxOpen() { return openBoxes > 0; }

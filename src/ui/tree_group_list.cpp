@@ -1,5 +1,6 @@
 #include "ui/tree_group_list.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -15,6 +16,7 @@ namespace {
 constexpr int kAddressColumn = 1;
 constexpr int kStartTimeColumn = 2;
 constexpr int kNarrowColumnWidth = 150;
+constexpr int kIndentPerLevel = 24;
 constexpr int kColumnFlags = wxCOL_RESIZABLE | wxCOL_SORTABLE;
 
 }  // namespace
@@ -39,9 +41,9 @@ TreeGroupList::TreeGroupList(wxWindow* parent, const std::filesystem::path& stat
 
 TreeGroupList::~TreeGroupList() = default;
 
-void TreeGroupList::Rebuild() {
+void TreeGroupList::Rebuild(wxWindow* shownMeanwhile) {
     StartTimes startTimes;
-    RunResponsively([&] { startTimes = nodeList_->StartTimes(); });
+    RunResponsively([&] { startTimes = nodeList_->StartTimes(); }, shownMeanwhile);
     Fill(startTimes);
 }
 
@@ -58,7 +60,7 @@ PollReport TreeGroupList::Poll(wxWindow* shownMeanwhile) {
     return report;
 }
 
-void TreeGroupList::ReloadNodeList() {
+void TreeGroupList::ReloadNodeList(wxWindow* shownMeanwhile) {
     StartTimes startTimes;
     RunResponsively([&] {
         // The present list writes everything it holds (side files, limits, board records) as it goes,
@@ -66,7 +68,7 @@ void TreeGroupList::ReloadNodeList() {
         nodeList_.reset();
         nodeList_ = std::make_unique<NodeList>(stationFolder_, prompter_);
         startTimes = nodeList_->StartTimes();
-    });
+    }, shownMeanwhile);
     Fill(startTimes);
 }
 
@@ -91,9 +93,22 @@ void TreeGroupList::Fill(const StartTimes& startTimes) {
             }
         }
     }
+    FitNameColumn();
     Refresh();
     Update();
     ShowStartTimes(startTimes);
+}
+
+void TreeGroupList::FitNameColumn() {
+    // Each level is indented by about an expander's width more than the one above it; the first level
+    // by one more, which also leaves a gap before the next column.
+    const int indent = FromDIP(kIndentPerLevel);
+    int width = kNarrowColumnWidth;
+    for (const GroupParam& group : nodeList_->Groups()) {
+        width = std::max(width, WidthFor(ToWx(group.name)) + 2 * indent);
+        for (const auto& [id, node] : group.nodes) width = std::max(width, WidthFor(ToWx(node.name)) + 3 * indent);
+    }
+    SetColumnWidth(0, width);
 }
 
 void TreeGroupList::ShowStartTimes(const StartTimes& startTimes) {

@@ -34,21 +34,24 @@ public:
 
     NodeList& GetNodeList() { return *nodeList_; }
 
-    // Refills the whole tree from the node list and asks every unit for its start time.
-    void Rebuild();
+    // Refills the whole tree from the node list and asks every unit for its start time. `shownMeanwhile`:
+    // a progress dialog that stays enabled meanwhile.
+    void Rebuild(wxWindow* shownMeanwhile = nullptr);
 
     // One poll of every unit (NodeList::Poll); rebuilds the tree when boards appeared.
     PollReport Poll(wxWindow* shownMeanwhile = nullptr);
 
     // A new node list from the files in place of the present one, which writes its files first; then
     // the tree is rebuilt.
-    void ReloadNodeList();
+    void ReloadNodeList(wxWindow* shownMeanwhile = nullptr);
 
 private:
     // Start time per unit id (0 when not known).
     using StartTimes = std::map<int, int64_t>;
     void Fill(const StartTimes& startTimes);
     void ShowStartTimes(const StartTimes& startTimes);
+    // Widens the names column to its longest group or unit name, never below its starting width.
+    void FitNameColumn();
 
     std::filesystem::path stationFolder_;
     WxPrompter prompter_;

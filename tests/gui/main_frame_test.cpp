@@ -70,6 +70,7 @@ TEST_F(MainFrameTest, HasThreeMenusWithFixedIdentifiers) {
         {"&Настройки", "&Удалить узел", 5057},
         {"&Настройки", "&Сворачивать в system tray", 5058},
         {"&Настройки", "&Сбросить настройки", 5055},
+        {"&Настройки", "&Уведомлять о новых отказах", 5059},
         {"&Помощь", "&О программе", 5052},
         {"&Помощь", "&Справка", 5053},
     };
@@ -79,7 +80,9 @@ TEST_F(MainFrameTest, HasThreeMenusWithFixedIdentifiers) {
     for (size_t m = 0; m < bar->GetMenuCount(); ++m) {
         for (wxMenuItem* item : bar->GetMenu(m)->GetMenuItems()) {
             actual.emplace_back(FromWx(bar->GetMenuLabel(m)), FromWx(item->GetItemLabel()), item->GetId());
-            EXPECT_EQ(item->GetKind(), wxITEM_NORMAL) << FromWx(item->GetItemLabel());
+            // The notifications switch shows its state; every other item is a plain command.
+            const wxItemKind kind = item->GetId() == MainFrame::kMenuNotifications ? wxITEM_CHECK : wxITEM_NORMAL;
+            EXPECT_EQ(item->GetKind(), kind) << FromWx(item->GetItemLabel());
             EXPECT_TRUE(item->GetHelp().empty());
         }
     }

@@ -1,15 +1,19 @@
 // The station as a program: one per user, a second start brings the first one's window to the front,
 // the lock and channel are released when the station ends, and a request to end from the system
-// closes it cleanly. Every test gives its programs their own
-// home (the lock) and runtime folder (the channel), so tests never meet each other's stations.
+// closes it cleanly. Every test gives its programs their own temporary folder, which holds the runtime
+// folder (the lock and the channel), so tests never meet each other's stations.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 #include <wx/ipc.h>
+#include <wx/snglinst.h>
 
 #include "app/instance_channel.h"
 #include "gui/gui_test_support.h"
@@ -34,11 +38,21 @@ protected:
         fs::create_directories(tmp / "run");
         ::chmod((tmp / "run").c_str(), 0700);
         ::setenv("HOME", (tmp / "home").c_str(), 1);
+        if (const char* old = std::getenv("TMPDIR")) oldTmpDir = old;
+        ::setenv("TMPDIR", tmp.path().c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", (tmp / "run").c_str(), 1);
         ::setenv("NO_AT_BRIDGE", "1", 1);
         service = ChannelService();
         ASSERT_FALSE(service.empty());
         ASSERT_TRUE(screen.ok()) << "no X display";
+    }
+
+    // The temporary folder goes with the test: later temporary folders must not be made inside it.
+    void TearDown() override {
+        if (oldTmpDir)
+            ::setenv("TMPDIR", oldTmpDir->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
     }
 
     std::unique_ptr<KestalProcess> Start(const std::string& name) {
@@ -59,6 +73,7 @@ protected:
     }
 
     testing::TempFolder tmp;
+    std::optional<std::string> oldTmpDir;
     fs::path service;
     testing::XScreen screen;
 };
@@ -76,6 +91,34 @@ TEST_F(StationProcessTest, ASecondStartRaisesTheFirstWindowAndEnds) {
 
     EXPECT_TRUE(WaitUntil([&] { return StationAboveCover(*first); }, kLimit));
     EXPECT_FALSE(first->WaitForExit(0ms).has_value());
+}
+
+// Started under su or cron (no XDG_RUNTIME_DIR), a second start found the lock but not the channel and
+// ended with status 0 without raising anything.
+TEST_F(StationProcessTest, ASecondStartWithoutTheSessionsRuntimeDirectoryStillRaisesTheFirst) {
+    auto first = Start("first");
+    WaitUntilRunning(*first);
+    screen.ShowCover();
+    ::unsetenv("XDG_RUNTIME_DIR");
+    auto second = Start("second");
+    const std::optional<int> status = second->WaitForExit(kLimit);
+    ASSERT_TRUE(status.has_value()) << "the second start did not end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    EXPECT_TRUE(WaitUntil([&] { return StationAboveCover(*first); }, kLimit));
+}
+
+TEST_F(StationProcessTest, ASecondStartThatCannotReachTheFirstSaysSo) {
+    // The lock is held, as by a station still loading, and nobody listens on the channel.
+    const fs::path folder = service.parent_path();
+    wxSingleInstanceChecker lock;
+    ASSERT_TRUE(lock.Create(kInstanceLockName, wxString::FromUTF8(folder.string())));
+    ASSERT_FALSE(lock.IsAnotherRunning());
+    auto second = Start("second");
+    const std::optional<int> status = second->WaitForExit(kLimit);
+    ASSERT_TRUE(status.has_value()) << "the second start did not end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1);
+    const std::string said = testing::ReadFileBytes(tmp / "second.err");
+    EXPECT_NE(said.find("станция уже запущена"), std::string::npos) << said;
 }
 
 TEST_F(StationProcessTest, OnlyRaiseUnderTheTopicExistsDoesAnything) {

@@ -2,7 +2,9 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
+#include <string>
 #include <vector>
 
 namespace kestal::testing {
@@ -68,6 +70,22 @@ int XScreen::WindowCountOfProcess(pid_t pid) {
     for (Window window : impl_->ViewableStack())
         if (impl_->WindowPid(window) == pid) ++count;
     return count;
+}
+
+std::vector<std::string> XScreen::WindowTitlesOfProcess(pid_t pid) {
+    std::vector<std::string> titles;
+    Atom netName = XInternAtom(impl_->display, "_NET_WM_NAME", False);
+    for (Window window : impl_->ViewableStack()) {
+        if (impl_->WindowPid(window) != pid) continue;
+        XTextProperty text{};
+        std::string title;
+        if (XGetTextProperty(impl_->display, window, &text, netName) && text.value) {
+            title.assign(reinterpret_cast<char*>(text.value), text.nitems);
+            XFree(text.value);
+        }
+        titles.push_back(title);
+    }
+    return titles;
 }
 
 bool XScreen::RequestClose(pid_t pid) {

@@ -5,6 +5,8 @@
 #include <sys/types.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace kestal::testing {
 
@@ -23,6 +25,9 @@ public:
 
     // How many viewable top-level windows process `pid` has.
     int WindowCountOfProcess(pid_t pid);
+
+    // The titles (WM_NAME, UTF-8 or Latin-1 as set) of the viewable top-level windows of process `pid`.
+    std::vector<std::string> WindowTitlesOfProcess(pid_t pid);
 
     // Asks the topmost viewable window of process `pid` to close, as a window manager's close button
     // does (WM_DELETE_WINDOW). False when the process has no such window.

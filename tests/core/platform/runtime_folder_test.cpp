@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "platform/runtime_folder.h"
@@ -22,28 +24,34 @@ mode_t ModeOf(const fs::path& p) {
 class RuntimeFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (const char* old = std::getenv("TMPDIR")) oldTmpDir = old;
         fs::create_directories(tmp / "run");
         ::setenv("XDG_RUNTIME_DIR", (tmp / "run").c_str(), 1);
         ::setenv("TMPDIR", tmp.path().c_str(), 1);
     }
+    // Later temporary folders of the same process must not be made inside this one, which goes.
+    void TearDown() override {
+        if (oldTmpDir)
+            ::setenv("TMPDIR", oldTmpDir->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
     testing::TempFolder tmp;
+    std::optional<std::string> oldTmpDir;
 };
 
-TEST_F(RuntimeFolderTest, IsAPrivateFolderUnderTheUsersRuntimeDirectory) {
-    EXPECT_EQ(UserRuntimeFolder(), tmp / "run" / "kestal");
-    EXPECT_EQ(ModeOf(tmp / "run" / "kestal"), 0700u);
-    EXPECT_EQ(UserRuntimeFolder(), tmp / "run" / "kestal");  // the second call reuses it
-}
-
-TEST_F(RuntimeFolderTest, FallsBackToAPerUserFolderInTheTemporaryFolder) {
-    ::unsetenv("XDG_RUNTIME_DIR");
+// A start under su or cron (no XDG_RUNTIME_DIR) found the lock of the desktop's station but not its
+// channel: the folder must not depend on the session.
+TEST_F(RuntimeFolderTest, IsTheSamePrivatePerUserFolderWithOrWithoutTheSessionsRuntimeDirectory) {
     const fs::path expected = tmp / ("kestal-" + std::to_string(::getuid()));
     EXPECT_EQ(UserRuntimeFolder(), expected);
     EXPECT_EQ(ModeOf(expected), 0700u);
+    ::unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(UserRuntimeFolder(), expected);  // and the second call reuses it
 }
 
 TEST_F(RuntimeFolderTest, RefusesAFolderOthersCanWriteOrALink) {
-    const fs::path folder = tmp / "run" / "kestal";
+    const fs::path folder = tmp / ("kestal-" + std::to_string(::getuid()));
     fs::create_directory(folder);
     ::chmod(folder.c_str(), 0777);
     EXPECT_TRUE(UserRuntimeFolder().empty());

@@ -1,0 +1,13 @@
+#pragma once
+// "Сбросить настройки": after the operator confirms, every limit file of the database folder and of its
+// unit folders is deleted and every limit read again (the defaults). A file that could not be deleted
+// is named in the closing message.
+class wxWindow;
+
+namespace kestal {
+
+class TreeGroupList;
+
+void ResetLimitSettings(wxWindow* parent, TreeGroupList& tree);
+
+}  // namespace kestal

@@ -1,0 +1,52 @@
+#pragma once
+// The desktop notification after a poll that found new trouble: readings that were not out of their
+// limits at the poll before, or units that stopped answering (TroubleWatch decides). It tells how many,
+// and the first of them. The operator turns it off and on from the menu "Настройки"; the choice is kept
+// in the station's options (station.ini) and read at the next start.
+#include <wx/string.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "network/station_options.h"
+#include "network/trouble_watch.h"
+
+class wxNotificationMessage;
+
+namespace kestal {
+
+class TroubleNotifier {
+public:
+    // Shows a notification: title and text. The desktop's (wxNotificationMessage) unless a test gives one.
+    using Show = std::function<void(const wxString& title, const wxString& text)>;
+
+    // Reads the option from the station's data folder; a bad value in the file is told to the operator
+    // and the notifications stay on.
+    explicit TroubleNotifier(const std::filesystem::path& dataFolder, Show show = {});
+    ~TroubleNotifier();
+    TroubleNotifier(const TroubleNotifier&) = delete;
+    TroubleNotifier& operator=(const TroubleNotifier&) = delete;
+
+    bool Enabled() const { return enabled_; }
+    // Switches the option and writes it; the operator is told when it could not be written.
+    void Switch();
+
+    // After every poll, with the rows of the reading grid. The news are told when the option is on;
+    // they are worked out either way, so that turning the option on does not announce old trouble.
+    void AfterPoll(const std::vector<LogRecord>& rows);
+
+    // The notification's text for news (count > 0).
+    static std::string Text(const NewTrouble& news);
+
+private:
+    std::filesystem::path dataFolder_;
+    Show show_;
+    TroubleWatch watch_;
+    bool enabled_ = true;
+    std::unique_ptr<wxNotificationMessage> shown_;  // the last desktop notification, kept while it shows
+};
+
+}  // namespace kestal
