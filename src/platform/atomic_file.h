@@ -4,12 +4,15 @@
 // the old file or the new one, never a half-written one.
 #include <filesystem>
 #include <string_view>
+#include <system_error>
 
 namespace kestal {
 
 // Writes `content` to `path` atomically, creating missing parent folders. False when any step fails;
 // the old file is then untouched and no temporary file is left behind.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view content);
+// The same, with the reason of a failure in `error` (the failing system call's).
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view content, std::error_code& error);
 
 // Keeps a damaged file before anything overwrites it: renames it to "<name>.damaged" (or
 // "<name>.damaged.N" when that exists). Returns the new path, or an empty path when nothing was moved.
