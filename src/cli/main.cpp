@@ -4,6 +4,8 @@
 //   kestal-cli [--station DIR] poll               poll every unit, store the readings, list those
 //                                                 outside their limits (or "OK!")
 //   kestal-cli [--station DIR] import-map FILE    replace the network with a network map's
+//   kestal-cli [--station DIR] graph UNIT SLOT PARAM START END FILE.png
+//   kestal-cli [--station DIR] export UNIT SLOT START END FILE.csv
 //
 // The station folder is --station DIR, else $KESTAL_STATION, else the executable's folder.
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "cli/cli_commands.h"
+#include "cli/history_commands.h"
 #include "cli/printing_prompter.h"
 #include "platform/diag_log.h"
 #include "platform/station_folder.h"
@@ -27,6 +30,11 @@ constexpr const char* kUsage =
     "  poll             poll every unit and store the readings, then print the readings outside\n"
     "                   their limits (seven tab-separated columns) or \"OK!\"\n"
     "  import-map FILE  replace the groups and units with those of a network map\n"
+    "  graph UNIT SLOT PARAM START END FILE.png\n"
+    "                   draw one parameter of a unit's board (current or former) over a period\n"
+    "  export UNIT SLOT START END FILE.csv\n"
+    "                   write every parameter of a unit's board over a period as CSV\n"
+    "                   START, END: seconds since 1970, or local \"YYYY-MM-DD HH:MM[:SS]\"\n"
     "The station folder is --station DIR, else $KESTAL_STATION, else the program's folder.\n"
     "Exit status: 0 done, 1 failed, 2 wrong usage, 3 poll found readings outside their limits.\n";
 
@@ -51,8 +59,10 @@ int main(int argc, char** argv) {
         std::cout << kUsage;
         return kestal::kExitOk;
     }
-    const size_t expected = command == "import-map" ? 2 : 1;
-    if (command != "units" && command != "poll" && command != "import-map") return Usage("unknown command " + command);
+    const size_t expected = command == "import-map" ? 2 : command == "graph" ? 7 : command == "export" ? 6 : 1;
+    if (command != "units" && command != "poll" && command != "import-map" && command != "graph" &&
+        command != "export")
+        return Usage("unknown command " + command);
     if (args.size() != expected) return Usage("wrong number of arguments for " + command);
 
     const std::filesystem::path station = choice.folder;
@@ -66,6 +76,10 @@ int main(int argc, char** argv) {
         status = kestal::RunUnits(station, prompter, std::cout);
     } else if (command == "poll") {
         status = kestal::RunPoll(station, prompter, std::cout);
+    } else if (command == "graph") {
+        status = kestal::RunGraph(station, {args.begin() + 1, args.end()}, prompter, std::cerr);
+    } else if (command == "export") {
+        status = kestal::RunExport(station, {args.begin() + 1, args.end()}, prompter, std::cerr);
     } else {
         status = kestal::RunImportMap(station, args[1], prompter, std::cout);
     }
