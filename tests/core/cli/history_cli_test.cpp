@@ -100,6 +100,20 @@ TEST_F(HistoryCli, ExportWritesTheUsersDecimalComma) {
     EXPECT_EQ(text.find("12.5"), std::string::npos) << text;
 }
 
+TEST_F(HistoryCli, FormerBoardIsReachedByItsSlot) {
+    // Slot 7 held a power board once: its record and its database remain, the unit has no board there.
+    const fs::path folder = station_.rrd() / kUnit;
+    fs::copy_file(Rrd(), folder / "7.rrd");
+    testing::WriteFileBytes(folder / "boards.txt", testing::ReadFileBytes(folder / "boards.txt") + "7\n1\n");
+    const fs::path file = Out("former.csv");
+    ProcessResult run = Cli({"export", kUnit, "7", std::to_string(now_ - 6 * 3600), std::to_string(now_ - 60),
+                             file.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string row = ";";
+    for (size_t i = 0; i < sources_.size(); ++i) row += "12.5;";
+    EXPECT_NE(testing::ReadFileBytes(file).find(row + "\n"), std::string::npos) << testing::ReadFileBytes(file);
+}
+
 TEST_F(HistoryCli, RefusedRequestsWriteNothing) {
     const std::string past = std::to_string(now_ - 3600);
     const std::string earlier = std::to_string(now_ - 7200);
