@@ -15,6 +15,7 @@ PACKAGES=(
   libsnmp-dev snmp snmpd snmpsim
   xvfb xauth imagemagick libx11-dev fonts-dejavu-core
   clang libclang-rt-14-dev
+  locales
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -23,4 +24,10 @@ done
 if [ "${#missing[@]}" -gt 0 ]; then
   apt-get update
   apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+# The CSV export writes values in the user's locale; its tests run under a Russian one.
+if ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf8'; then
+  sed -i 's/^# *\(ru_RU.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -qx 'ru_RU.UTF-8 UTF-8' /etc/locale.gen || echo 'ru_RU.UTF-8 UTF-8' >> /etc/locale.gen
+  locale-gen
 fi

@@ -5,6 +5,8 @@
 //                                                 outside their limits (or "OK!")
 //   kestal-cli [--station DIR] import-map FILE    replace the network with a network map's
 //   kestal-cli [--station DIR] limits ...         show or set limits (see limits_command.h)
+//   kestal-cli [--station DIR] graph UNIT SLOT PARAM START END FILE.png
+//   kestal-cli [--station DIR] export UNIT SLOT START END FILE.csv
 //
 // The station folder is --station DIR, else $KESTAL_STATION, else the executable's folder.
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "cli/cli_commands.h"
+#include "cli/history_commands.h"
 #include "cli/limits_command.h"
 #include "cli/printing_prompter.h"
 #include "platform/diag_log.h"
@@ -33,6 +36,11 @@ constexpr const char* kUsage =
     "  limits UNIT SLOT PARAM LOWER UPPER    set one limit of that board\n"
     "  limits --type TYPE PARAM LOWER UPPER  set one limit of a board type (name or index) and of\n"
     "                                        every board of that type\n"
+    "  graph UNIT SLOT PARAM START END FILE.png\n"
+    "                   draw one parameter of a unit's board (current or former) over a period\n"
+    "  export UNIT SLOT START END FILE.csv\n"
+    "                   write every parameter of a unit's board over a period as CSV\n"
+    "                   START, END: seconds since 1970, or local \"YYYY-MM-DD HH:MM[:SS]\"\n"
     "The station folder is --station DIR, else $KESTAL_STATION, else the program's folder.\n"
     "Exit status: 0 done, 1 failed, 2 wrong usage, 3 poll found readings outside their limits.\n";
 
@@ -57,8 +65,9 @@ int main(int argc, char** argv) {
         std::cout << kUsage;
         return kestal::kExitOk;
     }
-    const size_t expected = command == "import-map" ? 2 : 1;
-    if (command != "units" && command != "poll" && command != "import-map" && command != "limits")
+    const size_t expected = command == "import-map" ? 2 : command == "graph" ? 7 : command == "export" ? 6 : 1;
+    if (command != "units" && command != "poll" && command != "import-map" && command != "limits" &&
+        command != "graph" && command != "export")
         return Usage("unknown command " + command);
     if (command != "limits" && args.size() != expected) return Usage("wrong number of arguments for " + command);
 
@@ -75,6 +84,10 @@ int main(int argc, char** argv) {
         status = kestal::RunLimits(station, {args.begin() + 1, args.end()}, prompter, std::cout, std::cerr);
     } else if (command == "poll") {
         status = kestal::RunPoll(station, prompter, std::cout);
+    } else if (command == "graph") {
+        status = kestal::RunGraph(station, {args.begin() + 1, args.end()}, prompter, std::cerr);
+    } else if (command == "export") {
+        status = kestal::RunExport(station, {args.begin() + 1, args.end()}, prompter, std::cerr);
     } else {
         status = kestal::RunImportMap(station, args[1], prompter, std::cout);
     }

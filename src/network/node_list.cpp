@@ -274,6 +274,25 @@ bool NodeList::SetCommunity(int id, const std::string& community) {
     return SaveCommunities();
 }
 
+std::optional<NodeList::StoredBoard> NodeList::FindStoredBoard(int id, int slot) const {
+    const UnitDb* record = store_->Find(id);
+    if (!record) return std::nullopt;
+    for (size_t i = 0; i < record->boardDbs.size(); ++i) {
+        if (record->boardDbs[i].slot == slot) return StoredBoard{static_cast<int>(i), record->boardDbs[i].type};
+    }
+    return std::nullopt;
+}
+
+GraphPicture NodeList::Graph(int id, int position, int param, int64_t start, int64_t end, const fs::path& picture) {
+    if (UnitDb* record = store_->Find(id)) return record->Graph(start, end, position, param, picture);
+    return GraphPicture{picture.empty() ? RrdFolder() / kGraphPictureName : picture, false};
+}
+
+ExportOutcome NodeList::Export(int id, int position, int64_t start, int64_t end, const fs::path& file) {
+    if (UnitDb* record = store_->Find(id)) return record->Export(start, end, position, file);
+    return {};
+}
+
 int NodeList::SelectedBoard(int id) const { return units_->SelectedBoard(id); }
 
 void NodeList::SetSelectedBoard(int id, int position) { units_->SetSelectedBoard(id, position); }

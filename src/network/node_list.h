@@ -38,6 +38,8 @@
 #include "network/unit_communities.h"
 #include "platform/prompter.h"
 #include "snmp/snmp_settings.h"
+#include "store/board_export.h"
+#include "store/board_graph.h"
 #include "store/limits.h"
 
 namespace kestal {
@@ -125,6 +127,23 @@ public:
     // The board position the unit dialog shows (0 for an unknown unit); graphs and exports use it.
     int SelectedBoard(int id) const;
     void SetSelectedBoard(int id, int position);
+
+    // History: graphs and exports of a unit's board, by its position in the unit's store record (the
+    // current boards in board order, then the former boards; SelectedBoard is such a position).
+    // The position of the unit's board in `slot`, current or former (the current one first), and its type.
+    struct StoredBoard {
+        int position;
+        const board_type::BoardType* type;
+    };
+    std::optional<StoredBoard> FindStoredBoard(int id, int slot) const;
+    // Draws parameter `param` of the board over [start, end] (seconds since 1970) into `picture`, by
+    // default the rrd folder's "1.png". RRDtool's refusal reaches the operator through the Prompter; the
+    // picture then keeps what it held (drawn false), as for an unknown unit, board or parameter.
+    GraphPicture Graph(int id, int position, int param, int64_t start, int64_t end,
+                       const std::filesystem::path& picture = {});
+    // Writes every parameter of the board over [start, end] to the CSV file `file`; no file is left
+    // behind when it fails (see ExportOutcome).
+    ExportOutcome Export(int id, int position, int64_t start, int64_t end, const std::filesystem::path& file);
 
     // The polled board positions of a unit; none for an id without an entry.
     std::vector<int> PolledPositions(int id) const;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <system_error>
@@ -29,22 +30,46 @@ bool WriteAll(int fd, std::string_view content) {
 }  // namespace
 
 bool WriteFileAtomically(const fs::path& path, std::string_view content) {
+    std::error_code error;
     // mkstemp creates 0600; the station's files are ordinary files of the user.
-    return WriteFileAtomically(path, content, 0644);
+    return WriteFileAtomically(path, content, 0644, error);
 }
 
 bool WriteFileAtomically(const fs::path& path, std::string_view content, mode_t mode) {
-    std::error_code ec;
-    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    std::error_code error;
+    return WriteFileAtomically(path, content, mode, error);
+}
+
+bool WriteFileAtomically(const fs::path& path, std::string_view content, std::error_code& error) {
+    return WriteFileAtomically(path, content, 0644, error);
+}
+
+bool WriteFileAtomically(const fs::path& path, std::string_view content, mode_t mode, std::error_code& error) {
+    error.clear();
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), error);
     std::string tmpl = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
     int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) return false;
+    if (fd < 0) {
+        error = std::error_code(errno, std::generic_category());
+        return false;
+    }
     // mkstemp creates 0600: narrowed or widened to `mode` before any content is written.
     bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, content) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(tmpl.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(tmpl.c_str());
-    return ok;
+    if (!ok) error = std::error_code(errno, std::generic_category());
+    if (::close(fd) != 0 && ok) {
+        error = std::error_code(errno, std::generic_category());
+        ok = false;
+    }
+    if (ok) {
+        ok = ::rename(tmpl.c_str(), path.c_str()) == 0;
+        if (!ok) error = std::error_code(errno, std::generic_category());
+    }
+    if (!ok) {
+        ::unlink(tmpl.c_str());
+        return false;
+    }
+    error.clear();
+    return true;
 }
 
 fs::path SetAsideDamagedFile(const fs::path& path) {

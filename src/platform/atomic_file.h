@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string_view>
+#include <system_error>
 
 namespace kestal {
 
@@ -15,6 +16,11 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view con
 // The same with the file's permission bits: 0600 for a file of credentials, readable by its owner
 // only from the moment it exists (the temporary file is made with them, never with wider ones).
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view content, mode_t mode);
+// The same, with the reason of a failure in `error` (the failing system call's).
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view content, std::error_code& error);
+// Both: the permission bits and the reason of a failure.
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view content, mode_t mode,
+                         std::error_code& error);
 
 // Keeps a damaged file before anything overwrites it: renames it to "<name>.damaged" (or
 // "<name>.damaged.N" when that exists). Returns the new path, or an empty path when nothing was moved.

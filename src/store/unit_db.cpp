@@ -6,8 +6,11 @@
 #include <charconv>
 #include <cstddef>
 #include <cmath>
+#include <locale>
+#include <stdexcept>
 #include <system_error>
 
+#include "platform/atomic_file.h"
 #include "store/file_keeping.h"
 
 namespace kestal {
@@ -322,6 +325,47 @@ void UnitDb::SaveLimits() {
         const fs::path path = LimitFilePath(board);
         Rewrite(path, FormatLimitFile(board.type->index, limits[i]));
     }
+}
+
+void UnitDb::ReportRrdError(const std::string& error) {
+    DIAG_LOG(log, warning) << error;
+    prompter_->Show(error, kCaptionMessage);
+}
+
+GraphPicture UnitDb::Graph(int64_t start, int64_t end, int board, int param, const fs::path& picture) {
+    GraphPicture result{picture.empty() ? rrdFolder / kGraphPictureName : picture, false};
+    if (board < 0 || static_cast<size_t>(board) >= boardDbs.size()) return result;
+    const BoardDb& db = boardDbs[static_cast<size_t>(board)];
+    if (param < 0 || static_cast<size_t>(param) >= db.type->params.size()) return result;
+    const Limits& boardLimits = static_cast<size_t>(board) < limits.size() ? limits[static_cast<size_t>(board)]
+                                                                           : Limits{};
+    const std::string error =
+        DrawGraph(GraphArguments(db, boardLimits, param, start, end, result.path.string()), result.path);
+    if (!error.empty()) ReportRrdError(error);
+    result.drawn = error.empty();
+    return result;
+}
+
+ExportOutcome UnitDb::Export(int64_t start, int64_t end, int board, const fs::path& file) {
+    if (board < 0 || static_cast<size_t>(board) >= boardDbs.size()) return {};
+    std::string error;
+    const ExportTable table = RunExport(ExportArguments(boardDbs[static_cast<size_t>(board)], start, end), error);
+    if (!error.empty()) {
+        ReportRrdError(error);
+        return {};
+    }
+    std::locale userLocale = std::locale::classic();
+    try {
+        userLocale = std::locale("");
+    } catch (const std::runtime_error&) {
+        DIAG_LOG(log, warning) << "The user's locale is not available; the export is written in the C locale";
+    }
+    std::error_code ec;
+    if (!WriteFileAtomically(file, FormatCsv(table, userLocale), ec)) {
+        DIAG_LOG(log, warning) << "Cannot write " << file.string() << ": " << ec.message();
+        return {false, file.string() + ": " + ec.message()};
+    }
+    return {true, {}};
 }
 
 bool UnitDb::SetBound(int board, int param, double lower, double upper) {

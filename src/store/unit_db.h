@@ -24,6 +24,8 @@
 #include "platform/diag_log.h"
 #include "platform/prompter.h"
 #include "store/board_db.h"
+#include "store/board_export.h"
+#include "store/board_graph.h"
 #include "store/limits.h"
 #include "store/write_failures.h"
 
@@ -83,6 +85,18 @@ public:
     // the parameter position is out of range.
     bool SetBound(int board, int param, double lower, double upper);
 
+    // The graph of parameter `param` of the board at position `board` over [start, end] (seconds since
+    // 1970 UTC), drawn into `picture`, by default the store's "<rrd folder>/1.png", which every graph
+    // replaces. RRDtool's error is logged and told to the operator ("Message"); the picture then keeps
+    // what it held. Nothing is drawn for a board or parameter position out of range.
+    GraphPicture Graph(int64_t start, int64_t end, int board, int param, const std::filesystem::path& picture = {});
+
+    // Writes the CSV history of every parameter of the board at position `board` over [start, end] to
+    // `file`, values in the user's locale. The file is replaced whole, and only when all went well: a
+    // refusal of RRDtool (logged and told to the operator, "Message") or a file that cannot be written
+    // leaves no new file behind.
+    ExportOutcome Export(int64_t start, int64_t end, int board, const std::filesystem::path& file);
+
     std::vector<BoardDb> boardDbs;
     std::vector<BoardDb> formerBoards;
     std::vector<Limits> limits;  // per position of boardDbs
@@ -97,6 +111,8 @@ private:
     void WriteFailed(const std::filesystem::path& path, const std::string& why);
     // RewriteFile, with a failure logged and counted.
     void Rewrite(const std::filesystem::path& path, const std::string& content);
+    // Logs RRDtool's error text of a graph or an export and tells the operator.
+    void ReportRrdError(const std::string& error);
     std::filesystem::path LimitFilePath(const BoardDb& board) const;
     // True for the first board of its slot in `boardDbs`: the one whose limits "<slot>.txt" holds.
     bool OwnsLimitFile(size_t position) const;

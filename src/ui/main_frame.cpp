@@ -16,8 +16,10 @@
 #include "platform/prompter.h"
 #include "platform/station_folder.h"
 #include "ui/add_node_dlg.h"
+#include "ui/change_node_dlg.h"
 #include "ui/database_folder_command.h"
 #include "ui/help_window.h"
+#include "ui/history_commands.h"
 #include "ui/limit_reset_command.h"
 #include "ui/log_grid.h"
 #include "ui/map_import_command.h"
@@ -107,8 +109,10 @@ MainFrame::MainFrame(const wxString& title, const std::filesystem::path& station
     treeRowSizer_ = new wxBoxSizer(wxHORIZONTAL);
     tree_ = new TreeGroupList(this, stationFolder_, &*loading);
     treeRowSizer_->Add(tree_, wxSizerFlags(1).Expand());
-    tree_->Bind(wxEVT_TREELIST_ITEM_ACTIVATED,
-                [this](wxTreeListEvent& event) { OpenUnitDialog(this, *tree_, event.GetItem()); });
+    history_ = std::make_unique<HistoryCommands>([this]() -> NodeList& { return tree_->GetNodeList(); });
+    tree_->Bind(wxEVT_TREELIST_ITEM_ACTIVATED, [this](wxTreeListEvent& event) {
+        OpenUnitDialog(this, *tree_, event.GetItem(), [this](ChangeNodeDlg& dialog) { history_->BindTo(dialog); });
+    });
 
     addButton_ = new wxButton(this, wxID_ANY, L"Добавить блок");
     addButton_->Bind(wxEVT_BUTTON, &MainFrame::OnAddNode, this);
@@ -139,9 +143,12 @@ MainFrame::MainFrame(const wxString& title, const std::filesystem::path& station
 MainFrame::~MainFrame() {
     SaveTimer();
     tray_.reset();
-    // A help window left open would keep the program running without its main window.
+    // A help or graph window left open would keep the program running without its main window (and
+    // a graph window redraws from the node list, which goes with this window).
     for (wxFrame* help : helpWindows_)
         if (help) help->Destroy();
+    for (wxWindow* window : wxTopLevelWindows)
+        if (window != this) window->Destroy();
 }
 
 void MainFrame::BuildMenus() {

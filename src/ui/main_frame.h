@@ -38,6 +38,7 @@ class wxStatusBar;
 
 namespace kestal {
 
+class HistoryCommands;
 class StationTray;
 class TreeGroupList;
 class TroubleNotifier;
@@ -126,7 +127,8 @@ private:
     std::filesystem::path stationFolder_;
     std::unique_ptr<StationTray> tray_;
     std::unique_ptr<TroubleNotifier> notifier_;
-    std::vector<wxWeakRef<wxFrame>> helpWindows_;  // closed with the main window, which ends the program
+    std::unique_ptr<HistoryCommands> history_;  // the unit dialogs' graph and export requests
+    std::vector<wxWeakRef<wxFrame>> helpWindows_;  // closed with the main window, as are graph windows
     PollCountdown countdown_;
 };
 

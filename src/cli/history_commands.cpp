@@ -1,0 +1,130 @@
+#include "cli/history_commands.h"
+
+#include <cerrno>
+#include <charconv>
+#include <string_view>
+#include <ctime>
+
+#include "cli/cli_commands.h"
+#include "network/history_period.h"
+#include "network/node_list.h"
+
+namespace kestal {
+
+namespace {
+
+std::optional<int64_t> ParseInteger(const std::string& text) {
+    int64_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc{} || stop != end || text.empty()) return std::nullopt;
+    return value;
+}
+
+// Reads "YYYY-MM-DD HH:MM[:SS]" as local time; none when the text has another shape or names a time
+// that the calendar or the clock does not have.
+std::optional<int64_t> ParseLocalTime(const std::string& text) {
+    static constexpr std::string_view kShape = "dddd-dd-dd dd:dd:dd";
+    if (text.size() != 16 && text.size() != kShape.size()) return std::nullopt;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kShape[i] == 'd' ? !digit : text[i] != kShape[i]) return std::nullopt;
+    }
+    auto number = [&text](size_t at, size_t length) { return std::stoi(text.substr(at, length)); };
+    std::tm tm{};
+    tm.tm_year = number(0, 4) - 1900;
+    tm.tm_mon = number(5, 2) - 1;
+    tm.tm_mday = number(8, 2);
+    tm.tm_hour = number(11, 2);
+    tm.tm_min = number(14, 2);
+    tm.tm_sec = text.size() == kShape.size() ? number(17, 2) : 0;
+    tm.tm_isdst = -1;
+    const std::tm asked = tm;
+    errno = 0;
+    const std::time_t time = std::mktime(&tm);
+    if (time == static_cast<std::time_t>(-1) && errno != 0) return std::nullopt;
+    // mktime carries over what is out of range (the 30th of February, 25 o'clock): no such time.
+    if (tm.tm_year != asked.tm_year || tm.tm_mon != asked.tm_mon || tm.tm_mday != asked.tm_mday ||
+        tm.tm_min != asked.tm_min || tm.tm_sec != asked.tm_sec || asked.tm_hour > 23)
+        return std::nullopt;
+    return static_cast<int64_t>(time);
+}
+
+int Wrong(std::ostream& err, const std::string& problem) {
+    err << "kestal-cli: " << problem << "\n";
+    return kExitUsage;
+}
+
+// What both commands share: the period, the unit and the board.
+struct BoardPeriod {
+    int64_t start = 0;
+    int64_t end = 0;
+    int slot = 0;
+};
+
+// Reads SLOT, START and END; an exit status when they are wrong or the period is refused.
+std::optional<int> ReadPeriod(const std::string& slot, const std::string& start, const std::string& end,
+                              BoardPeriod& period, Prompter& prompter, std::ostream& err) {
+    const std::optional<int64_t> slotNumber = ParseInteger(slot);
+    if (!slotNumber || *slotNumber < 0 || *slotNumber > 1000) return Wrong(err, "not a slot number: " + slot);
+    const std::optional<int64_t> from = ParseTimeArgument(start);
+    if (!from) return Wrong(err, "not a time: " + start);
+    const std::optional<int64_t> to = ParseTimeArgument(end);
+    if (!to) return Wrong(err, "not a time: " + end);
+    const std::string refused = CheckPeriod(*from, *to, static_cast<int64_t>(std::time(nullptr)));
+    if (!refused.empty()) {
+        prompter.Show(refused, kCaptionWarning);
+        return kExitError;
+    }
+    period = BoardPeriod{*from, *to, static_cast<int>(*slotNumber)};
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<int64_t> ParseTimeArgument(const std::string& text) {
+    if (std::optional<int64_t> seconds = ParseInteger(text)) return seconds;
+    return ParseLocalTime(text);
+}
+
+int RunGraph(const std::filesystem::path& station, const std::vector<std::string>& args, Prompter& prompter,
+             std::ostream& err) {
+    const std::string& unit = args.at(0);
+    const std::string& paramName = args.at(2);
+    BoardPeriod period;
+    if (std::optional<int> status = ReadPeriod(args.at(1), args.at(3), args.at(4), period, prompter, err))
+        return *status;
+    NodeList list(station, prompter);
+    if (!list.CatalogueLoaded()) return kExitError;
+    const std::optional<int> id = list.FindUnitByName(unit);
+    if (!id) return Wrong(err, "no unit named " + unit);
+    const std::optional<NodeList::StoredBoard> board = list.FindStoredBoard(*id, period.slot);
+    if (!board) return Wrong(err, unit + " has no board in slot " + args.at(1));
+    const std::vector<board_type::BoardParam>& params = board->type->params;
+    int param = -1;
+    for (size_t k = 0; k < params.size() && param < 0; ++k) {
+        if (params[k].name == paramName) param = static_cast<int>(k);
+    }
+    if (param < 0) return Wrong(err, "the board in slot " + args.at(1) + " has no parameter " + paramName);
+    const GraphPicture picture = list.Graph(*id, board->position, param, period.start, period.end, args.at(5));
+    return picture.drawn ? kExitOk : kExitError;
+}
+
+int RunExport(const std::filesystem::path& station, const std::vector<std::string>& args, Prompter& prompter,
+              std::ostream& err) {
+    const std::string& unit = args.at(0);
+    BoardPeriod period;
+    if (std::optional<int> status = ReadPeriod(args.at(1), args.at(2), args.at(3), period, prompter, err))
+        return *status;
+    NodeList list(station, prompter);
+    if (!list.CatalogueLoaded()) return kExitError;
+    const std::optional<int> id = list.FindUnitByName(unit);
+    if (!id) return Wrong(err, "no unit named " + unit);
+    const std::optional<NodeList::StoredBoard> board = list.FindStoredBoard(*id, period.slot);
+    if (!board) return Wrong(err, unit + " has no board in slot " + args.at(1));
+    const ExportOutcome outcome = list.Export(*id, board->position, period.start, period.end, args.at(4));
+    if (!outcome.fileProblem.empty()) err << "kestal-cli: " << outcome.fileProblem << "\n";
+    return outcome.written ? kExitOk : kExitError;
+}
+
+}  // namespace kestal

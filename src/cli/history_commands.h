@@ -1,0 +1,35 @@
+#pragma once
+// kestal-cli's graph and export commands: the history of a unit's board, drawn or exported over a
+// period, with the same core operations and the same period checks as the window.
+//
+//   graph UNIT SLOT PARAM START END FILE.png   one parameter (its catalogue name) as a PNG picture
+//   export UNIT SLOT START END FILE.csv        every parameter of the board as CSV (the user's locale)
+//
+// UNIT is the unit's name, SLOT the slot of a current or a former board. START and END are seconds since
+// 1970 or local times "YYYY-MM-DD HH:MM" or "YYYY-MM-DD HH:MM:SS". Exit status: 0 written, 1 the period
+// was refused or RRDtool or the file failed (told on the error output), 2 wrong arguments or an unknown
+// unit, slot or parameter.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/prompter.h"
+
+namespace kestal {
+
+// Seconds since 1970 from "<seconds>", "YYYY-MM-DD HH:MM" or "YYYY-MM-DD HH:MM:SS" (local time); none
+// for any other text or a date that does not exist.
+std::optional<int64_t> ParseTimeArgument(const std::string& text);
+
+// `args`: UNIT SLOT PARAM START END FILE.
+int RunGraph(const std::filesystem::path& station, const std::vector<std::string>& args, Prompter& prompter,
+             std::ostream& err);
+
+// `args`: UNIT SLOT START END FILE.
+int RunExport(const std::filesystem::path& station, const std::vector<std::string>& args, Prompter& prompter,
+              std::ostream& err);
+
+}  // namespace kestal

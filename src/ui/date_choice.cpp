@@ -1,0 +1,114 @@
+#include "ui/date_choice.h"
+
+#include <wx/button.h>
+#include <wx/datectrl.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/timectrl.h>
+
+#include "ui/station_look.h"
+#include "ui/wx_text.h"
+
+namespace kestal {
+
+namespace {
+
+wxDateTime Midnight(const wxDateTime& day) { return wxDateTime(day).ResetTime(); }
+
+}  // namespace
+
+wxDateTime DateChoice::LastHourStart(const wxDateTime& now) {
+    if (now.GetHour() == 0) return Midnight(now);
+    return now - wxTimeSpan::Hour();
+}
+
+wxDateTime DateChoice::LastDayStart(const wxDateTime& now) {
+    if (now.GetDay() == 1) return Midnight(now);
+    return now - wxDateSpan::Day();
+}
+
+wxDateTime DateChoice::LastMonthStart(const wxDateTime& now) { return Midnight(now).SetDay(1); }
+
+DateChoice::DateChoice(wxWindow* parent, const std::string& title, Clock clock)
+    : wxDialog(parent, wxID_ANY, ToWx(title), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
+               "dialog"),
+      clock_(std::move(clock)) {
+    ApplyStationFont(this);
+    const wxDateTime now = clock_();
+    const wxDateTime start = LastDayStart(now);
+    startDate_ = new wxDatePickerCtrl(this, wxID_ANY, start, wxDefaultPosition, wxDefaultSize, wxDP_DROPDOWN,
+                                      wxDefaultValidator, "datectrl");
+    startTime_ = new wxTimePickerCtrl(this, wxID_ANY, start, wxDefaultPosition, wxDefaultSize, wxTP_DEFAULT,
+                                      wxDefaultValidator, "timectrl");
+    endDate_ = new wxDatePickerCtrl(this, wxID_ANY, now, wxDefaultPosition, wxDefaultSize, wxDP_DROPDOWN,
+                                    wxDefaultValidator, "datectrl");
+    endTime_ = new wxTimePickerCtrl(this, wxID_ANY, now, wxDefaultPosition, wxDefaultSize, wxTP_DEFAULT,
+                                    wxDefaultValidator, "timectrl");
+
+    auto* quick = new wxBoxSizer(wxHORIZONTAL);
+    const struct {
+        const wchar_t* label;
+        wxDateTime (*start)(const wxDateTime&);
+    } spans[] = {{L"За последний час", &LastHourStart},
+                 {L"За последний день", &LastDayStart},
+                 {L"За последний месяц", &LastMonthStart}};
+    for (const auto& span : spans) {
+        auto* button = new wxButton(this, wxID_ANY, span.label);
+        button->Bind(wxEVT_BUTTON, [this, start = span.start](wxCommandEvent&) { ChooseQuickSpan(start); });
+        quick->Add(button, wxSizerFlags().Centre());
+    }
+
+    auto row = [this](const wchar_t* label, wxTimePickerCtrl* time, wxDatePickerCtrl* date) {
+        auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+        sizer->Add(new wxStaticText(this, wxID_ANY, label), wxSizerFlags().CentreVertical());
+        sizer->Add(time);
+        sizer->Add(date);
+        return sizer;
+    };
+
+    auto* buttons = new wxStdDialogButtonSizer;
+    buttons->AddButton(new wxButton(this, wxID_OK, L"Подтвердить"));
+    buttons->AddButton(new wxButton(this, wxID_CANCEL, L"Отменить"));
+    buttons->Realize();
+
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    outer->Add(quick, wxSizerFlags().Centre());
+    outer->AddSpacer(10);
+    outer->Add(row(L"С ", startTime_, startDate_));
+    outer->AddSpacer(5);
+    outer->Add(row(L"По ", endTime_, endDate_));
+    outer->AddSpacer(15);
+    outer->Add(buttons);
+    SetSizerAndFit(outer);
+}
+
+void DateChoice::SetSpan(const wxDateTime& start, const wxDateTime& end) {
+    startDate_->SetValue(start);
+    startTime_->SetValue(start);
+    endDate_->SetValue(end);
+    endTime_->SetValue(end);
+}
+
+void DateChoice::ChooseQuickSpan(wxDateTime (*start)(const wxDateTime&)) {
+    const wxDateTime now = clock_();
+    SetSpan(start(now), now);
+    SetReturnCode(wxID_OK);
+    EndDialog(wxID_OK);
+}
+
+int64_t DateChoice::Ticks(const wxDatePickerCtrl* date, const wxTimePickerCtrl* time) {
+    const wxDateTime day = date->GetValue();
+    int hour = 0, minute = 0, second = 0;
+    if (!day.IsValid() || !time->GetTime(&hour, &minute, &second)) return -1;
+    const wxDateTime moment(day.GetDay(), day.GetMonth(), day.GetYear(), static_cast<wxDateTime::wxDateTime_t>(hour),
+                            static_cast<wxDateTime::wxDateTime_t>(minute),
+                            static_cast<wxDateTime::wxDateTime_t>(second), 0);
+    if (!moment.IsValid()) return -1;
+    return static_cast<int64_t>(moment.GetTicks());
+}
+
+int64_t DateChoice::GetStart() const { return Ticks(startDate_, startTime_); }
+
+int64_t DateChoice::GetEnd() const { return Ticks(endDate_, endTime_); }
+
+}  // namespace kestal

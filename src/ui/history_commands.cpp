@@ -1,0 +1,100 @@
+#include "ui/history_commands.h"
+
+#include <wx/datetime.h>
+#include <wx/filedlg.h>
+#include <wx/window.h>
+
+#include <ctime>
+#include <string>
+
+#include "network/history_period.h"
+#include "ui/date_choice.h"
+#include "ui/graph_frame.h"
+#include "ui/message_box.h"
+#include "ui/node_requests.h"
+#include "ui/wx_text.h"
+
+namespace kestal {
+
+namespace {
+
+constexpr const char* kGraphTitle = "Построить график";
+constexpr const char* kExportTitle = "Экспортировать данные";
+constexpr const char* kExportedText = "Данные успешно экспортированы!";
+constexpr const char* kExportFailedText = "При экспорте данных произошла ошибка!";
+
+// The unit named by a request; null when the request carries none.
+const NodeParam* RequestedUnit(const wxCommandEvent& event) {
+    const auto* data = dynamic_cast<const NodeRequestData*>(event.GetClientObject());
+    return data ? &data->Get().first : nullptr;
+}
+
+}  // namespace
+
+HistoryCommands::HistoryCommands(Nodes nodes, Clock clock) : nodes_(std::move(nodes)), clock_(std::move(clock)) {
+    if (!clock_) clock_ = [] { return static_cast<int64_t>(std::time(nullptr)); };
+}
+
+void HistoryCommands::BindTo(wxWindow& unitDialog) {
+    unitDialog.Bind(EVT_NODE_GRAPH, [this, &unitDialog](wxCommandEvent& event) { OnGraph(event, unitDialog); });
+    unitDialog.Bind(EVT_NODE_EXPORT, [this, &unitDialog](wxCommandEvent& event) { OnExport(event, unitDialog); });
+}
+
+wxDateTime HistoryCommands::Now() const { return wxDateTime(static_cast<time_t>(clock_())); }
+
+bool HistoryCommands::AskPeriod(wxWindow& parent, const char* title, int64_t& start, int64_t& end) const {
+    // Parented to the unit dialog, so that it opens above that modal dialog.
+    DateChoice dialog(&parent, title, [this] { return Now(); });
+    if (dialog.ShowModal() != wxID_OK) return false;
+    start = dialog.GetStart();
+    end = dialog.GetEnd();
+    const std::string refused = CheckPeriod(start, end, clock_());
+    if (refused.empty()) return true;
+    ShowNotice(refused, kCaptionWarning);
+    return false;
+}
+
+void HistoryCommands::OnGraph(wxCommandEvent& event, wxWindow& unitDialog) {
+    const NodeParam* requested = RequestedUnit(event);
+    if (!requested) return;
+    const NodeParam unit = *requested;
+    const int param = event.GetInt();
+    int64_t start = 0;
+    int64_t end = 0;
+    if (!AskPeriod(unitDialog, kGraphTitle, start, end)) return;
+    const int board = nodes_().SelectedBoard(unit.id);
+    const GraphPicture picture = nodes_().Graph(unit.id, board, param, start, end);
+    Nodes nodes = nodes_;
+    auto redraw = [nodes, unit, board, param](int64_t from, int64_t to) {
+        NodeList& list = nodes();
+        const NodeParam* still = list.FindNode(unit.id);
+        if (!still || still->name != unit.name) return GraphPicture{};
+        return list.Graph(unit.id, board, param, from, to);
+    };
+    // The window outlives this object: it keeps copies of what it needs.
+    auto* frame = new GraphFrame(picture.drawn ? picture.path : std::filesystem::path(), redraw,
+                                 [clock = clock_] { return wxDateTime(static_cast<time_t>(clock())); });
+    frame->Centre(wxBOTH);
+    frame->Show();
+}
+
+void HistoryCommands::OnExport(wxCommandEvent& event, wxWindow& unitDialog) {
+    const NodeParam* requested = RequestedUnit(event);
+    if (!requested) return;
+    const int id = requested->id;
+    int64_t start = 0;
+    int64_t end = 0;
+    if (!AskPeriod(unitDialog, kExportTitle, start, end)) return;
+    wxFileDialog chooser(&unitDialog, L"Сохранить файл в...", wxEmptyString, wxEmptyString, "CSV files (*.csv)|*.csv",
+                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
+    if (chooser.ShowModal() != wxID_OK) return;
+    const std::string path = FromWx(chooser.GetPath());
+    const ExportOutcome outcome = nodes_().Export(id, nodes_().SelectedBoard(id), start, end, path);
+    if (outcome.written)
+        ShowNotice(kExportedText, kCaptionMessage);
+    else
+        ShowNotice(outcome.fileProblem.empty() ? kExportFailedText : kExportFailedText + ("\n" + outcome.fileProblem),
+                   kCaptionMessage);
+}
+
+}  // namespace kestal

@@ -1,0 +1,44 @@
+#pragma once
+// The unit dialog's graph and export requests (EVT_NODE_GRAPH, EVT_NODE_EXPORT), handled for the
+// station: ask for a period (DateChoice), check it (CheckPeriod: a "Внимание" box with the first check
+// that fails), then have the node list draw the graph of the unit's selected board into a new
+// GraphFrame, or export that board to a CSV file the operator chooses ("Данные успешно
+// экспортированы!" / "При экспорте данных произошла ошибка!"). Cancelling the period dialog or the file
+// chooser ends a command without a word.
+//
+// BindTo binds both handlers on one unit dialog; the object must outlive that dialog. The node list is
+// asked for anew at every use, since the station replaces it (a unit added, a map imported): a graph
+// window drawing again after that draws only while its unit is still there under the same id and name.
+#include <cstdint>
+#include <functional>
+
+#include "network/node_list.h"
+
+class wxCommandEvent;
+class wxDateTime;
+class wxWindow;
+
+namespace kestal {
+
+class HistoryCommands {
+public:
+    using Nodes = std::function<NodeList&()>;
+    // The present, seconds since 1970; the system clock by default.
+    using Clock = std::function<int64_t()>;
+
+    explicit HistoryCommands(Nodes nodes, Clock clock = {});
+
+    void BindTo(wxWindow& unitDialog);
+
+private:
+    void OnGraph(wxCommandEvent& event, wxWindow& unitDialog);
+    void OnExport(wxCommandEvent& event, wxWindow& unitDialog);
+    // Shows the period dialog and checks its period; false when cancelled or refused.
+    bool AskPeriod(wxWindow& parent, const char* title, int64_t& start, int64_t& end) const;
+    wxDateTime Now() const;
+
+    Nodes nodes_;
+    Clock clock_;
+};
+
+}  // namespace kestal

@@ -1,0 +1,166 @@
+// kestal-cli graph and export on a station whose unit, served by unitsim, has a board with a past.
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "core/network/test_station.h"
+#include "platform/codepage.h"
+#include "support/rrd_history.h"
+#include "support/rrd_reading.h"
+#include "support/run_process.h"
+#include "support/unitsim_process.h"
+
+namespace kestal {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::CrLf;
+using testing::LoopbackAddress;
+using testing::ProcessResult;
+using testing::RunProcess;
+using testing::TestStation;
+using testing::UnitSimProcess;
+
+const std::string kCli = std::string(KESTAL_BIN_DIR) + "/kestal-cli";
+constexpr const char* kUnit = "Узел А";
+
+// "YYYY-MM-DD HH:MM" in local time.
+std::string LocalMinute(std::time_t time) {
+    std::tm local{};
+    localtime_r(&time, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+    return text;
+}
+
+// One unit with a power board in slot 2 whose database holds a day of readings of 12.5 in every
+// data source.
+class HistoryCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sim_.ready()) << sim_.error();
+        station_.Write("data.ini", Utf8ToCp1251(CrLf({"[GroupNode]", "Север", "1",
+                                                      LoopbackAddress(0) + ":" + std::to_string(sim_.port()),
+                                                      kUnit})));
+        // A first poll creates the databases; the board's is then replaced by one with a past.
+        ProcessResult poll = Cli({"poll"});
+        ASSERT_EQ(poll.status, 0) << poll.err;
+        const fs::path db = Rrd();
+        sources_ = testing::DataSources(db);
+        ASSERT_FALSE(sources_.empty());
+        fs::remove(db);
+        now_ = std::time(nullptr);
+        const int64_t end = now_ / testing::kStep * testing::kStep;
+        ASSERT_TRUE(testing::WriteHistory(db, sources_, end - 86400, end, [](int64_t, size_t) { return 12.5; }));
+    }
+
+    ProcessResult Cli(std::vector<std::string> args, const std::vector<std::string>& environment = {}) const {
+        args.insert(args.begin(), {kCli, "--station", station_.path().string()});
+        return RunProcess(args, std::chrono::seconds(60), environment);
+    }
+    fs::path Rrd() const { return station_.rrd() / kUnit / "2.rrd"; }
+    fs::path Out(const std::string& name) const { return station_.path() / name; }
+
+    UnitSimProcess sim_{"[unit " + LoopbackAddress(0) + "]\ncommunity = tovask\nboard 2 = PSU-48\n"
+                        "param 2 .3.0 = 480\nparam 2 .4.0 = 121\nparam 2 .5.0 = 250\nparam 2 .6.0 = 315\n"
+                        "param 2 .7.0 = 3000\n"};
+    TestStation station_;
+    std::vector<std::string> sources_;
+    std::time_t now_ = 0;
+};
+
+TEST_F(HistoryCli, GraphDrawsThePictureWhereAsked) {
+    const fs::path picture = Out("график.png");
+    ProcessResult run = Cli({"graph", kUnit, "2", sources_[0], LocalMinute(now_ - 86400), std::to_string(now_ - 60),
+                             picture.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string bytes = testing::ReadFileBytes(picture);
+    EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    const testing::PictureCount count = testing::CountLineColours(picture, 520);
+    EXPECT_GT(count.blue, 200);
+    // Drawn beside the target and renamed: nothing else is left there.
+    size_t entries = 0;
+    for (const auto& e : fs::directory_iterator(station_.path())) entries += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(entries, 1u);
+}
+
+TEST_F(HistoryCli, ExportWritesTheUsersDecimalComma) {
+    const fs::path file = Out("выгрузка.csv");
+    ProcessResult run = Cli({"export", kUnit, "2", std::to_string(now_ - 6 * 3600), std::to_string(now_ - 60),
+                             file.string()},
+                            {"LC_ALL=ru_RU.UTF-8"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string text = testing::ReadFileBytes(file);
+    std::string header = "\xEF\xBB\xBFВремя;";
+    for (const std::string& ds : sources_) header += "\"" + ds + "\";";
+    EXPECT_EQ(text.substr(0, header.size() + 1), header + "\n");
+    std::string row = ";";
+    for (size_t i = 0; i < sources_.size(); ++i) row += "12,5;";
+    EXPECT_NE(text.find(row + "\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("12.5"), std::string::npos) << text;
+}
+
+TEST_F(HistoryCli, FormerBoardIsReachedByItsSlot) {
+    // Slot 7 held a power board once: its record and its database remain, the unit has no board there.
+    const fs::path folder = station_.rrd() / kUnit;
+    fs::copy_file(Rrd(), folder / "7.rrd");
+    testing::WriteFileBytes(folder / "boards.txt", testing::ReadFileBytes(folder / "boards.txt") + "7\n1\n");
+    const fs::path file = Out("former.csv");
+    ProcessResult run = Cli({"export", kUnit, "7", std::to_string(now_ - 6 * 3600), std::to_string(now_ - 60),
+                             file.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string row = ";";
+    for (size_t i = 0; i < sources_.size(); ++i) row += "12.5;";
+    EXPECT_NE(testing::ReadFileBytes(file).find(row + "\n"), std::string::npos) << testing::ReadFileBytes(file);
+}
+
+TEST_F(HistoryCli, RefusedRequestsWriteNothing) {
+    const std::string past = std::to_string(now_ - 3600);
+    const std::string earlier = std::to_string(now_ - 7200);
+    const std::string future = std::to_string(now_ + 3600);
+    const std::string later = std::to_string(now_ + 7200);
+    struct Case {
+        std::vector<std::string> args;  // with "FILE" for the target
+        int status;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"graph", kUnit, "2", "$P", past, future, "FILE"}, 1, "Внимание: Некорректно введено время: нельзя построить график позднее текущего времени!"},
+        // The first check wins: an end in the future before a start after the end.
+        {{"export", kUnit, "2", later, future, "FILE"}, 1, "позднее текущего времени"},
+        {{"export", kUnit, "2", past, earlier, "FILE"}, 1, "Внимание: Некорректно введено время: конечное время меньше начального!"},
+        {{"graph", kUnit, "2", "$P", past, past, "FILE"}, 1, "Внимание: Некорректно введено время: конечное время равно начальному!"},
+        {{"export", "Узел Я", "2", earlier, past, "FILE"}, 2, "no unit named Узел Я"},
+        {{"export", kUnit, "9", earlier, past, "FILE"}, 2, "no board in slot 9"},
+        {{"graph", kUnit, "2", "nosuch", earlier, past, "FILE"}, 2, "no parameter nosuch"},
+        {{"graph", kUnit, "2", "$P", "2026-02-30 10:00", past, "FILE"}, 2, "not a time: 2026-02-30 10:00"},
+        {{"export", kUnit, "2", "10:00", past, "FILE"}, 2, "not a time: 10:00"},
+        {{"export", kUnit, "two", earlier, past, "FILE"}, 2, "not a slot number: two"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        const fs::path target = Out(args[0] == "graph" ? "out.png" : "out.csv");
+        for (std::string& a : args) {
+            if (a == "FILE") a = target.string();
+            if (a == "$P") a = sources_[0];
+        }
+        ProcessResult run = Cli(args);
+        EXPECT_EQ(run.status, c.status) << args[4] << " " << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(target)) << args[4];
+    }
+
+    // A database RRDtool cannot read: RRDtool's error on the error output, status 1, no file.
+    testing::WriteFileBytes(Rrd(), "not a database");
+    for (const std::string command : {"graph", "export"}) {
+        std::vector<std::string> args = {command, kUnit, "2", earlier, past, Out("out").string()};
+        if (command == "graph") args.insert(args.begin() + 3, sources_[0]);
+        ProcessResult run = Cli(args);
+        EXPECT_EQ(run.status, 1) << command << " " << run.err;
+        EXPECT_NE(run.err.find("Message: "), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(Out("out"))) << command;
+    }
+}
+
+}  // namespace
+}  // namespace kestal

@@ -1,0 +1,240 @@
+// Graphs and CSV exports of a board's history: RRDtool's argument vectors, real pictures and real CSV
+// files drawn and written from databases with a past.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "core/store/store_fixture.h"
+#include "store/board_export.h"
+#include "store/board_graph.h"
+#include "store/db_store.h"
+#include "support/rrd_history.h"
+
+namespace kestal::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kBom = "\xEF\xBB\xBF";
+
+TEST(GraphArguments, GridFollowsThePeriodLength) {
+    struct Case { int64_t length; std::optional<std::string> grid; };
+    const Case cases[] = {
+        {-5, "--x-grid=MINUTE:1:MINUTE:10:MINUTE:10:0:%H:%M"},
+        {3600, "--x-grid=MINUTE:1:MINUTE:10:MINUTE:10:0:%H:%M"},
+        {3601, "--x-grid=HOUR:1:HOUR:4:HOUR:4:0:%H:%M"},
+        {172800, "--x-grid=HOUR:1:HOUR:4:HOUR:4:0:%H:%M"},
+        {172801, "--x-grid=HOUR:4:DAY:1:DAY:4:0:%d/%m"},
+        {2678400, "--x-grid=HOUR:4:DAY:1:DAY:4:0:%d/%m"},
+        {2678401, "--x-grid=DAY:4:DAY:10:DAY:10:0:%d/%m"},
+        {8640000, "--x-grid=DAY:4:DAY:10:DAY:10:0:%d/%m"},
+        {8640001, std::nullopt},
+    };
+    TestCatalogue catalogue;
+    const BoardDb board(3, catalogue.alpha(), "/st/rrd/u");
+    for (const Case& c : cases) {
+        EXPECT_EQ(GraphGrid(c.length), c.grid) << c.length;
+        // The grid, when there is one, ends the vector; without one the line definition does.
+        const std::vector<std::string> args = GraphArguments(board, {}, 0, 1000, 1000 + c.length, "/p.png");
+        EXPECT_EQ(args.back(), c.grid.value_or("LINE1:temp#000EE6:temp")) << c.length;
+    }
+}
+
+TEST(GraphArguments, LimitsChooseOneOrTwoColours) {
+    TestCatalogue catalogue;
+    catalogue.types[0].params[1].label = "Напряжение, В";
+    const BoardDb board(3, catalogue.alpha(), "/st/rr:d/u");
+    const std::vector<std::string> head = {
+        "rrdgraph", "/st/rrd/1.png", "--vertical-label=Напряжение, В", "--start=1000", "--end=4601",
+        "--width=700", "--height=500", "DEF:volt=/st/rr\\:d/u/3.rrd:volt:AVERAGE"};
+    const std::vector<std::string> single = {"LINE1:volt#000EE6:volt"};
+    auto twoColours = [](const std::string& lower, const std::string& upper) {
+        return std::vector<std::string>{
+            "CDEF:right=volt," + lower + ",GE,volt,UNKN,IF," + upper + ",LE,volt,UNKN,IF,UN,UNKN,volt,IF",
+            "CDEF:wrong=right,UN,volt,UNKN,IF", "LINE1:right#0CFF00:volt в норме",
+            "LINE2:wrong#FF0000:volt вышло за пределы"};
+    };
+    struct Case { Limits limits; std::vector<std::string> lines; };
+    const Case cases[] = {
+        {{{1, 2}, {0, 0}, {1, 2}}, single},                       // (0, 0): no limits
+        {{{1, 2}}, single},                                       // no pair for the parameter
+        {{}, single},                                             // no limits at all
+        {{{0, 0}, {0, 10}}, twoColours("0.000000", "10.000000")},  // one side 0 is a limit
+        {{{0, 0}, {-5.5, 7}}, twoColours("-5.500000", "7.000000")},
+        {{{0, 0}, {0.1234567, 1e9}}, twoColours("0.123457", "1000000000.000000")},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> expected = head;
+        expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+        expected.push_back("--x-grid=HOUR:1:HOUR:4:HOUR:4:0:%H:%M");
+        EXPECT_EQ(GraphArguments(board, c.limits, 1, 1000, 4601, "/st/rrd/1.png"), expected) << c.limits.size();
+    }
+}
+
+TEST(ExportArguments, FourArgumentsPerParameter) {
+    TestCatalogue catalogue;
+    const BoardDb board(5, catalogue.alpha(), "/st/Узел:1");
+    EXPECT_EQ(ExportArguments(board, -3, 1700000000),
+              (std::vector<std::string>{"xport",
+                                        "DEF:temp=/st/Узел\\:1/5.rrd:temp:AVERAGE", "XPORT:temp:\"temp\"", "-s -3",
+                                        "-e 1700000000",
+                                        "DEF:volt=/st/Узел\\:1/5.rrd:volt:AVERAGE", "XPORT:volt:\"volt\"", "-s -3",
+                                        "-e 1700000000",
+                                        "DEF:rx=/st/Узел\\:1/5.rrd:rx:AVERAGE", "XPORT:rx:\"rx\"", "-s -3",
+                                        "-e 1700000000"}));
+}
+
+// A unit "Узел:1" whose board in slot 3 (Alpha: temp, volt, rx) has a past of two days up to the last
+// full step: temp 0 for its first two hours, then 20, 60 in the last two hours of the first day and 40
+// in the second day; volt 5, rx 7.5; from four hours to two hours before the end nothing was stored.
+class BoardHistory : public StoreTest {
+protected:
+    void SetUp() override {
+        end_ = std::time(nullptr) / kStep * kStep;
+        const int64_t from = end_ - 2 * 86400;
+        ASSERT_TRUE(WriteHistory(Rrd("Узел:1/3.rrd"), {"temp", "volt", "rx"}, from, end_,
+                                 [&](int64_t t, size_t ds) {
+                                     if (t > end_ - 4 * 3600 && t <= end_ - 2 * 3600) return std::nan("");
+                                     const double temp = t < from + 7200           ? 0
+                                                         : t < end_ - 86400 - 7200 ? 20
+                                                         : t < end_ - 86400        ? 60
+                                                                                   : 40;
+                                     const double values[] = {temp, 5, 7.5};
+                                     return values[ds];
+                                 }));
+        store_.emplace(std::vector<BoardList>{{{3, alpha()}}}, tmp.path(), std::vector<std::string>{"Узел:1"},
+                       std::vector<int>{1}, catalogue.types, prompter);
+        unit_ = store_->Find(1);
+        ASSERT_NE(unit_, nullptr);
+    }
+
+    std::optional<DbStore> store_;
+    UnitDb* unit_ = nullptr;
+    int64_t end_ = 0;
+};
+
+TEST_F(BoardHistory, GraphDrawsRedWhereReadingsLeaveTheirLimits) {
+    // The plot area: the picture's top rows, above the legend (whose colour boxes would count).
+    constexpr int kPlotRows = 520;
+    unit_->limits[0][0] = {0, 30};
+    const GraphPicture limited = unit_->Graph(end_ - 2 * 86400, end_, 0, 0);
+    ASSERT_TRUE(limited.drawn) << LogText();
+    EXPECT_EQ(limited.path, Rrd("1.png"));
+    const PictureCount twoColours = CountLineColours(limited.path, kPlotRows);
+    EXPECT_GE(twoColours.width, 700);
+    EXPECT_GE(twoColours.height, 500);
+    // A day of readings outside (0, 30) against a day within: long red and green stretches, nothing
+    // blue.
+    EXPECT_GT(twoColours.red, 300);
+    EXPECT_GT(twoColours.green, 300);
+    EXPECT_EQ(twoColours.blue, 0);
+
+    // Without limits the same picture file holds one blue line.
+    unit_->limits[0][0] = {0, 0};
+    const GraphPicture plain = unit_->Graph(end_ - 2 * 86400, end_, 0, 0);
+    ASSERT_TRUE(plain.drawn);
+    EXPECT_EQ(plain.path, limited.path);
+    const PictureCount oneColour = CountLineColours(plain.path, kPlotRows);
+    EXPECT_EQ(oneColour.red, 0);
+    EXPECT_EQ(oneColour.green, 0);
+    EXPECT_GT(oneColour.blue, 600);
+    EXPECT_TRUE(prompter.records.empty());
+    EXPECT_EQ(Warnings(), 0u) << LogText();
+}
+
+TEST_F(BoardHistory, FailedGraphIsToldAndLeavesThePictureAsItWas) {
+    WriteFileBytes(Rrd("1.png"), "the last picture");
+    fs::remove(Rrd("Узел:1/3.rrd"));
+    const GraphPicture picture = unit_->Graph(end_ - 3600, end_, 0, 1);
+    EXPECT_FALSE(picture.drawn);
+    EXPECT_EQ(ReadFileBytes(Rrd("1.png")), "the last picture");
+    ASSERT_EQ(prompter.records.size(), 1u);
+    EXPECT_EQ(prompter.records[0].caption, "Message");
+    EXPECT_NE(prompter.records[0].text.find("3.rrd"), std::string::npos) << prompter.records[0].text;
+    EXPECT_EQ(Warnings(), 1u);
+    // Nothing but the picture is left in the rrd folder: no temporary file.
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(Rrd(""))) ++entries;
+    EXPECT_EQ(entries, 2u);  // 1.png and the unit folder
+}
+
+TEST_F(BoardHistory, ExportWritesOneRowPerStep) {
+    const fs::path file = tmp / "out.csv";
+    // Twelve hours in the archive of hourly averages; an hour without readings is "#N/A".
+    const int64_t start = end_ - 12 * 3600;
+    const ExportOutcome outcome = unit_->Export(start, end_, 0, file);
+    ASSERT_TRUE(outcome.written) << LogText();
+    const std::string text = ReadFileBytes(file);
+    ASSERT_EQ(text.rfind(kBom, 0), 0u);
+    std::istringstream lines(text.substr(3));
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(lines, line);) rows.push_back(line);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0], "Время;\"temp\";\"volt\";\"rx\";");
+    ASSERT_GE(rows.size(), 12u) << text;
+    ASSERT_LE(rows.size(), 14u) << text;
+    // Row i is labelled with start + i * step, in local time, where RRDtool gives the start of the
+    // hour that holds the asked start.
+    const std::time_t first = static_cast<std::time_t>(start / 3600 * 3600);
+    std::tm local{};
+    localtime_r(&first, &local);
+    char label[32];
+    std::strftime(label, sizeof label, "%d.%m.%y %H:%M:%S", &local);
+    EXPECT_EQ(rows[1].substr(0, 17), label) << text;
+    EXPECT_EQ(rows[1].substr(17), ";40;5;7.5;") << text;
+    int unknown = 0;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        if (rows[i].substr(17) == ";#N/A;#N/A;#N/A;") ++unknown;
+        else EXPECT_EQ(rows[i].substr(17), ";40;5;7.5;") << i << "\n" << text;
+    }
+    EXPECT_GE(unknown, 1) << text;
+    EXPECT_TRUE(prompter.records.empty());
+}
+
+TEST_F(BoardHistory, PeriodShorterThanAStepGivesTheRowsRrdtoolGives) {
+    // RRDtool widens a period to whole steps: the file holds exactly the rows of the rrdtool command.
+    const fs::path file = tmp / "short.csv";
+    const int64_t start = end_ - 100;
+    ASSERT_TRUE(unit_->Export(start, end_ - 40, 0, file).written) << LogText();
+    int status = -1;
+    const std::string xml = RunRrdtool({"xport", "-s", std::to_string(start), "-e", std::to_string(end_ - 40),
+                                        "DEF:temp=" + unit_->boardDbs[0].graphPath + ":temp:AVERAGE", "XPORT:temp"},
+                                       &status);
+    ASSERT_EQ(status, 0) << xml;
+    size_t expected = 0;
+    for (size_t at = xml.find("<row>"); at != std::string::npos; at = xml.find("<row>", at + 1)) ++expected;
+    const std::string text = ReadFileBytes(file);
+    EXPECT_EQ(text.rfind(std::string(kBom) + "Время;\"temp\";\"volt\";\"rx\";\n", 0), 0u) << text;
+    EXPECT_EQ(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')), 1 + expected) << text << xml;
+    EXPECT_LE(expected, 1u) << xml;
+}
+
+TEST_F(BoardHistory, FailedExportLeavesNoFileAndItsErrorDoesNotReachTheNextUpdate) {
+    const fs::path file = tmp / "gone.csv";
+    fs::remove(Rrd("Узел:1/3.rrd"));
+    EXPECT_FALSE(unit_->Export(end_ - 3600, end_, 0, file).written);
+    EXPECT_FALSE(fs::exists(file));
+    ASSERT_EQ(prompter.records.size(), 1u);
+    EXPECT_EQ(prompter.records[0].caption, "Message");
+    EXPECT_EQ(Warnings(), 1u);
+
+    // A target that cannot be written: named with its reason, nothing shown by the store.
+    const fs::path blocked = tmp / "plain-file";
+    WriteFileBytes(blocked, "x");
+    unit_->CreateDatabases();
+    const ExportOutcome outcome = unit_->Export(end_ - 3600, end_ - 1800, 0, blocked / "out.csv");
+    EXPECT_FALSE(outcome.written);
+    EXPECT_NE(outcome.fileProblem.find((blocked / "out.csv").string()), std::string::npos) << outcome.fileProblem;
+    EXPECT_NE(outcome.fileProblem.find("Not a directory"), std::string::npos) << outcome.fileProblem;
+    EXPECT_EQ(prompter.records.size(), 1u);
+
+    // RRDtool's error text was cleared: the next update logs nothing new beyond the file's warning.
+    const size_t before = Warnings();
+    unit_->Update({{1, 2, 3}}, std::time(nullptr) + 5);
+    EXPECT_EQ(Warnings(), before) << LogText();
+}
+
+}  // namespace
+}  // namespace kestal::testing

@@ -1,0 +1,357 @@
+// The period dialog, the graph window and the unit dialog's graph and export requests, handled on a
+// plain dialog bound as the unit dialog is, over a station whose unit (simulated on loopback) has a
+// board with two days of readings.
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/filedlg.h>
+#include <wx/menu.h>
+
+#include <memory>
+#include <optional>
+
+#include "core/network/test_station.h"
+#include "gui/gui_test_support.h"
+#include "network/node_list.h"
+#include "platform/codepage.h"
+#include "support/recording_prompter.h"
+#include "support/rrd_history.h"
+#include "support/rrd_reading.h"
+#include "support/unitsim_process.h"
+#include "ui/date_choice.h"
+#include "ui/graph_frame.h"
+#include "ui/history_commands.h"
+#include "ui/node_requests.h"
+#include "ui/wx_text.h"
+
+namespace kestal::testing {
+
+// Answers the period dialog with a span (seconds since 1970), as if the operator had typed it.
+class AnswerPeriod : public wxExpectModalBase<DateChoice, AnswerPeriod> {
+public:
+    AnswerPeriod(int answer, int64_t start, int64_t end, std::string* title = nullptr)
+        : answer_(answer), start_(start), end_(end), title_(title) {}
+
+protected:
+    int OnInvoked(DateChoice* dialog) const override {
+        if (title_) *title_ = FromWx(dialog->GetTitle());
+        dialog->SetSpan(wxDateTime(static_cast<time_t>(start_)), wxDateTime(static_cast<time_t>(end_)));
+        return answer_;
+    }
+
+private:
+    int answer_;
+    int64_t start_, end_;
+    std::string* title_;
+};
+
+// Answers a file dialog with a path. GTK's chooser takes a path set on a dialog that is not shown only
+// once its folder has been read, so the events are run (a bounded time) until the dialog gives it back.
+class AnswerFile : public wxExpectModalBase<wxFileDialog, AnswerFile> {
+public:
+    explicit AnswerFile(const std::filesystem::path& path, int answer = wxID_OK) : path_(path), answer_(answer) {}
+
+protected:
+    int OnInvoked(wxFileDialog* dialog) const override {
+        if (answer_ != wxID_OK) return answer_;
+        dialog->SetPath(ToWx(path_.string()));
+        const wxString wanted = ToWx(path_.string());
+        for (int i = 0; i < 200 && dialog->GetPath() != wanted; ++i) {
+            wxYield();
+            wxMilliSleep(10);
+        }
+        EXPECT_EQ(FromWx(dialog->GetPath()), path_.string());
+        return answer_;
+    }
+
+private:
+    std::filesystem::path path_;
+    int answer_;
+};
+
+}  // namespace kestal::testing
+
+namespace kestal {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::AnswerFile;
+using testing::AnswerPeriod;
+using testing::ExpectMessageBox;
+using testing::SeenMessageBox;
+
+wxButton* FindButton(wxWindow* parent, const std::string& label) {
+    for (wxWindow* child : parent->GetChildren()) {
+        if (auto* button = dynamic_cast<wxButton*>(child); button && FromWx(button->GetLabel()) == label)
+            return button;
+    }
+    return nullptr;
+}
+
+void Press(wxButton* button) {
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+}
+
+wxDateTime Local(int day, int hour, int minute, int second = 0) {
+    return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day), wxDateTime::Mar, 2026,
+                      static_cast<wxDateTime::wxDateTime_t>(hour), static_cast<wxDateTime::wxDateTime_t>(minute),
+                      static_cast<wxDateTime::wxDateTime_t>(second));
+}
+
+int64_t Ticks(const wxDateTime& t) { return static_cast<int64_t>(t.GetTicks()); }
+
+TEST(DateChoiceTest, DefaultsFollowTheClock) {
+    struct Case { wxDateTime now; wxDateTime start; };
+    const Case cases[] = {
+        {Local(15, 10, 30), Local(14, 10, 30)},
+        {Local(1, 10, 30), Local(1, 0, 0)},  // never back into the previous month
+    };
+    for (const Case& c : cases) {
+        DateChoice dialog(nullptr, "Построить график", [&] { return c.now; });
+        EXPECT_EQ(FromWx(dialog.GetTitle()), "Построить график");
+        EXPECT_EQ(dialog.GetStart(), Ticks(c.start)) << FromWx(c.now.Format());
+        EXPECT_EQ(dialog.GetEnd(), Ticks(c.now)) << FromWx(c.now.Format());
+    }
+}
+
+TEST(DateChoiceTest, QuickButtonsSetTheSpanAndConfirm) {
+    struct Case { const char* button; wxDateTime now; wxDateTime start; };
+    const Case cases[] = {
+        {"За последний час", Local(15, 10, 30), Local(15, 9, 30)},
+        {"За последний час", Local(15, 0, 20), Local(15, 0, 0)},
+        {"За последний день", Local(15, 9, 0), Local(14, 9, 0)},
+        {"За последний день", Local(1, 9, 0), Local(1, 0, 0)},
+        {"За последний месяц", Local(15, 9, 0), Local(1, 0, 0)},
+        {"За последний месяц", Local(1, 0, 0, 30), Local(1, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        DateChoice dialog(nullptr, "Экспортировать данные", [&] { return c.now; });
+        dialog.SetSpan(Local(2, 3, 4), Local(5, 6, 7));
+        wxButton* button = FindButton(&dialog, c.button);
+        ASSERT_NE(button, nullptr) << c.button;
+        Press(button);
+        EXPECT_EQ(dialog.GetReturnCode(), wxID_OK) << c.button;
+        EXPECT_EQ(dialog.GetStart(), Ticks(c.start)) << c.button << " " << FromWx(c.now.Format());
+        EXPECT_EQ(dialog.GetEnd(), Ticks(c.now)) << c.button << " " << FromWx(c.now.Format());
+    }
+}
+
+// Every top-level GraphFrame.
+std::vector<GraphFrame*> GraphFrames() {
+    std::vector<GraphFrame*> frames;
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (auto* frame = dynamic_cast<GraphFrame*>(window); frame && !frame->IsBeingDeleted()) frames.push_back(frame);
+    }
+    return frames;
+}
+
+void CloseGraphFrames() {
+    for (GraphFrame* frame : GraphFrames()) frame->Destroy();
+    wxYield();
+}
+
+constexpr const char* kUnit = "Узел А";
+
+// A node list over one unit with a power board in slot 2: two days of readings, the first parameter
+// 20 and then 40, the others 5; a plain dialog bound as the unit dialog is, with the clock pinned to
+// the last step.
+class HistoryRequests : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sim_.ready()) << sim_.error();
+        station_.Write("data.ini", Utf8ToCp1251(testing::CrLf({"[GroupNode]", "Север", "1",
+                                                               testing::LoopbackAddress(0) + ":" +
+                                                                   std::to_string(sim_.port()),
+                                                               kUnit})));
+        BuildList();
+        const fs::path db = station_.rrd() / kUnit / "2.rrd";
+        sources_ = testing::DataSources(db);
+        ASSERT_GE(sources_.size(), 2u);
+        list_.reset();
+        fs::remove(db);
+        now_ = std::time(nullptr) / testing::kStep * testing::kStep;
+        ASSERT_TRUE(testing::WriteHistory(db, sources_, now_ - 2 * 86400, now_, [this](int64_t t, size_t ds) {
+            return ds == 0 ? (t < now_ - 86400 ? 20.0 : 40.0) : 5.0;
+        }));
+        BuildList();
+        dialog_ = new wxDialog(nullptr, wxID_ANY, "unit");
+        commands_.emplace([this]() -> NodeList& { return *list_; }, [this] { return now_; });
+        commands_->BindTo(*dialog_);
+    }
+    void TearDown() override {
+        CloseGraphFrames();
+        if (dialog_) dialog_->Destroy();
+        wxYield();
+    }
+    void BuildList() { list_ = std::make_unique<NodeList>(station_.path(), prompter_, testing::FastSnmp()); }
+
+    // Sends a request as the unit dialog does.
+    void Request(wxEventType type, int param = 0) {
+        const NodeParam* node = list_->FindNode(1);
+        ASSERT_NE(node, nullptr);
+        NodeRequestData data(std::make_pair(*node, 0));
+        wxCommandEvent event(type);
+        event.SetClientObject(&data);
+        event.SetInt(param);
+        dialog_->GetEventHandler()->ProcessEvent(event);
+        event.SetClientObject(nullptr);
+    }
+
+    testing::UnitSimProcess sim_{"[unit " + testing::LoopbackAddress(0) + "]\nboard 2 = PSU-48\n"};
+    testing::TestStation station_;
+    testing::RecordingPrompter prompter_;
+    std::unique_ptr<NodeList> list_;
+    std::vector<std::string> sources_;
+    int64_t now_ = 0;
+    wxDialog* dialog_ = nullptr;
+    std::optional<HistoryCommands> commands_;
+};
+
+TEST_F(HistoryRequests, PeriodChecksComeInTheirOrder) {
+    const std::string future = "Некорректно введено время: нельзя построить график позднее текущего времени!";
+    struct Case { int64_t start; int64_t end; std::string message; };
+    const Case cases[] = {
+        {now_ - 3600, now_ + 1, future},
+        {now_ + 10, now_ + 1, future},  // the first check wins
+        {now_ - 60, now_ - 3600, "Некорректно введено время: конечное время меньше начального!"},
+        {now_ - 60, now_ - 60, "Некорректно введено время: конечное время равно начальному!"},
+        {now_ - 3600, now_, ""},  // ending exactly now is accepted
+    };
+    for (wxEventType type : {EVT_NODE_GRAPH, EVT_NODE_EXPORT}) {
+        for (const Case& c : cases) {
+            SeenMessageBox seen;
+            std::string title;
+            if (c.message.empty()) {
+                const fs::path csv = station_.path() / "ok.csv";
+                if (type == EVT_NODE_GRAPH) {
+                    wxTEST_DIALOG(Request(type), AnswerPeriod(wxID_OK, c.start, c.end, &title));
+                } else {
+                    wxTEST_DIALOG(Request(type), AnswerPeriod(wxID_OK, c.start, c.end, &title),
+                                  AnswerFile(csv),
+                                  ExpectMessageBox(wxID_OK, seen));
+                    EXPECT_EQ(seen.message, "Данные успешно экспортированы!");
+                    EXPECT_EQ(seen.caption, "Message");
+                    EXPECT_TRUE(fs::exists(csv));
+                }
+            } else {
+                wxTEST_DIALOG(Request(type), AnswerPeriod(wxID_OK, c.start, c.end, &title),
+                              ExpectMessageBox(wxID_OK, seen));
+                EXPECT_EQ(seen.message, c.message);
+                EXPECT_EQ(seen.caption, "Внимание");
+            }
+            EXPECT_EQ(title, type == EVT_NODE_GRAPH ? "Построить график" : "Экспортировать данные");
+            EXPECT_EQ(GraphFrames().size(), type == EVT_NODE_GRAPH && c.message.empty() ? 1u : 0u) << c.message;
+            CloseGraphFrames();
+        }
+    }
+    // Cancelled: no message, no window, no file.
+    wxTEST_DIALOG(Request(EVT_NODE_GRAPH), AnswerPeriod(wxID_CANCEL, now_ - 3600, now_));
+    wxTEST_DIALOG(Request(EVT_NODE_EXPORT), AnswerPeriod(wxID_OK, now_ - 3600, now_),
+                  AnswerFile({}, wxID_CANCEL));
+    EXPECT_TRUE(GraphFrames().empty());
+    EXPECT_TRUE(prompter_.records.empty());
+}
+
+TEST_F(HistoryRequests, GraphWindowShowsItsOwnPictureAndSavesIt) {
+    wxTEST_DIALOG(Request(EVT_NODE_GRAPH, 0), AnswerPeriod(wxID_OK, now_ - 2 * 86400, now_));
+    ASSERT_EQ(GraphFrames().size(), 1u);
+    GraphFrame* first = GraphFrames()[0];
+    EXPECT_EQ(FromWx(first->GetTitle()), "График");
+    EXPECT_TRUE(first->HasPicture());
+    EXPECT_EQ(first->PngPath(), station_.rrd() / "1.png");
+    EXPECT_EQ(first->DefaultSaveName(), "1");
+    ASSERT_NE(first->GetMenuBar(), nullptr);
+    EXPECT_EQ(FromWx(first->GetMenuBar()->GetMenuLabel(0)), "&Файл");
+    const std::string firstPicture = testing::ReadFileBytes(station_.rrd() / "1.png");
+
+    // A second graph (another parameter) overwrites the station's picture file; the first window keeps
+    // and saves its own.
+    wxTEST_DIALOG(Request(EVT_NODE_GRAPH, 1), AnswerPeriod(wxID_OK, now_ - 2 * 86400, now_));
+    ASSERT_EQ(GraphFrames().size(), 2u);
+    EXPECT_NE(testing::ReadFileBytes(station_.rrd() / "1.png"), firstPicture);
+    const fs::path saved = station_.path() / "копия.png";
+    testing::WriteFileBytes(saved, "an older file of that name");
+    wxCommandEvent save(wxEVT_MENU, wxID_FILE);
+    wxTEST_DIALOG(first->ProcessWindowEvent(save), AnswerFile(saved));
+    EXPECT_EQ(testing::ReadFileBytes(saved), firstPicture);
+
+    // A target that cannot be written (a folder of that name): told, named with its reason, and no
+    // file left behind.
+    const fs::path blocked = station_.path() / "g.png";
+    fs::create_directory(blocked);
+    SeenMessageBox seen;
+    wxTEST_DIALOG(first->ProcessWindowEvent(save), AnswerFile(blocked),
+                  ExpectMessageBox(wxID_OK, seen));
+    EXPECT_EQ(seen.caption, "Внимание");
+    EXPECT_NE(seen.message.find(blocked.string()), std::string::npos) << seen.message;
+    EXPECT_NE(seen.message.find("Is a directory"), std::string::npos) << seen.message;
+    EXPECT_TRUE(fs::is_empty(blocked));
+    for (const auto& entry : fs::directory_iterator(station_.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".g.png"), std::string::npos) << entry.path();
+    // Cancelling the save dialog changes nothing.
+    wxTEST_DIALOG(first->ProcessWindowEvent(save), AnswerFile({}, wxID_CANCEL));
+    EXPECT_EQ(testing::ReadFileBytes(saved), firstPicture);
+}
+
+TEST_F(HistoryRequests, SpanButtonsDrawAgainInTheSameWindow) {
+    wxTEST_DIALOG(Request(EVT_NODE_GRAPH, 0), AnswerPeriod(wxID_OK, now_ - 3600, now_));
+    ASSERT_EQ(GraphFrames().size(), 1u);
+    GraphFrame* frame = GraphFrames()[0];
+    const std::string hour = testing::ReadFileBytes(frame->PngPath());
+    for (const char* label : {"Час", "Сутки", "Неделя", "Месяц", "Год"}) {
+        wxButton* button = FindButton(frame, label);
+        ASSERT_NE(button, nullptr) << label;
+        Press(button);
+        EXPECT_TRUE(frame->HasPicture()) << label;
+    }
+    EXPECT_EQ(GraphFrames().size(), 1u);
+    // The year's picture is another than the hour's.
+    const fs::path saved = station_.path() / "year.png";
+    EXPECT_EQ(frame->SaveTo(saved), "");
+    EXPECT_NE(testing::ReadFileBytes(saved), hour);
+    EXPECT_EQ(testing::ReadFileBytes(saved), testing::ReadFileBytes(frame->PngPath()));
+
+    // A drawing that fails empties the window: no picture of another period stays on show.
+    fs::remove(station_.rrd() / kUnit / "2.rrd");
+    Press(FindButton(frame, "Сутки"));
+    EXPECT_FALSE(frame->HasPicture());
+    ASSERT_EQ(prompter_.records.size(), 1u);
+    EXPECT_EQ(prompter_.records[0].caption, "Message");
+}
+
+TEST_F(HistoryRequests, FailedExportIsToldAndLeavesNoFile) {
+    const fs::path blocked = station_.path() / "out.csv";
+    fs::create_directory(blocked);
+    SeenMessageBox seen;
+    wxTEST_DIALOG(Request(EVT_NODE_EXPORT), AnswerPeriod(wxID_OK, now_ - 3600, now_),
+                  AnswerFile(blocked), ExpectMessageBox(wxID_OK, seen));
+    EXPECT_EQ(seen.caption, "Message");
+    EXPECT_EQ(seen.message.rfind("При экспорте данных произошла ошибка!", 0), 0u) << seen.message;
+    EXPECT_NE(seen.message.find(blocked.string()), std::string::npos) << seen.message;
+
+    // RRDtool cannot read the database: its error is told by the store, then the failure.
+    fs::remove(station_.rrd() / kUnit / "2.rrd");
+    const fs::path csv = station_.path() / "later.csv";
+    wxTEST_DIALOG(Request(EVT_NODE_EXPORT), AnswerPeriod(wxID_OK, now_ - 3600, now_),
+                  AnswerFile(csv), ExpectMessageBox(wxID_OK, seen));
+    EXPECT_EQ(seen.message, "При экспорте данных произошла ошибка!");
+    EXPECT_FALSE(fs::exists(csv));
+    ASSERT_EQ(prompter_.records.size(), 1u);
+    EXPECT_NE(prompter_.records[0].text.find("2.rrd"), std::string::npos);
+}
+
+TEST(GraphFrameTest, MissingPictureGivesAnEmptyWindowWithItsMenu) {
+    auto* frame = new GraphFrame("/nonexistent/1.png");
+    EXPECT_FALSE(frame->HasPicture());
+    EXPECT_NE(frame->GetMenuBar(), nullptr);
+    EXPECT_EQ(FindButton(frame, "Час"), nullptr);  // nothing to draw again with
+    EXPECT_NE(frame->SaveTo("/tmp/never-written.png"), "");
+    EXPECT_FALSE(fs::exists("/tmp/never-written.png"));
+    frame->Destroy();
+    wxYield();
+}
+
+}  // namespace
+}  // namespace kestal
