@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "snmp/module_page.h"
+#include "snmp/snmp_engine.h"
 #include "snmp/snmp_request.h"
 #include "snmp/unit_address.h"
 
@@ -68,7 +69,7 @@ UnitPoller::UnitPoller(std::string address, const board_type::Catalogue& catalog
 
 std::unique_ptr<SnmpRequest> UnitPoller::Ask(const std::vector<std::string>& oids, int pduType) const {
     if (exchange_) return exchange_(oids, pduType);
-    return std::make_unique<SnmpRequest>(oids, pduType, address_, community_, timeout_, retries_);
+    return AskUnit(oids, pduType, address_, community_, timeout_, retries_);
 }
 
 int UnitPoller::DiscoverModel() {

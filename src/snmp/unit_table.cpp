@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "snmp/spread_work.h"
+#include "snmp/snmp_engine.h"
 
 namespace kestal {
 
@@ -12,8 +12,7 @@ UnitTable::UnitTable(const std::vector<UnitAddress>& units, const board_type::Ca
     // Every poller asks its unit for the model while it is made: make them side by side, then file
     // them in list order, a later unit of the same id replacing the earlier one.
     std::vector<std::optional<UnitPoller>> made(units.size());
-    SpreadWork(units.size(), settings_.concurrentUnits,
-              [&](size_t i) { made[i].emplace(units[i].address, catalogue_, settings_); });
+    ForEachUnit(units.size(), [&](size_t i) { made[i].emplace(units[i].address, catalogue_, settings_); });
     for (size_t i = 0; i < units.size(); ++i)
         pollers_.insert_or_assign(units[i].id, std::move(*made[i]));
 }
@@ -22,7 +21,15 @@ void UnitTable::ForEachPoller(const std::function<void(size_t, UnitPoller&)>& wo
     std::vector<UnitPoller*> order;
     order.reserve(pollers_.size());
     for (auto& [id, poller] : pollers_) order.push_back(&poller);
-    SpreadWork(order.size(), settings_.concurrentUnits, [&](size_t i) { work(i, *order[i]); });
+    ForEachUnit(order.size(), [&](size_t i) { work(i, *order[i]); });
+}
+
+void UnitTable::ForEachUnit(size_t count, const std::function<void(size_t)>& work) const {
+    if (settings_.concurrentUnits <= 1) {
+        for (size_t i = 0; i < count; ++i) work(i);
+        return;
+    }
+    SnmpEngine(settings_.concurrentUnits).Run(count, work);
 }
 
 BoardList UnitTable::AddUnit(int id, const std::string& address) {

@@ -7,9 +7,11 @@
 //
 // An operation given an id without a poller answers with an empty result and creates nothing.
 //
-// The whole-network operations ask up to `concurrentUnits` units at once (SnmpSettings), each unit's
-// questions on one worker thread; pollers share nothing, and every result is put at its unit's place,
-// so the order and the values do not depend on the timing. The table itself is used by one thread.
+// The whole-network operations ask up to `concurrentUnits` units at once (SnmpSettings) on the
+// caller's thread, through the non-blocking SnmpEngine: each unit asks its questions in their own
+// order, none waits for another's answer, and every result is put at its unit's place, so the order
+// and the values do not depend on the timing. With 1, the units are asked one after the other. The
+// table itself is used by one thread.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -69,8 +71,10 @@ public:
     const std::map<int, UnitPoller>& Pollers() const { return pollers_; }
 
 private:
-    // Runs work(index, poller) for every poller in ascending id, on up to concurrentUnits threads.
+    // Runs work(index, poller) for every poller in ascending id, up to concurrentUnits at once.
     void ForEachPoller(const std::function<void(size_t, UnitPoller&)>& work);
+    // Runs work(i) for every i in [0, count): one after the other, or on the engine.
+    void ForEachUnit(size_t count, const std::function<void(size_t)>& work) const;
 
     std::map<int, UnitPoller> pollers_;
     const board_type::Catalogue& catalogue_;

@@ -1,0 +1,276 @@
+#include "snmp/snmp_engine.h"
+
+#include <net-snmp/net-snmp-config.h>
+#include <net-snmp/net-snmp-includes.h>
+#include <net-snmp/library/large_fd_set.h>
+
+#include <poll.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <deque>
+#include <exception>
+#include <optional>
+
+#include "snmp/fiber.h"
+#include "snmp/snmp_library.h"
+#include "snmp/snmp_request.h"
+#include "snmp/unit_address.h"
+
+namespace kestal {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Descriptors kept free for everything else the process opens (files, the log, databases).
+constexpr rlim_t kSpareDescriptors = 128;
+
+// A job's one request under way: its own session, and what came back.
+struct Exchange {
+    void* session = nullptr;
+    int socket = -1;
+    Clock::time_point nextCheck;  // when the library's next try or final timeout is due
+    std::chrono::microseconds timeout{0};
+    bool done = false;
+    int status = kSnmpStatusSuccess;
+    snmp_pdu* response = nullptr;
+};
+
+// The library's answer to a request sent with snmp_sess_async_send, taken as the blocking exchange
+// takes it.
+int OnAnswer(int operation, netsnmp_session*, int, netsnmp_pdu* pdu, void* magic) {
+    auto* exchange = static_cast<Exchange*>(magic);
+    if (operation == NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE && pdu && pdu->command != SNMP_MSG_REPORT) {
+        exchange->response = snmp_clone_pdu(pdu);
+        exchange->status = exchange->response ? kSnmpStatusSuccess : kSnmpStatusError;
+    } else if (operation == NETSNMP_CALLBACK_OP_TIMED_OUT) {
+        exchange->status = kSnmpStatusTimeout;
+    } else {
+        exchange->status = kSnmpStatusError;
+    }
+    exchange->done = true;
+    return 1;
+}
+
+// When the session's next try or final timeout falls due, as the library keeps it.
+Clock::time_point NextExpiry(void* session, std::chrono::microseconds fallback) {
+    netsnmp_large_fd_set fds;
+    netsnmp_large_fd_set_init(&fds, FD_SETSIZE);
+    int count = 0;
+    int block = 1;
+    timeval wait{0, 0};
+    snmp_sess_select_info2(session, &count, &fds, &wait, &block);
+    netsnmp_large_fd_set_cleanup(&fds);
+    const auto now = Clock::now();
+    if (block) return now + fallback;
+    return now + std::chrono::seconds(wait.tv_sec) + std::chrono::microseconds(wait.tv_usec);
+}
+
+// Lets the library read what arrived on the session's socket; the answer reaches OnAnswer.
+void ReadSession(void* session, int socket) {
+    netsnmp_large_fd_set fds;
+    netsnmp_large_fd_set_init(&fds, socket + 1);
+    NETSNMP_LARGE_FD_SET(socket, &fds);
+    snmp_sess_read2(session, &fds);
+    netsnmp_large_fd_set_cleanup(&fds);
+}
+
+// The bound, lowered to what the descriptor limit allows after raising the soft limit as far as needed.
+int AffordableBound(int wanted) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return wanted;
+    const rlim_t need = static_cast<rlim_t>(wanted) + kSpareDescriptors;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < need) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? need : std::min(need, limit.rlim_max);
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    }
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= need) return wanted;
+    return static_cast<int>(std::max<rlim_t>(1, limit.rlim_cur > kSpareDescriptors
+                                                     ? limit.rlim_cur - kSpareDescriptors
+                                                     : 1));
+}
+
+// One run of the engine: the fibers under way and the loop that serves their requests.
+class EngineRun {
+public:
+    EngineRun(size_t count, size_t bound, const std::function<void(size_t)>& job)
+        : count_(count), job_(job), slots_(std::min(count, bound)) {}
+
+    void Go();
+    std::unique_ptr<SnmpRequest> Ask(const std::vector<std::string>& oids, int pduType,
+                                     const std::string& address, const std::string& community,
+                                     std::chrono::microseconds timeout, int retries);
+
+private:
+    struct Slot {
+        std::unique_ptr<Fiber> fiber;
+        Exchange exchange;
+        bool waiting = false;
+    };
+
+    // Starts the next job in the slot, and goes on starting jobs there while they end without asking.
+    void Fill(Slot& slot);
+    // Resumes the slot's fiber; when it ends, the slot takes the next job.
+    void Continue(Slot& slot);
+    // Runs the slot's fiber until it asks or ends; true when it ended (its failure is kept).
+    bool Resume(Slot& slot);
+    void Serve();
+
+    size_t count_;
+    const std::function<void(size_t)>& job_;
+    std::vector<Slot> slots_;
+    size_t next_ = 0;
+    Slot* running_ = nullptr;
+    std::exception_ptr failure_;
+};
+
+thread_local EngineRun* currentRun = nullptr;
+
+void EngineRun::Go() {
+    for (Slot& slot : slots_) Fill(slot);
+    while (std::any_of(slots_.begin(), slots_.end(), [](const Slot& s) { return s.waiting; })) Serve();
+    if (failure_) std::rethrow_exception(failure_);
+}
+
+void EngineRun::Fill(Slot& slot) {
+    while (next_ < count_ && !failure_) {
+        const size_t index = next_++;
+        slot.fiber = std::make_unique<Fiber>([this, index] { job_(index); });
+        if (!Resume(slot)) return;  // it waits for an answer
+    }
+    slot.fiber.reset();
+}
+
+void EngineRun::Continue(Slot& slot) {
+    if (Resume(slot)) Fill(slot);
+}
+
+bool EngineRun::Resume(Slot& slot) {
+    running_ = &slot;
+    slot.fiber->Resume();
+    running_ = nullptr;
+    if (!slot.fiber->Ended()) return false;
+    if (slot.fiber->Failure() && !failure_) failure_ = slot.fiber->Failure();
+    return true;
+}
+
+void EngineRun::Serve() {
+    std::vector<pollfd> fds;
+    std::vector<Slot*> owners;
+    Clock::time_point due = Clock::time_point::max();
+    for (Slot& slot : slots_) {
+        if (!slot.waiting) continue;
+        fds.push_back(pollfd{slot.exchange.socket, POLLIN, 0});
+        owners.push_back(&slot);
+        due = std::min(due, slot.exchange.nextCheck);
+    }
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now());
+    const int waitMs = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, 60000));
+    const int ready = ::poll(fds.data(), fds.size(), waitMs);
+
+    if (ready > 0) {
+        for (size_t i = 0; i < fds.size(); ++i) {
+            if (fds[i].revents == 0) continue;
+            Exchange& exchange = owners[i]->exchange;
+            ReadSession(exchange.session, exchange.socket);
+        }
+    }
+    const auto now = Clock::now();
+    for (Slot* slot : owners) {
+        Exchange& exchange = slot->exchange;
+        if (exchange.done || exchange.nextCheck > now) continue;
+        snmp_sess_timeout(exchange.session);  // a new try, or the end of the last one
+        if (!exchange.done) exchange.nextCheck = NextExpiry(exchange.session, exchange.timeout);
+    }
+    for (Slot* slot : owners) {
+        if (!slot->exchange.done) continue;
+        slot->waiting = false;
+        Continue(*slot);
+    }
+}
+
+std::unique_ptr<SnmpRequest> EngineRun::Ask(const std::vector<std::string>& oids, int pduType,
+                                            const std::string& address, const std::string& community,
+                                            std::chrono::microseconds timeout, int retries) {
+    // What the blocking exchange refuses without traffic, it refuses here the same way.
+    std::vector<std::vector<oid>> names;
+    for (const std::string& text : oids) {
+        oid parsed[MAX_OID_LEN];
+        size_t length = MAX_OID_LEN;
+        if (!snmp_parse_oid(text.c_str(), parsed, &length))
+            return std::make_unique<SnmpRequest>(oids, pduType, address, nullptr);  // logs the OID
+        names.emplace_back(parsed, parsed + length);
+    }
+    if (!ParseUnitAddress(address))
+        return std::make_unique<SnmpRequest>(oids, pduType, address, nullptr, kSnmpStatusError);
+    netsnmp_pdu* pdu = snmp_pdu_create(pduType);
+    if (!pdu) return std::make_unique<SnmpRequest>(oids, pduType, address, nullptr, kSnmpStatusError);
+    for (const std::vector<oid>& name : names) snmp_add_null_var(pdu, name.data(), name.size());
+
+    netsnmp_session settings;
+    snmp_sess_init(&settings);
+    std::string peer = "udp:" + address;
+    settings.peername = peer.data();
+    settings.version = SNMP_VERSION_2c;
+    std::string secret = community;
+    settings.community = reinterpret_cast<u_char*>(secret.data());
+    settings.community_len = secret.size();
+    settings.timeout = static_cast<long>(timeout.count());
+    settings.retries = retries;
+    void* session = snmp_sess_open(&settings);
+    netsnmp_transport* transport = session ? snmp_sess_transport(session) : nullptr;
+    if (!transport) {
+        if (session) snmp_sess_close(session);
+        snmp_free_pdu(pdu);
+        return std::make_unique<SnmpRequest>(oids, pduType, address, nullptr, kSnmpStatusError);
+    }
+
+    Slot& slot = *running_;
+    slot.exchange = Exchange{session, transport->sock, Clock::now() + timeout, timeout};
+    if (snmp_sess_async_send(session, pdu, OnAnswer, &slot.exchange) == 0) {
+        snmp_free_pdu(pdu);
+        snmp_sess_close(session);
+        return std::make_unique<SnmpRequest>(oids, pduType, address, nullptr, kSnmpStatusError);
+    }
+    slot.waiting = true;
+    slot.fiber->Suspend();  // back here once the answer or the last timeout is in
+
+    snmp_sess_close(session);
+    const int status = slot.exchange.status;
+    snmp_pdu* response = slot.exchange.response;
+    slot.exchange = Exchange{};
+    if (status != kSnmpStatusSuccess && response) {
+        snmp_free_pdu(response);
+        response = nullptr;
+    }
+    return std::make_unique<SnmpRequest>(oids, pduType, address, response,
+                                         status == kSnmpStatusSuccess ? kSnmpStatusError : status);
+}
+
+}  // namespace
+
+SnmpEngine::SnmpEngine(int bound) : bound_(AffordableBound(std::max(bound, 1))) {}
+
+void SnmpEngine::Run(size_t count, const std::function<void(size_t)>& job) {
+    StartSnmpLibrary();
+    EngineRun run(count, static_cast<size_t>(bound_), job);
+    EngineRun* outer = std::exchange(currentRun, &run);
+    try {
+        run.Go();
+    } catch (...) {
+        currentRun = outer;
+        throw;
+    }
+    currentRun = outer;
+}
+
+std::unique_ptr<SnmpRequest> AskUnit(const std::vector<std::string>& oids, int pduType,
+                                     const std::string& address, const std::string& community,
+                                     std::chrono::microseconds timeout, int retries) {
+    if (currentRun) return currentRun->Ask(oids, pduType, address, community, timeout, retries);
+    return std::make_unique<SnmpRequest>(oids, pduType, address, community, timeout, retries);
+}
+
+}  // namespace kestal
