@@ -26,11 +26,16 @@ using Clock = std::chrono::steady_clock;
 // Descriptors kept free for everything else the process opens (files, the log, databases).
 constexpr rlim_t kSpareDescriptors = 128;
 
-// A job's one request under way: its own session, and what came back.
+// A job's one request under way: its own session, the tries left, and what came back. The engine
+// makes the tries itself (the session has no retries of its own), each waiting `timeout`, as many as
+// the blocking exchange makes; every try carries the same request id, so a late answer to an earlier
+// try still counts.
 struct Exchange {
     void* session = nullptr;
     int socket = -1;
-    Clock::time_point nextCheck;  // when the library's next try or final timeout is due
+    snmp_pdu* request = nullptr;  // kept for the next try
+    int triesLeft = 0;
+    Clock::time_point nextCheck;  // when the current try's timeout is due
     std::chrono::microseconds timeout{0};
     bool done = false;
     int status = kSnmpStatusSuccess;
@@ -51,6 +56,20 @@ int OnAnswer(int operation, netsnmp_session*, int, netsnmp_pdu* pdu, void* magic
     }
     exchange->done = true;
     return 1;
+}
+
+// Sends the next try of the exchange's request; false when it could not be sent.
+bool SendTry(Exchange& exchange) {
+    snmp_pdu* copy = snmp_clone_pdu(exchange.request);
+    if (!copy) return false;
+    const int requestId = snmp_sess_async_send(exchange.session, copy, OnAnswer, &exchange);
+    if (requestId == 0) {
+        snmp_free_pdu(copy);
+        return false;
+    }
+    exchange.request->reqid = requestId;
+    exchange.nextCheck = Clock::now() + exchange.timeout;
+    return true;
 }
 
 // When the session's next try or final timeout falls due, as the library keeps it.
@@ -181,8 +200,17 @@ void EngineRun::Serve() {
     for (Slot* slot : owners) {
         Exchange& exchange = slot->exchange;
         if (exchange.done || exchange.nextCheck > now) continue;
-        snmp_sess_timeout(exchange.session);  // a new try, or the end of the last one
-        if (!exchange.done) exchange.nextCheck = NextExpiry(exchange.session, exchange.timeout);
+        snmp_sess_timeout(exchange.session);  // the library gives up on this try
+        if (!exchange.done) {
+            exchange.nextCheck = NextExpiry(exchange.session, exchange.timeout);
+        } else if (exchange.status == kSnmpStatusTimeout && exchange.triesLeft > 0) {
+            --exchange.triesLeft;
+            exchange.done = false;
+            if (!SendTry(exchange)) {
+                exchange.done = true;
+                exchange.status = kSnmpStatusError;
+            }
+        }
     }
     for (Slot* slot : owners) {
         if (!slot->exchange.done) continue;
@@ -218,7 +246,7 @@ std::unique_ptr<SnmpRequest> EngineRun::Ask(const std::vector<std::string>& oids
     settings.community = reinterpret_cast<u_char*>(secret.data());
     settings.community_len = secret.size();
     settings.timeout = static_cast<long>(timeout.count());
-    settings.retries = retries;
+    settings.retries = 0;
     void* session = snmp_sess_open(&settings);
     netsnmp_transport* transport = session ? snmp_sess_transport(session) : nullptr;
     if (!transport) {
@@ -228,16 +256,23 @@ std::unique_ptr<SnmpRequest> EngineRun::Ask(const std::vector<std::string>& oids
     }
 
     Slot& slot = *running_;
-    slot.exchange = Exchange{session, transport->sock, Clock::now() + timeout, timeout};
-    if (snmp_sess_async_send(session, pdu, OnAnswer, &slot.exchange) == 0) {
+    slot.exchange = Exchange{};
+    slot.exchange.session = session;
+    slot.exchange.socket = transport->sock;
+    slot.exchange.request = pdu;
+    slot.exchange.triesLeft = std::max(retries, 0);
+    slot.exchange.timeout = timeout;
+    if (!SendTry(slot.exchange)) {
         snmp_free_pdu(pdu);
         snmp_sess_close(session);
+        slot.exchange = Exchange{};
         return std::make_unique<SnmpRequest>(oids, pduType, address, nullptr, kSnmpStatusError);
     }
     slot.waiting = true;
     slot.fiber->Suspend();  // back here once the answer or the last timeout is in
 
     snmp_sess_close(session);
+    snmp_free_pdu(slot.exchange.request);
     const int status = slot.exchange.status;
     snmp_pdu* response = slot.exchange.response;
     slot.exchange = Exchange{};
