@@ -338,7 +338,10 @@ PollReport NodeList::Poll() {
     return report;
 }
 
-bool NodeList::SyncBoards() { return SyncBoards(UnitIds(), nullptr); }
+bool NodeList::SyncBoards() {
+    units_->BeginCycle();  // a search of its own: units silent in the last poll are asked again
+    return SyncBoards(UnitIds(), nullptr);
+}
 
 bool NodeList::SyncBoards(const std::vector<int>& ids, PollResult* result) {
     const std::vector<BoardList> added = units_->FetchNewBoards();

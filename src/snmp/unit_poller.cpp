@@ -67,9 +67,12 @@ UnitPoller::UnitPoller(std::string address, const board_type::Catalogue& catalog
     }
 }
 
-std::unique_ptr<SnmpRequest> UnitPoller::Ask(const std::vector<std::string>& oids, int pduType) const {
-    if (exchange_) return exchange_(oids, pduType);
-    return AskUnit(oids, pduType, address_, community_, timeout_, retries_);
+std::unique_ptr<SnmpRequest> UnitPoller::Ask(const std::vector<std::string>& oids, int pduType) {
+    if (silentThisCycle_) return std::make_unique<SnmpRequest>(oids, pduType, address_, nullptr);
+    std::unique_ptr<SnmpRequest> request =
+        exchange_ ? exchange_(oids, pduType) : AskUnit(oids, pduType, address_, community_, timeout_, retries_);
+    if (request->Status() == kSnmpStatusTimeout) silentThisCycle_ = true;
+    return request;
 }
 
 int UnitPoller::DiscoverModel() {

@@ -58,6 +58,7 @@ std::vector<BoardList> UnitTable::FetchNewBoards() {
 }
 
 PollResult UnitTable::Poll(const PolledBoards& polled) {
+    BeginCycle();
     changedIds_.clear();
     std::vector<const std::vector<int32_t>*> positions;
     static const std::vector<int32_t> none;
@@ -75,9 +76,15 @@ PollResult UnitTable::Poll(const PolledBoards& polled) {
     return result;
 }
 
+void UnitTable::BeginCycle() {
+    for (auto& [id, poller] : pollers_) poller.BeginCycle();
+}
+
 BoardReadings UnitTable::ReadBoard(int id, int position) {
     UnitPoller* poller = Find(id);
-    return poller ? poller->ReadBoard(position) : BoardReadings{};
+    if (!poller) return {};
+    poller->BeginCycle();  // a question of its own: the unit is asked whatever the last poll found
+    return poller->ReadBoard(position);
 }
 
 std::string UnitTable::BoardName(int id, int position) const {

@@ -50,6 +50,11 @@ public:
     // The readings of every unit, in ascending id; fills ChangedIds().
     PollResult Poll(const PolledBoards& polled);
 
+    // Begins a new cycle of questions for every unit (see UnitPoller::BeginCycle): building the table
+    // and Poll begin one; FetchNewBoards and StartTimes go on with the current one, so a unit that
+    // timed out in the poll is not asked again by the board search and the start times that follow it.
+    void BeginCycle();
+
     // The ids whose boards appeared in the latest Poll (a unit that came back), ascending.
     const std::vector<int>& ChangedIds() const { return changedIds_; }
     // The ids of the units that answered no request of the latest Poll, ascending.

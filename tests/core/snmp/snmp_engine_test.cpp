@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <stdexcept>
@@ -194,6 +195,50 @@ TEST(SnmpEngine, AFailingJobIsReportedAfterTheOthersEnded) {
                  std::runtime_error);
     EXPECT_EQ(std::count(ran.begin(), ran.begin() + 3, 1), 3);
     EXPECT_EQ(std::count(ran.begin() + 3, ran.end(), 0), 7);  // nothing started after the failure
+}
+
+// The requests unitsim has received so far.
+uint64_t Received(UnitSimProcess& sim) { return std::strtoull(sim.Counters().c_str(), nullptr, 10); }
+
+// Before, a silent unit cost a timeout per question: one per board read, then the board search and the
+// start time again, all in the same poll.
+TEST(SnmpEngine, AUnitThatTimedOutIsNotAskedAgainInTheSameCycle) {
+    const board_type::Catalogue catalogue = Catalogue();
+    for (const int concurrentUnits : {1, 8}) {
+        UnitSimProcess sim("[unit " + LoopbackAddress(0) +
+                           "]\nmodel = 7\ncommunity = public\nsilent = signal 1\nboard 3 = MUX-16\n"
+                           "param 3 .5.0 = 12\nboard 9 = OPT-2\nboard 11 = MUX-16\n");
+        ASSERT_TRUE(sim.ready()) << sim.error();
+        SnmpSettings settings;
+        settings.community = "public";
+        settings.timeout = 100ms;
+        settings.retries = 2;  // a request that times out is sent three times
+        settings.concurrentUnits = concurrentUnits;
+        UnitTable table({{4, LoopbackAddress(0) + ":" + std::to_string(sim.port())}}, catalogue, settings);
+        ASSERT_EQ(table.FetchNewBoards().at(0).size(), 3u);
+        ASSERT_TRUE(sim.Signal());
+
+        testing::LogCapture log;
+        uint64_t before = Received(sim);
+        const PollResult result = table.Poll({{4, {0, 1, 2}}});
+        EXPECT_EQ(result, (PollResult{{{-0.1}, BoardReadings(10, 0.0), {-0.1}}})) << concurrentUnits;
+        EXPECT_EQ(table.FetchNewBoards(), std::vector<BoardList>{{}});
+        EXPECT_EQ(table.StartTimes(), std::vector<int64_t>{0});
+        EXPECT_EQ(Received(sim) - before, 3u) << concurrentUnits;  // the first read and its two retries
+        // The log tells each question's failure, as when each was asked.
+        const std::string unit = LoopbackAddress(0) + ":" + std::to_string(sim.port());
+        EXPECT_EQ(log.Messages(boost::log::trivial::warning),
+                  (std::vector<std::string>{unit + " SFP get ERROR", unit + " SFP get ERROR",
+                                            unit + " boards get ERROR 2 "}))
+            << concurrentUnits;
+
+        before = Received(sim);
+        table.Poll({{4, {0}}});  // a new poll asks again
+        EXPECT_EQ(Received(sim) - before, 3u) << concurrentUnits;
+        before = Received(sim);
+        EXPECT_EQ(table.ReadBoard(4, 2), (BoardReadings{-0.1}));  // so does a question of the dialog
+        EXPECT_EQ(Received(sim) - before, 3u) << concurrentUnits;
+    }
 }
 
 }  // namespace
