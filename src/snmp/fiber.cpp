@@ -55,14 +55,25 @@ Fiber::Fiber(std::function<void()> body, size_t stackSize) : body_(std::move(bod
         throw std::bad_alloc();
     }
     ::mprotect(stack_, page, PROT_NONE);  // an overflow faults instead of writing over other memory
+    MakeContext();
+}
 
+void Fiber::MakeContext() {
+    const size_t page = PageSize();
     ::getcontext(&context_);
     context_.uc_stack.ss_sp = static_cast<char*>(stack_) + page;
-    context_.uc_stack.ss_size = usable;
+    context_.uc_stack.ss_size = mapped_ - page;
     context_.uc_link = &caller_;
     const auto self = reinterpret_cast<uintptr_t>(this);
     ::makecontext(&context_, reinterpret_cast<void (*)()>(&Fiber::Entry), 2,
                   static_cast<unsigned int>(self >> 32), static_cast<unsigned int>(self & 0xFFFFFFFFu));
+}
+
+void Fiber::Restart(std::function<void()> body) {
+    body_ = std::move(body);
+    ended_ = false;
+    failure_ = nullptr;
+    MakeContext();
 }
 
 Fiber::~Fiber() {

@@ -24,6 +24,10 @@ public:
     Fiber(const Fiber&) = delete;
     Fiber& operator=(const Fiber&) = delete;
 
+    // Gives an ended (or never started) fiber a new body on the same stack, so that a stack's pages are
+    // taken once for many bodies.
+    void Restart(std::function<void()> body);
+
     // Runs the body until it suspends or ends.
     void Resume();
     // From inside the body: back to the Resume that ran it.
@@ -35,6 +39,7 @@ public:
 private:
     static void Entry(unsigned int high, unsigned int low);
     void RunBody();
+    void MakeContext();
 
     std::function<void()> body_;
     void* stack_ = nullptr;  // mapping: a guard page, then the stack

@@ -4,11 +4,12 @@
 #include <net-snmp/net-snmp-includes.h>
 #include <net-snmp/library/large_fd_set.h>
 
-#include <poll.h>
+#include <sys/epoll.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <deque>
+#include <queue>
 #include <exception>
 #include <optional>
 
@@ -111,11 +112,19 @@ int AffordableBound(int wanted) {
                                                      : 1));
 }
 
-// One run of the engine: the fibers under way and the loop that serves their requests.
+// One run of the engine: the fibers under way and the loop that serves their requests. The sockets
+// of the waiting requests are watched with one epoll descriptor, their timeouts kept in a heap, so
+// each turn of the loop costs what arrived and what fell due, not the number of units waiting.
 class EngineRun {
 public:
     EngineRun(size_t count, size_t bound, const std::function<void(size_t)>& job)
         : count_(count), job_(job), slots_(std::min(count, bound)) {}
+    ~EngineRun() {
+        for (Slot& slot : slots_) slot.CloseSession();
+        if (epoll_ >= 0) ::close(epoll_);
+    }
+    EngineRun(const EngineRun&) = delete;
+    EngineRun& operator=(const EngineRun&) = delete;
 
     void Go();
     std::unique_ptr<SnmpRequest> Ask(const std::vector<std::string>& oids, int pduType,
@@ -123,10 +132,33 @@ public:
                                      std::chrono::microseconds timeout, int retries);
 
 private:
+    // A job's place. Its session stays open from one request of the job to the next while they go to
+    // the same unit with the same community and timeout (one socket per job), and closes when the job
+    // ends.
     struct Slot {
         std::unique_ptr<Fiber> fiber;
         Exchange exchange;
         bool waiting = false;
+        uint64_t generation = 0;  // counts the tries sent: tells a current deadline from a stale one
+        void* session = nullptr;
+        int socket = -1;
+        std::string peer;  // address, community and timeout the session was opened with
+
+        void CloseSession() {
+            if (session) snmp_sess_close(session);  // closing the socket also ends its watch
+            session = nullptr;
+            socket = -1;
+            peer.clear();
+        }
+    };
+    // The slot's session for this peer: the open one when it fits, else a new one watched by epoll_.
+    bool OpenSession(Slot& slot, const std::string& address, const std::string& community,
+                     std::chrono::microseconds timeout);
+    struct Deadline {
+        Clock::time_point due;
+        size_t slot;
+        uint64_t generation;
+        bool operator>(const Deadline& other) const { return due > other.due; }
     };
 
     // Starts the next job in the slot, and goes on starting jobs there while they end without asking.
@@ -135,31 +167,45 @@ private:
     void Continue(Slot& slot);
     // Runs the slot's fiber until it asks or ends; true when it ended (its failure is kept).
     bool Resume(Slot& slot);
+    // Sends the next try of the slot's request and keeps its deadline.
+    bool Send(Slot& slot);
+    // Waits for answers or the next deadline, takes them in, and resumes every job whose request ended.
     void Serve();
+    // The deadline of the slot's current try has passed: a new try, or the request's end.
+    void TimeOut(Slot& slot);
+    size_t IndexOf(const Slot& slot) const { return static_cast<size_t>(&slot - slots_.data()); }
 
     size_t count_;
     const std::function<void(size_t)>& job_;
     std::vector<Slot> slots_;
     size_t next_ = 0;
+    size_t waiting_ = 0;
     Slot* running_ = nullptr;
     std::exception_ptr failure_;
+    int epoll_ = -1;
+    std::priority_queue<Deadline, std::vector<Deadline>, std::greater<>> deadlines_;
 };
 
 thread_local EngineRun* currentRun = nullptr;
 
 void EngineRun::Go() {
+    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
     for (Slot& slot : slots_) Fill(slot);
-    while (std::any_of(slots_.begin(), slots_.end(), [](const Slot& s) { return s.waiting; })) Serve();
+    while (waiting_ > 0) Serve();
     if (failure_) std::rethrow_exception(failure_);
 }
 
 void EngineRun::Fill(Slot& slot) {
     while (next_ < count_ && !failure_) {
         const size_t index = next_++;
-        slot.fiber = std::make_unique<Fiber>([this, index] { job_(index); });
+        auto body = [this, index] { job_(index); };
+        if (slot.fiber) {
+            slot.fiber->Restart(body);
+        } else {
+            slot.fiber = std::make_unique<Fiber>(body);
+        }
         if (!Resume(slot)) return;  // it waits for an answer
     }
-    slot.fiber.reset();
 }
 
 void EngineRun::Continue(Slot& slot) {
@@ -172,51 +218,98 @@ bool EngineRun::Resume(Slot& slot) {
     running_ = nullptr;
     if (!slot.fiber->Ended()) return false;
     if (slot.fiber->Failure() && !failure_) failure_ = slot.fiber->Failure();
+    slot.CloseSession();
     return true;
 }
 
-void EngineRun::Serve() {
-    std::vector<pollfd> fds;
-    std::vector<Slot*> owners;
-    Clock::time_point due = Clock::time_point::max();
-    for (Slot& slot : slots_) {
-        if (!slot.waiting) continue;
-        fds.push_back(pollfd{slot.exchange.socket, POLLIN, 0});
-        owners.push_back(&slot);
-        due = std::min(due, slot.exchange.nextCheck);
-    }
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now());
-    const int waitMs = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, 60000));
-    const int ready = ::poll(fds.data(), fds.size(), waitMs);
+bool EngineRun::Send(Slot& slot) {
+    if (!SendTry(slot.exchange)) return false;
+    deadlines_.push(Deadline{slot.exchange.nextCheck, IndexOf(slot), ++slot.generation});
+    return true;
+}
 
-    if (ready > 0) {
-        for (size_t i = 0; i < fds.size(); ++i) {
-            if (fds[i].revents == 0) continue;
-            Exchange& exchange = owners[i]->exchange;
-            ReadSession(exchange.session, exchange.socket);
+void EngineRun::TimeOut(Slot& slot) {
+    Exchange& exchange = slot.exchange;
+    snmp_sess_timeout(exchange.session);  // the library gives up on this try
+    if (!exchange.done) {
+        exchange.nextCheck = NextExpiry(exchange.session, exchange.timeout);
+        deadlines_.push(Deadline{exchange.nextCheck, IndexOf(slot), slot.generation});
+    } else if (exchange.status == kSnmpStatusTimeout && exchange.triesLeft > 0) {
+        --exchange.triesLeft;
+        exchange.done = false;
+        if (!Send(slot)) {
+            exchange.done = true;
+            exchange.status = kSnmpStatusError;
         }
+    }
+}
+
+void EngineRun::Serve() {
+    while (!deadlines_.empty()) {
+        const Deadline& first = deadlines_.top();
+        const Slot& slot = slots_[first.slot];
+        if (slot.waiting && !slot.exchange.done && first.generation == slot.generation) break;
+        deadlines_.pop();  // stale: that try was answered or followed by another
+    }
+    int waitMs = 60000;
+    if (!deadlines_.empty()) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadlines_.top().due - Clock::now());
+        waitMs = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, 60000));
+    }
+    std::vector<Slot*> ended;
+    epoll_event events[256];
+    const int ready = ::epoll_wait(epoll_, events, std::size(events), waitMs);
+    for (int i = 0; i < ready; ++i) {
+        Slot& slot = slots_[events[i].data.u64];
+        if (!slot.waiting || slot.exchange.done) continue;
+        ReadSession(slot.exchange.session, slot.exchange.socket);
+        if (slot.exchange.done) ended.push_back(&slot);
     }
     const auto now = Clock::now();
-    for (Slot* slot : owners) {
-        Exchange& exchange = slot->exchange;
-        if (exchange.done || exchange.nextCheck > now) continue;
-        snmp_sess_timeout(exchange.session);  // the library gives up on this try
-        if (!exchange.done) {
-            exchange.nextCheck = NextExpiry(exchange.session, exchange.timeout);
-        } else if (exchange.status == kSnmpStatusTimeout && exchange.triesLeft > 0) {
-            --exchange.triesLeft;
-            exchange.done = false;
-            if (!SendTry(exchange)) {
-                exchange.done = true;
-                exchange.status = kSnmpStatusError;
-            }
-        }
+    while (!deadlines_.empty() && deadlines_.top().due <= now) {
+        const Deadline due = deadlines_.top();
+        deadlines_.pop();
+        Slot& slot = slots_[due.slot];
+        if (!slot.waiting || slot.exchange.done || due.generation != slot.generation) continue;
+        TimeOut(slot);
+        if (slot.exchange.done) ended.push_back(&slot);
     }
-    for (Slot* slot : owners) {
-        if (!slot->exchange.done) continue;
+    for (Slot* slot : ended) {
         slot->waiting = false;
+        --waiting_;
         Continue(*slot);
     }
+}
+
+bool EngineRun::OpenSession(Slot& slot, const std::string& address, const std::string& community,
+                            std::chrono::microseconds timeout) {
+    std::string peer = address + '\n' + community + '\n' + std::to_string(timeout.count());
+    if (slot.session && slot.peer == peer) return true;
+    slot.CloseSession();
+
+    netsnmp_session settings;
+    snmp_sess_init(&settings);
+    std::string name = "udp:" + address;
+    settings.peername = name.data();
+    settings.version = SNMP_VERSION_2c;
+    std::string secret = community;
+    settings.community = reinterpret_cast<u_char*>(secret.data());
+    settings.community_len = secret.size();
+    settings.timeout = static_cast<long>(timeout.count());
+    settings.retries = 0;  // the engine makes the tries
+    void* session = snmp_sess_open(&settings);  // copies the peer name and the community
+    netsnmp_transport* transport = session ? snmp_sess_transport(session) : nullptr;
+    epoll_event watch{};
+    watch.events = EPOLLIN;
+    watch.data.u64 = IndexOf(slot);
+    if (!transport || ::epoll_ctl(epoll_, EPOLL_CTL_ADD, transport->sock, &watch) != 0) {
+        if (session) snmp_sess_close(session);
+        return false;
+    }
+    slot.session = session;
+    slot.socket = transport->sock;
+    slot.peer = std::move(peer);
+    return true;
 }
 
 std::unique_ptr<SnmpRequest> EngineRun::Ask(const std::vector<std::string>& oids, int pduType,
@@ -231,47 +324,33 @@ std::unique_ptr<SnmpRequest> EngineRun::Ask(const std::vector<std::string>& oids
             return std::make_unique<SnmpRequest>(oids, pduType, address, nullptr);  // logs the OID
         names.emplace_back(parsed, parsed + length);
     }
-    if (!ParseUnitAddress(address))
+    if (!ParseUnitAddress(address) || epoll_ < 0)
         return std::make_unique<SnmpRequest>(oids, pduType, address, nullptr, kSnmpStatusError);
     netsnmp_pdu* pdu = snmp_pdu_create(pduType);
     if (!pdu) return std::make_unique<SnmpRequest>(oids, pduType, address, nullptr, kSnmpStatusError);
     for (const std::vector<oid>& name : names) snmp_add_null_var(pdu, name.data(), name.size());
 
-    netsnmp_session settings;
-    snmp_sess_init(&settings);
-    std::string peer = "udp:" + address;
-    settings.peername = peer.data();
-    settings.version = SNMP_VERSION_2c;
-    std::string secret = community;
-    settings.community = reinterpret_cast<u_char*>(secret.data());
-    settings.community_len = secret.size();
-    settings.timeout = static_cast<long>(timeout.count());
-    settings.retries = 0;
-    void* session = snmp_sess_open(&settings);
-    netsnmp_transport* transport = session ? snmp_sess_transport(session) : nullptr;
-    if (!transport) {
-        if (session) snmp_sess_close(session);
+    Slot& slot = *running_;
+    if (!OpenSession(slot, address, community, timeout)) {
         snmp_free_pdu(pdu);
         return std::make_unique<SnmpRequest>(oids, pduType, address, nullptr, kSnmpStatusError);
     }
-
-    Slot& slot = *running_;
     slot.exchange = Exchange{};
-    slot.exchange.session = session;
-    slot.exchange.socket = transport->sock;
+    slot.exchange.session = slot.session;
+    slot.exchange.socket = slot.socket;
     slot.exchange.request = pdu;
     slot.exchange.triesLeft = std::max(retries, 0);
     slot.exchange.timeout = timeout;
-    if (!SendTry(slot.exchange)) {
+    if (!Send(slot)) {
         snmp_free_pdu(pdu);
-        snmp_sess_close(session);
         slot.exchange = Exchange{};
+        slot.CloseSession();
         return std::make_unique<SnmpRequest>(oids, pduType, address, nullptr, kSnmpStatusError);
     }
     slot.waiting = true;
+    ++waiting_;
     slot.fiber->Suspend();  // back here once the answer or the last timeout is in
 
-    snmp_sess_close(session);
     snmp_free_pdu(slot.exchange.request);
     const int status = slot.exchange.status;
     snmp_pdu* response = slot.exchange.response;

@@ -2,7 +2,8 @@
 // Asks many units at once on one thread without waiting on any of them. Each job (one unit's sequence
 // of questions) runs as a fiber; a request made inside a job with AskUnit goes out on a socket of its
 // own and the job is set aside until the answer, or the last try's timeout, is in; meanwhile the other
-// jobs go on. One poll() loop serves every socket, so nothing depends on FD_SETSIZE.
+// jobs go on. One epoll loop serves every socket (nothing depends on FD_SETSIZE), with the
+// timeouts of the tries in a heap.
 //
 // The bound caps the jobs under way at once, and with it the descriptors in use (one per job waiting
 // for an answer), whatever the number of jobs. A job asks exactly what it would ask on its own, in the
