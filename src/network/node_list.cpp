@@ -9,6 +9,7 @@
 #include "platform/station_folder.h"
 #include "snmp/unit_table.h"
 #include "store/db_store.h"
+#include "store/store_settings.h"
 
 namespace kestal {
 
@@ -88,6 +89,7 @@ void NodeList::Build() {
         store_ = std::make_unique<DbStore>(boardTypes_, prompter_);
     else
         store_ = std::make_unique<DbStore>(boardLists, rootPath_, names, ids, boardTypes_, prompter_);
+    store_->UseCache(LoadStoreSettings(DataFolder(stationFolder_)).rrdcached);
     LoadComments();
     LoadChecked();
     if (access_ == Access::ReadWrite) files_.MarkRead();
@@ -329,9 +331,11 @@ PollReport NodeList::Poll() {
     if (SyncBoards(ids, &report.readings)) report.treeChanged = true;
 
     report.time = clock_();
+    store_->BeginUpdates();
     for (size_t i = 0; i < report.readings.size() && i < ids.size(); ++i) {
         if (UnitDb* record = store_->Find(ids[i])) store_->Update(*record, report.readings[i], report.time);
     }
+    report.cacheUnreachable = store_->EndUpdates();
     report.writeFailures = files_.TakeWriteFailures();  // the list's own files, written since the last poll
     report.writeFailures.Add(store_->TakeWriteFailures());
     report.outOfLimits = OutOfLimitRecords(*this, report.readings, FormatPollTime(report.time), report.silentUnits);
@@ -382,6 +386,8 @@ std::vector<int32_t> NodeList::AllPositions(int id) const {
 }
 
 fs::path NodeList::RrdFolder() const { return store_->rrdFolder; }
+
+bool NodeList::FlushForRead(const fs::path& file) { return store_->FlushForRead(file); }
 
 void NodeList::LoadNodeList() {
     NodeListFile file = files_.ReadNodeList();

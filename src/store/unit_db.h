@@ -25,6 +25,7 @@
 #include "platform/prompter.h"
 #include "store/board_db.h"
 #include "store/limits.h"
+#include "store/rrd_cache.h"
 #include "store/write_failures.h"
 
 namespace kestal {
@@ -49,6 +50,9 @@ public:
     // are never updated.
     void Update(const UnitReadings& readings);
     void Update(const UnitReadings& readings, std::time_t now);
+    // The same through a caching daemon when `cache` is given: a daemon that cannot be reached leaves
+    // the update to this record, which then writes the file itself.
+    void Update(const UnitReadings& readings, std::time_t now, RrdCache* cache);
 
     // Moves every file of the unit folder into "<storeFolder>/<unit folder name>" and removes the old
     // folder once it is empty. A file already at the target is kept aside under "<name>.old" first.
