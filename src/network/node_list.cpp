@@ -18,6 +18,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kUnknownUnitName = "Unkn";
+// The databases of a poll are written on both cores of the station's usual machine.
+constexpr int kStoreThreads = 2;
+
 constexpr const char* kDbFolderGoneText =
     "Папка по указанному пути больше не существует! Будет использоваться корневая папка программы.";
 constexpr const char* kEmptyGroupsDroppedText =
@@ -331,10 +334,12 @@ PollReport NodeList::Poll() {
     if (SyncBoards(ids, &report.readings)) report.treeChanged = true;
 
     report.time = clock_();
-    store_->BeginUpdates();
+    std::vector<DbStore::UnitUpdate> updates;
     for (size_t i = 0; i < report.readings.size() && i < ids.size(); ++i) {
-        if (UnitDb* record = store_->Find(ids[i])) store_->Update(*record, report.readings[i], report.time);
+        if (UnitDb* record = store_->Find(ids[i])) updates.push_back({record, &report.readings[i]});
     }
+    store_->BeginUpdates();
+    store_->UpdateAll(updates, report.time, kStoreThreads);
     report.cacheUnreachable = store_->EndUpdates();
     report.writeFailures = files_.TakeWriteFailures();  // the list's own files, written since the last poll
     report.writeFailures.Add(store_->TakeWriteFailures());

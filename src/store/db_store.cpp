@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "catalogue/board_type.h"
+#include "platform/spread_work.h"
 #include "store/file_keeping.h"
 
 namespace kestal {
@@ -68,6 +69,11 @@ void DbStore::RemoveUnit(int id) {
 
 void DbStore::Update(UnitDb& record, const UnitReadings& readings, std::time_t now) {
     record.Update(readings, now, cache_.get());
+}
+
+void DbStore::UpdateAll(const std::vector<UnitUpdate>& updates, std::time_t now, int threads) {
+    SpreadWork(updates.size(), cache_ ? 1 : threads,
+               [&](size_t i) { Update(*updates[i].record, *updates[i].readings, now); });
 }
 
 void DbStore::UseCache(const std::string& address) {

@@ -52,6 +52,15 @@ public:
     // daemon when one is set.
     void Update(UnitDb& record, const UnitReadings& readings, std::time_t now);
 
+    // The updates of one poll: each unit's readings to its record. Records share no file, so without a
+    // caching daemon they are written on up to `threads` threads at once (one connection to the
+    // daemon serves a single thread).
+    struct UnitUpdate {
+        UnitDb* record;
+        const UnitReadings* readings;
+    };
+    void UpdateAll(const std::vector<UnitUpdate>& updates, std::time_t now, int threads);
+
     // Sends every later update through the RRD caching daemon at `address` ("unix:/path", "/path" or
     // "host:port"); an empty address: the store writes the files itself.
     void UseCache(const std::string& address);
