@@ -27,6 +27,7 @@
 #include <boost/log/core.hpp>
 
 #include "catalogue/board_type.h"
+#include "sim_network.h"
 #include "snmp/unit_table.h"
 #include "snmp_codec.h"
 #include "support/unitsim_process.h"
@@ -36,9 +37,11 @@ namespace {
 using namespace kestal;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kCommunity = "tovask";
-constexpr int kModel = 7;
-const int kSlots[4] = {2, 5, 9, 14};
+using bench::BenchTypes;
+using bench::IsSilent;
+using bench::kCommunity;
+using bench::kModel;
+using bench::kSlots;
 
 struct Options {
     std::vector<int> unitCounts;
@@ -55,42 +58,8 @@ long PeakKiB(int who) {
     return usage.ru_maxrss;
 }
 
-bool IsSilent(int unit, int silentPercent) { return (unit * silentPercent) / 100 != ((unit + 1) * silentPercent) / 100; }
-
-// The four board types every unit carries: the first three parameter-wise types of the catalogue and
-// its first module type (repeating types when it has fewer).
-std::vector<const board_type::BoardType*> BenchTypes(const board_type::Catalogue& catalogue) {
-    std::vector<const board_type::BoardType*> plain, modules, chosen;
-    for (const board_type::BoardType& t : catalogue) {
-        if (t.board_names.empty()) continue;
-        (t.sfp ? modules : plain).push_back(&t);
-    }
-    for (size_t i = 0; i < 3 && !plain.empty(); ++i) chosen.push_back(plain[i % plain.size()]);
-    if (!modules.empty()) chosen.push_back(modules.front());
-    for (size_t i = 0; !chosen.empty() && chosen.size() < 4; ++i) chosen.push_back(chosen[i]);
-    return chosen;
-}
-
 std::string Config(int units, int silentPercent, const std::vector<const board_type::BoardType*>& types) {
-    std::string text;
-    for (int u = 0; u < units; ++u) {
-        text += "[unit " + testing::LoopbackAddress(u) + "]\nmodel = " + std::to_string(kModel) +
-                "\ncommunity = " + kCommunity + "\nuptime = " + std::to_string(100000 + u) + "\n";
-        if (IsSilent(u, silentPercent)) text += "silent = yes\n";
-        for (size_t b = 0; b < types.size(); ++b) {
-            const board_type::BoardType& type = *types[b];
-            std::string slot = std::to_string(kSlots[b]);
-            text += "board " + slot + " = " + type.board_names.front() + "\n";
-            if (type.sfp) {
-                text += "module " + slot + " 1 = temp=31.5 vcc=3.28 bias=7.1 tx=0.61 rx=0.052\n";
-                text += "module " + slot + " 2 = temp=30.25 vcc=3.3 bias=6.5 tx=0.58 rx=0.047\n";
-                continue;
-            }
-            for (size_t p = 0; p < type.params.size(); ++p)
-                text += "param " + slot + " " + type.params[p].oid + " = " + std::to_string(200 + u % 50 + p) + "\n";
-        }
-    }
-    return text;
+    return bench::SimConfig(units, silentPercent, types, [](int u) { return testing::LoopbackAddress(u); });
 }
 
 // One encoded GET of every parameter of a parameter-wise board in the first slot, as a poll sends it.

@@ -9,6 +9,7 @@
 #include "platform/station_folder.h"
 #include "snmp/unit_table.h"
 #include "store/db_store.h"
+#include "store/store_settings.h"
 
 namespace kestal {
 
@@ -17,6 +18,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kUnknownUnitName = "Unkn";
+// The databases of a poll are written on both cores of the station's usual machine.
+constexpr int kStoreThreads = 2;
+
 constexpr const char* kDbFolderGoneText =
     "Папка по указанному пути больше не существует! Будет использоваться корневая папка программы.";
 constexpr const char* kEmptyGroupsDroppedText =
@@ -89,6 +93,7 @@ void NodeList::Build() {
         store_ = std::make_unique<DbStore>(boardTypes_, prompter_);
     else
         store_ = std::make_unique<DbStore>(boardLists, rootPath_, names, ids, boardTypes_, prompter_);
+    store_->UseCache(LoadStoreSettings(DataFolder(stationFolder_)).rrdcached);
     LoadComments();
     LoadChecked();
     if (access_ == Access::ReadWrite) files_.MarkRead();
@@ -284,13 +289,25 @@ std::optional<NodeList::StoredBoard> NodeList::FindStoredBoard(int id, int slot)
 }
 
 GraphPicture NodeList::Graph(int id, int position, int param, int64_t start, int64_t end, const fs::path& picture) {
-    if (UnitDb* record = store_->Find(id)) return record->Graph(start, end, position, param, picture);
+    if (UnitDb* record = store_->Find(id)) {
+        FlushBoard(*record, position);
+        return record->Graph(start, end, position, param, picture);
+    }
     return GraphPicture{picture.empty() ? RrdFolder() / kGraphPictureName : picture, false};
 }
 
 ExportOutcome NodeList::Export(int id, int position, int64_t start, int64_t end, const fs::path& file) {
-    if (UnitDb* record = store_->Find(id)) return record->Export(start, end, position, file);
+    if (UnitDb* record = store_->Find(id)) {
+        FlushBoard(*record, position);
+        return record->Export(start, end, position, file);
+    }
     return {};
+}
+
+void NodeList::FlushBoard(const UnitDb& record, int position) {
+    // A caching daemon may hold the latest readings: they must reach the file before it is read.
+    if (position >= 0 && static_cast<size_t>(position) < record.boardDbs.size())
+        store_->FlushForRead(record.boardDbs[static_cast<size_t>(position)].path);
 }
 
 int NodeList::SelectedBoard(int id) const { return units_->SelectedBoard(id); }
@@ -378,15 +395,22 @@ PollReport NodeList::Poll() {
     if (SyncBoards(ids, &report.readings)) report.treeChanged = true;
 
     report.time = clock_();
+    std::vector<DbStore::UnitUpdate> updates;
     for (size_t i = 0; i < report.readings.size() && i < ids.size(); ++i) {
-        if (UnitDb* record = store_->Find(ids[i])) store_->Update(*record, report.readings[i], report.time);
+        if (UnitDb* record = store_->Find(ids[i])) updates.push_back({record, &report.readings[i]});
     }
+    store_->BeginUpdates();
+    store_->UpdateAll(updates, report.time, kStoreThreads);
+    report.cacheUnreachable = store_->EndUpdates();
     report.writeFailures = TakeWriteFailures();  // also the list's own files, written since the last poll
     report.outOfLimits = OutOfLimitRecords(*this, report.readings, FormatPollTime(report.time), report.silentUnits);
     return report;
 }
 
-bool NodeList::SyncBoards() { return SyncBoards(UnitIds(), nullptr); }
+bool NodeList::SyncBoards() {
+    units_->BeginCycle();  // a search of its own: units silent in the last poll are asked again
+    return SyncBoards(UnitIds(), nullptr);
+}
 
 bool NodeList::SyncBoards(const std::vector<int>& ids, PollResult* result) {
     const std::vector<BoardList> added = units_->FetchNewBoards();
@@ -427,6 +451,8 @@ std::vector<int32_t> NodeList::AllPositions(int id) const {
 }
 
 fs::path NodeList::RrdFolder() const { return store_->rrdFolder; }
+
+bool NodeList::FlushForRead(const fs::path& file) { return store_->FlushForRead(file); }
 
 void NodeList::LoadNodeList() {
     NodeListFile file = files_.ReadNodeList();

@@ -46,6 +46,7 @@ namespace kestal {
 
 class UnitTable;
 class DbStore;
+class UnitDb;
 
 // What one poll gave.
 struct PollReport {
@@ -55,6 +56,7 @@ struct PollReport {
     bool treeChanged = false;         // boards appeared: the tree must be built anew
     std::vector<int> silentUnits;     // ids of the units that answered no request of the poll
     WriteFailures writeFailures;      // databases and files that could not be written since the last poll
+    bool cacheUnreachable = false;    // the RRD caching daemon could not be reached: written directly
 };
 
 class NodeList {
@@ -193,6 +195,9 @@ public:
     const std::filesystem::path& WorkingFolder() const { return rootPath_; }
     // The folder of the databases; empty when the catalogue could not be loaded.
     std::filesystem::path RrdFolder() const;
+    // Makes a database file hold every reading stored so far (the caching daemon, when the station
+    // uses one, writes its pending updates of the file): graphs and exports call it before reading.
+    bool FlushForRead(const std::filesystem::path& file);
     // The database-folder setting (config.ini); "" when none is set.
     std::string ReadDbFolder() const;
     // False (nothing written) also for a path the file's code page cannot hold.
@@ -255,6 +260,8 @@ private:
     // Brings everything kept by board position in line with a board list that gained `added`: the
     // polled positions, the comments, and (when given) the unit's entry of the current poll.
     void Realign(int id, const BoardList& added, UnitReadings* entry);
+    // Has a caching daemon write what it holds of the board's database before the file is read.
+    void FlushBoard(const UnitDb& record, int position);
 
     const std::filesystem::path stationFolder_;
     Prompter& prompter_;

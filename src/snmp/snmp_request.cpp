@@ -101,14 +101,14 @@ SnmpRequest::SnmpRequest(const std::vector<std::string>& oids, int pduType, cons
 }
 
 SnmpRequest::SnmpRequest(const std::vector<std::string>& oids, int pduType, const std::string& address,
-                         snmp_pdu* response)
+                         snmp_pdu* response, int failure)
     : oidCount_(static_cast<int>(oids.size())), pduType_(pduType), address_(address) {
     StartSnmpLibrary();
     if (!ParseOids(oids)) {
         if (response) snmp_free_pdu(response);
         return;
     }
-    status_ = response ? kSnmpStatusSuccess : kSnmpStatusTimeout;
+    status_ = response ? kSnmpStatusSuccess : failure;
     TakeResponse(response);
 }
 

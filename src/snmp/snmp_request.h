@@ -55,9 +55,10 @@ public:
                 int retries = kSnmpRetries);
     // A request whose answer came by other means than the network, for the code that interprets
     // answers: `response`, a decoded response PDU (owned from here on), stands for what the unit
-    // sent, and null for no answer (a timeout). Sends nothing.
+    // sent, and null for no answer: then `failure` is the status (a timeout unless told otherwise).
+    // Sends nothing.
     SnmpRequest(const std::vector<std::string>& oids, int pduType, const std::string& address,
-                snmp_pdu* response);
+                snmp_pdu* response, int failure = kSnmpStatusTimeout);
     ~SnmpRequest();
     SnmpRequest(const SnmpRequest&) = delete;
     SnmpRequest& operator=(const SnmpRequest&) = delete;

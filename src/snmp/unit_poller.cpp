@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "snmp/module_page.h"
+#include "snmp/snmp_engine.h"
 #include "snmp/snmp_request.h"
 #include "snmp/unit_address.h"
 
@@ -66,9 +67,12 @@ UnitPoller::UnitPoller(std::string address, const board_type::Catalogue& catalog
     }
 }
 
-std::unique_ptr<SnmpRequest> UnitPoller::Ask(const std::vector<std::string>& oids, int pduType) const {
-    if (exchange_) return exchange_(oids, pduType);
-    return std::make_unique<SnmpRequest>(oids, pduType, address_, community_, timeout_, retries_);
+std::unique_ptr<SnmpRequest> UnitPoller::Ask(const std::vector<std::string>& oids, int pduType) {
+    if (silentThisCycle_) return std::make_unique<SnmpRequest>(oids, pduType, address_, nullptr);
+    std::unique_ptr<SnmpRequest> request =
+        exchange_ ? exchange_(oids, pduType) : AskUnit(oids, pduType, address_, community_, timeout_, retries_);
+    if (request->Status() == kSnmpStatusTimeout) silentThisCycle_ = true;
+    return request;
 }
 
 int UnitPoller::DiscoverModel() {

@@ -95,6 +95,13 @@ public:
     // takes it (and clears it) after each poll.
     bool TakeBoardsChanged();
 
+    // Begins a new cycle of questions (a poll with its board search and start times, or a single
+    // question from a dialog). Within a cycle, once a request to the unit has timed out, every further
+    // request takes that same timeout at once, without being sent: a silent unit costs one timeout
+    // window per cycle, however many questions the cycle has for it, and gives the same results and
+    // log lines as if each had been asked.
+    void BeginCycle() { silentThisCycle_ = false; }
+
 private:
     std::string community_;
     BoardList boards_;
@@ -107,12 +114,14 @@ private:
     bool modelUnknown_ = false;
     bool boardsChanged_ = false;
     bool answeredLastPoll_ = true;
+    bool silentThisCycle_ = false;
     std::chrono::microseconds timeout_;
     int retries_;
     SnmpExchange exchange_;
 
-    // One request to the unit, through exchange_ when the poller has one.
-    std::unique_ptr<SnmpRequest> Ask(const std::vector<std::string>& oids, int pduType) const;
+    // One request to the unit, through exchange_ when the poller has one; a timeout at once, without
+    // traffic, when a request of this cycle timed out.
+    std::unique_ptr<SnmpRequest> Ask(const std::vector<std::string>& oids, int pduType);
 
     bool IsKnownSlot(int slot) const;
     // Adds boards of new slots in slot order; the last readings and the selected board keep to their

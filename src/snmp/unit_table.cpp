@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "snmp/spread_work.h"
+#include "snmp/snmp_engine.h"
 
 namespace kestal {
 
@@ -12,13 +12,11 @@ UnitTable::UnitTable(const std::vector<UnitAddress>& units, const board_type::Ca
     // Every poller asks its unit for the model while it is made: make them side by side, then file
     // them in list order, a later unit of the same id replacing the earlier one.
     std::vector<std::optional<UnitPoller>> made(units.size());
-    SpreadWork(units.size(), settings_.concurrentUnits,
-              [&](size_t i) {
-                  SnmpSettings own = settings_;
-                  if (auto found = communities.find(units[i].id); found != communities.end())
-                      own.community = found->second;
-                  made[i].emplace(units[i].address, catalogue_, own);
-              });
+    ForEachUnit(units.size(), [&](size_t i) {
+        SnmpSettings own = settings_;
+        if (auto found = communities.find(units[i].id); found != communities.end()) own.community = found->second;
+        made[i].emplace(units[i].address, catalogue_, own);
+    });
     for (size_t i = 0; i < units.size(); ++i)
         pollers_.insert_or_assign(units[i].id, std::move(*made[i]));
 }
@@ -27,7 +25,15 @@ void UnitTable::ForEachPoller(const std::function<void(size_t, UnitPoller&)>& wo
     std::vector<UnitPoller*> order;
     order.reserve(pollers_.size());
     for (auto& [id, poller] : pollers_) order.push_back(&poller);
-    SpreadWork(order.size(), settings_.concurrentUnits, [&](size_t i) { work(i, *order[i]); });
+    ForEachUnit(order.size(), [&](size_t i) { work(i, *order[i]); });
+}
+
+void UnitTable::ForEachUnit(size_t count, const std::function<void(size_t)>& work) const {
+    if (settings_.concurrentUnits <= 1) {
+        for (size_t i = 0; i < count; ++i) work(i);
+        return;
+    }
+    SnmpEngine(settings_.concurrentUnits).Run(count, work);
 }
 
 BoardList UnitTable::AddUnit(int id, const std::string& address) {
@@ -56,6 +62,7 @@ std::vector<BoardList> UnitTable::FetchNewBoards() {
 }
 
 PollResult UnitTable::Poll(const PolledBoards& polled) {
+    BeginCycle();
     changedIds_.clear();
     std::vector<const std::vector<int32_t>*> positions;
     static const std::vector<int32_t> none;
@@ -73,9 +80,15 @@ PollResult UnitTable::Poll(const PolledBoards& polled) {
     return result;
 }
 
+void UnitTable::BeginCycle() {
+    for (auto& [id, poller] : pollers_) poller.BeginCycle();
+}
+
 BoardReadings UnitTable::ReadBoard(int id, int position) {
     UnitPoller* poller = Find(id);
-    return poller ? poller->ReadBoard(position) : BoardReadings{};
+    if (!poller) return {};
+    poller->BeginCycle();  // a question of its own: the unit is asked whatever the last poll found
+    return poller->ReadBoard(position);
 }
 
 std::string UnitTable::BoardName(int id, int position) const {

@@ -7,9 +7,11 @@
 //
 // An operation given an id without a poller answers with an empty result and creates nothing.
 //
-// The whole-network operations ask up to `concurrentUnits` units at once (SnmpSettings), each unit's
-// questions on one worker thread; pollers share nothing, and every result is put at its unit's place,
-// so the order and the values do not depend on the timing. The table itself is used by one thread.
+// The whole-network operations ask up to `concurrentUnits` units at once (SnmpSettings) on the
+// caller's thread, through the non-blocking SnmpEngine: each unit asks its questions in their own
+// order, none waits for another's answer, and every result is put at its unit's place, so the order
+// and the values do not depend on the timing. With 1, the units are asked one after the other. The
+// table itself is used by one thread.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -49,6 +51,11 @@ public:
     // The readings of every unit, in ascending id; fills ChangedIds().
     PollResult Poll(const PolledBoards& polled);
 
+    // Begins a new cycle of questions for every unit (see UnitPoller::BeginCycle): building the table
+    // and Poll begin one; FetchNewBoards and StartTimes go on with the current one, so a unit that
+    // timed out in the poll is not asked again by the board search and the start times that follow it.
+    void BeginCycle();
+
     // The ids whose boards appeared in the latest Poll (a unit that came back), ascending.
     const std::vector<int>& ChangedIds() const { return changedIds_; }
     // The ids of the units that answered no request of the latest Poll, ascending.
@@ -70,8 +77,10 @@ public:
     const std::map<int, UnitPoller>& Pollers() const { return pollers_; }
 
 private:
-    // Runs work(index, poller) for every poller in ascending id, on up to concurrentUnits threads.
+    // Runs work(index, poller) for every poller in ascending id, up to concurrentUnits at once.
     void ForEachPoller(const std::function<void(size_t, UnitPoller&)>& work);
+    // Runs work(i) for every i in [0, count): one after the other, or on the engine.
+    void ForEachUnit(size_t count, const std::function<void(size_t)>& work) const;
 
     std::map<int, UnitPoller> pollers_;
     const board_type::Catalogue& catalogue_;

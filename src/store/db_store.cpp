@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "catalogue/board_type.h"
+#include "platform/spread_work.h"
 #include "store/file_keeping.h"
 #include "store/limit_reset.h"
 
@@ -67,7 +68,31 @@ void DbStore::RemoveUnit(int id) {
     records.erase(it);
 }
 
-void DbStore::Update(UnitDb& record, const UnitReadings& readings, std::time_t now) { record.Update(readings, now); }
+void DbStore::Update(UnitDb& record, const UnitReadings& readings, std::time_t now) {
+    record.Update(readings, now, cache_.get());
+}
+
+void DbStore::UpdateAll(const std::vector<UnitUpdate>& updates, std::time_t now, int threads) {
+    SpreadWork(updates.size(), cache_ ? 1 : threads,
+               [&](size_t i) { Update(*updates[i].record, *updates[i].readings, now); });
+}
+
+void DbStore::UseCache(const std::string& address) {
+    cache_ = address.empty() ? nullptr : std::make_unique<RrdCache>(address);
+}
+
+void DbStore::BeginUpdates() {
+    if (cache_) cache_->NewRound();
+}
+
+bool DbStore::EndUpdates() {
+    if (!cache_ || !cache_->Unreachable()) return false;
+    DIAG_LOG(log_, warning) << "rrdcached " << cache_->Address()
+                            << " cannot be reached: the databases were written directly";
+    return true;
+}
+
+bool DbStore::FlushForRead(const fs::path& file) { return !cache_ || cache_->Flush(file); }
 
 WriteFailures DbStore::TakeWriteFailures() {
     WriteFailures all = std::exchange(failures_, WriteFailures{});

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/diag_log.h"
 #include "platform/prompter.h"
 #include "store/limits.h"
+#include "store/rrd_cache.h"
 #include "store/unit_db.h"
 
 namespace kestal {
@@ -46,8 +48,31 @@ public:
     // Lets the unit's record go; its files stay.
     void RemoveUnit(int id);
 
-    // One update per current board of `record`, stamped `now` (seconds since 1970).
+    // One update per current board of `record`, stamped `now` (seconds since 1970); through the caching
+    // daemon when one is set.
     void Update(UnitDb& record, const UnitReadings& readings, std::time_t now);
+
+    // The updates of one poll: each unit's readings to its record. Records share no file, so without a
+    // caching daemon they are written on up to `threads` threads at once (one connection to the
+    // daemon serves a single thread).
+    struct UnitUpdate {
+        UnitDb* record;
+        const UnitReadings* readings;
+    };
+    void UpdateAll(const std::vector<UnitUpdate>& updates, std::time_t now, int threads);
+
+    // Sends every later update through the RRD caching daemon at `address` ("unix:/path", "/path" or
+    // "host:port"); an empty address: the store writes the files itself.
+    void UseCache(const std::string& address);
+    // Brackets the updates of one poll. EndUpdates reports, once per poll in the log, a daemon that
+    // could not be reached (the poll's databases were then written directly, nothing is lost); true
+    // when it could not.
+    void BeginUpdates();
+    bool EndUpdates();
+    // Makes `file` hold every update given so far: the daemon, if any, writes its pending updates of
+    // the file. Graphs and exports call it before they read a database. False when the daemon could not
+    // be reached or refused (the file then holds what was written directly).
+    bool FlushForRead(const std::filesystem::path& file);
 
     // What the store and its records could not write since the last call.
     WriteFailures TakeWriteFailures();
@@ -86,6 +111,7 @@ private:
 
     const board_type::Catalogue* catalogue_;
     Prompter* prompter_;
+    std::unique_ptr<RrdCache> cache_;
     DiagLogger log_;
     WriteFailures failures_;
 };

@@ -171,11 +171,23 @@ void UnitDb::CreateDatabases() {
 
 void UnitDb::Update(const UnitReadings& readings) { Update(readings, std::time(nullptr)); }
 
-void UnitDb::Update(const UnitReadings& readings, std::time_t now) {
+void UnitDb::Update(const UnitReadings& readings, std::time_t now) { Update(readings, now, nullptr); }
+
+void UnitDb::Update(const UnitReadings& readings, std::time_t now, RrdCache* cache) {
     const size_t count = std::min(CurrentBoardCount(), readings.size());
     for (size_t f = 0; f < count; ++f) {
         const BoardDb& board = boardDbs[f];
         std::string text = UpdateText(now, *board.type, readings[f]);
+        if (cache) {
+            std::string refusal;
+            const RrdCache::Outcome outcome = cache->Update(board.path, text, &refusal);
+            if (outcome == RrdCache::Outcome::Done) continue;
+            if (outcome == RrdCache::Outcome::Refused) {
+                DIAG_LOG(log, warning) << refusal;
+                WriteFailed(board.path, refusal);
+                continue;
+            }
+        }
         const char* argv[] = {text.c_str()};
         const int status = rrd_update_r(board.path.c_str(), nullptr, 1, argv);
         const std::string error = TakeRrdError();

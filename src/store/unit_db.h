@@ -27,6 +27,7 @@
 #include "store/board_export.h"
 #include "store/board_graph.h"
 #include "store/limits.h"
+#include "store/rrd_cache.h"
 #include "store/write_failures.h"
 
 namespace kestal {
@@ -51,6 +52,9 @@ public:
     // are never updated.
     void Update(const UnitReadings& readings);
     void Update(const UnitReadings& readings, std::time_t now);
+    // The same through a caching daemon when `cache` is given: a daemon that cannot be reached leaves
+    // the update to this record, which then writes the file itself.
+    void Update(const UnitReadings& readings, std::time_t now, RrdCache* cache);
 
     // Moves every file of the unit folder into "<storeFolder>/<unit folder name>" and removes the old
     // folder once it is empty. A file already at the target is kept aside under "<name>.old" first.

@@ -17,26 +17,28 @@
 #include "support/unitsim_process.h"
 #include "ui/bound_dlg.h"
 #include "ui/change_node_dlg.h"
+#include "ui/date_choice.h"
 #include "ui/tree_group_list.h"
 #include "ui/unit_web_address.h"
 #include "ui/wx_text.h"
 
 namespace kestal::testing {
 
-// Runs `act` on a dialog of type D when it is shown modally, then ends it with wxID_OK.
+// Runs `act` on a dialog of type D when it is shown modally, then ends it with `result`.
 template <class D>
 class OnDialog : public wxExpectModalBase<D, OnDialog<D>> {
 public:
-    explicit OnDialog(std::function<void(D&)> act) : act_(std::move(act)) {}
+    explicit OnDialog(std::function<void(D&)> act, int result = wxID_OK) : act_(std::move(act)), result_(result) {}
 
 protected:
     int OnInvoked(D* dialog) const override {
         act_(*dialog);
-        return wxID_OK;
+        return result_;
     }
 
 private:
     std::function<void(D&)> act_;
+    int result_;
 };
 
 }  // namespace kestal::testing
@@ -256,6 +258,19 @@ TEST_F(UnitDialogTest, FormerBoardShowsItsNamesAndItsGraphRequestCarriesItsPosit
     EXPECT_EQ(graphs, (std::vector<std::pair<int, int>>{{4, 3}, {3, 1}}));
     EXPECT_EQ(typesAndUnits, (std::vector<std::pair<int, int>>{{2, 1}, {3, 1}}));
     EXPECT_EQ(exports, 1);
+}
+
+TEST_F(UnitDialogTest, MainWindowAnswersTheGraphAndExportRequestsWithThePeriodDialog) {
+    std::vector<std::string> periodTitles;
+    const auto period = [&](DateChoice& dialog) { periodTitles.push_back(FromWx(dialog.GetTitle())); };
+    wxTEST_DIALOG(Activate({"Север", "Узел А"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
+                      Press(ButtonIn(&dialog, "График"));
+                      wxYield();
+                      Press(ButtonIn(&dialog, "Экспорт данных в csv"));
+                      wxYield();
+                  }),
+                  OnDialog<DateChoice>(period, wxID_CANCEL), OnDialog<DateChoice>(period, wxID_CANCEL));
+    EXPECT_EQ(periodTitles, (std::vector<std::string>{"Построить график", "Экспортировать данные"}));
 }
 
 TEST_F(UnitDialogTest, UnitWithOnlyFormerBoardsShowsTheFirstOnesNames) {

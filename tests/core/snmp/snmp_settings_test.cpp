@@ -12,7 +12,7 @@ TEST(SnmpSettings, DefaultsWithoutAFile) {
     EXPECT_EQ(settings.community, "tovask");
     EXPECT_EQ(settings.timeout, std::chrono::microseconds(500000));
     EXPECT_EQ(settings.retries, 3);
-    EXPECT_EQ(settings.concurrentUnits, 1);
+    EXPECT_EQ(settings.concurrentUnits, 1024);
 }
 
 TEST(SnmpSettings, ReadsTheCommunityLine) {
@@ -35,8 +35,9 @@ TEST(SnmpSettings, ReadsTheCommunityLine) {
 TEST(SnmpSettings, ReadsHowManyUnitsAreAskedAtOnce) {
     struct Case { const char* file; int count; };
     for (const Case& c : {Case{"concurrent_units=8", 8}, Case{"concurrent_units = 256", 256},
-                          Case{"concurrent_units=0", 1}, Case{"concurrent_units=257", 1},
-                          Case{"concurrent_units=-4", 1}, Case{"concurrent_units=many", 1}}) {
+                          Case{"concurrent_units=1", 1}, Case{"concurrent_units=16384", 16384},
+                          Case{"concurrent_units=0", 1024}, Case{"concurrent_units=16385", 1024},
+                          Case{"concurrent_units=-4", 1024}, Case{"concurrent_units=many", 1024}}) {
         testing::TempFolder tmp;
         testing::WriteFileBytes(tmp / "snmp.ini", c.file);
         EXPECT_EQ(LoadSnmpSettings(tmp.path()).concurrentUnits, c.count) << c.file;

@@ -1,5 +1,5 @@
 #pragma once
-// Work spread over a few threads: the unit table asks many units at once this way.
+// Work spread over a few threads: the store writes the databases of a poll on every core this way.
 #include <cstddef>
 #include <functional>
 

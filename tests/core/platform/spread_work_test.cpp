@@ -1,4 +1,4 @@
-#include "snmp/spread_work.h"
+#include "platform/spread_work.h"
 
 #include <gtest/gtest.h>
 

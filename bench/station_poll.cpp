@@ -1,0 +1,176 @@
+// Whole-poll benchmark: the poll of `kestal-cli poll` (the node list built from the station's files,
+// every unit asked, every reading stored) against unitsim units of four boards each, for several
+// network sizes and shares of silent units, on the non-blocking engine and, where it ends in
+// reasonable time, one unit after the other. One line per case:
+//
+//   units silent% engine store  start-up s  poll 1 s  poll 2 s  GET/s  RSS MiB  peak MiB
+//
+// "start-up" builds the node list (model and board search of every unit), "poll 1" creates the
+// databases, "poll 2" is a poll with every database there, the usual case; GET/s counts the requests
+// unitsim received during the asking part of poll 2 (up to the moment its readings are stamped, just
+// before they are stored). The cost of silent units is poll 2 of a silent case less poll 2 of
+// the 0 % case of the same size. "store" is "direct" (the station writes its databases) or "rrdcached"
+// (a private daemon on a unix socket takes the updates).
+//
+//   bench_station_poll [--units N]... [--silent P]... [--concurrent N]... [--rrdcached 0|1]...
+//                      [--sequential-max N]
+// Defaults: 1000 and 10000 units; 0 and 10 % silent; the default bound and 1 (one after the other,
+// run only for cases of at most --sequential-max units with no silent unit, default 1000: a silent
+// unit costs it a whole timeout window of its own); without and with rrdcached.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <boost/log/core.hpp>
+
+#include "catalogue/board_type.h"
+#include "network/node_list.h"
+#include "sim_network.h"
+#include "snmp/snmp_settings.h"
+#include "support/rrdcached_process.h"
+#include "support/recording_prompter.h"
+#include "support/temp_folder.h"
+#include "support/unitsim_process.h"
+
+namespace {
+
+using namespace kestal;
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+double PeakMiB() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+double ResidentMiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
+}
+
+// Up to 64 000 loopback addresses of this process: 127.X.Y.Z with X from the process id.
+std::string Address(int unit) {
+    const int block = 64 + static_cast<int>(::getpid() % 60);
+    return "127." + std::to_string(block) + "." + std::to_string(unit / 250) + "." + std::to_string(1 + unit % 250);
+}
+
+uint64_t Requests(testing::UnitSimProcess& sim) { return std::strtoull(sim.Counters().c_str(), nullptr, 10); }
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+struct Case {
+    int units;
+    int silent;
+    int concurrent;
+    bool rrdcached;
+};
+
+void Run(const Case& c, const board_type::Catalogue& catalogue) {
+    const std::vector<const board_type::BoardType*> types = bench::BenchTypes(catalogue);
+    testing::UnitSimProcess sim(bench::SimConfig(c.units, c.silent, types, Address), 0, std::chrono::seconds(120));
+    if (!sim.ready()) {
+        std::printf("unitsim did not start: %s\n", sim.error().c_str());
+        std::exit(1);
+    }
+    testing::TempFolder station;
+    std::filesystem::create_directories(station / "data");
+    std::filesystem::copy_file(std::filesystem::path(KESTAL_SOURCE_DIR) / "data/boards.json",
+                               station / "data/boards.json");
+    std::string list = "[GroupNode]\r\nbench\r\n";
+    for (int u = 0; u < c.units; ++u)
+        list += std::to_string(u + 1) + "\r\n" + Address(u) + ":" + std::to_string(sim.port()) + "\r\nunit " +
+                std::to_string(u + 1) + "\r\n";
+    WriteFile(station / "data/data.ini", list);
+    WriteFile(station / "data/snmp.ini", std::string("community=") + bench::kCommunity +
+                                             "\r\nconcurrent_units=" + std::to_string(c.concurrent) + "\r\n");
+    std::optional<testing::RrdCachedProcess> daemon;
+    if (c.rrdcached) {
+        daemon.emplace();
+        if (!daemon->ready()) {
+            std::printf("rrdcached did not start\n");
+            std::exit(1);
+        }
+        WriteFile(station / "data/store.ini", "rrdcached=" + daemon->address() + "\r\n");
+    }
+
+    testing::RecordingPrompter prompter;
+    Clock::time_point start = Clock::now();
+    NodeList nodes(station.path(), prompter);
+    const double startUp = Seconds(start);
+    start = Clock::now();
+    nodes.Poll();
+    const double first = Seconds(start);
+    // The poll stamps its readings just before it stores them: that splits asking from storing.
+    Clock::time_point stamped;
+    nodes.SetClock([&stamped] {
+        stamped = Clock::now();
+        return std::time(nullptr);
+    });
+    const uint64_t before = Requests(sim);
+    start = Clock::now();
+    const PollReport report = nodes.Poll();
+    const double second = Seconds(start);
+    const double asking = std::chrono::duration<double>(stamped - start).count();
+    const uint64_t asked = Requests(sim) - before;
+    std::printf("%6d units %3d%% silent  %-11s  %-9s  start-up %7.2f s  poll 1 %7.2f s  poll 2 %7.2f s (ask %6.2f, store %6.2f)  %7.0f GET/s  "
+                "RSS %6.1f MiB  peak %6.1f MiB  %zu silent reported\n",
+                c.units, c.silent, c.concurrent == 1 ? "sequential" : ("engine " + std::to_string(c.concurrent)).c_str(),
+                c.rrdcached ? "rrdcached" : "direct",
+                startUp, first, second, asking, second - asking, asked / asking, ResidentMiB(), PeakMiB(), report.silentUnits.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::vector<int> units, silent, concurrent, cached;
+    int sequentialMax = 1000;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string arg = argv[i];
+        const int value = std::atoi(argv[i + 1]);
+        if (arg == "--units" && value >= 1 && value <= 64000) units.push_back(value);
+        else if (arg == "--silent" && value >= 0 && value <= 99) silent.push_back(value);
+        else if (arg == "--concurrent" && value >= 1 && value <= kMaxConcurrentUnits) concurrent.push_back(value);
+        else if (arg == "--rrdcached" && (value == 0 || value == 1)) cached.push_back(value);
+        else if (arg == "--sequential-max") sequentialMax = value;
+        else {
+            std::fprintf(stderr, "usage: bench_station_poll [--units N]... [--silent P]... [--concurrent N]... "
+                                 "[--rrdcached 0|1]... [--sequential-max N]\n");
+            return 2;
+        }
+    }
+    if (argc % 2 == 0) return 2;
+    if (units.empty()) units = {1000, 10000};
+    if (silent.empty()) silent = {0, 10};
+    if (concurrent.empty()) concurrent = {kDefaultConcurrentUnits, 1};
+    if (cached.empty()) cached = {0, 1};
+    board_type::CatalogueFile catalogue =
+        board_type::ReadBoardsFile(std::string(KESTAL_SOURCE_DIR) + "/data/boards.json");
+    if (!catalogue.error.empty() || bench::BenchTypes(catalogue.types).empty()) {
+        std::fprintf(stderr, "bench_station_poll: no usable data/boards.json: %s\n", catalogue.error.c_str());
+        return 1;
+    }
+    boost::log::core::get()->set_logging_enabled(false);  // the station logs to a file; measure the poll
+    for (int u : units)
+        for (int s : silent)
+            for (int n : concurrent)
+                for (int r : cached) {
+                    if (n == 1 && (s > 0 || u > sequentialMax)) continue;
+                    Run(Case{u, s, n, r == 1}, catalogue.types);
+                }
+    return 0;
+}

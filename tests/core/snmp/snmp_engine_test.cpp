@@ -1,0 +1,245 @@
+// The engine that asks many units at once, against the one-after-another order on the same network.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <stdexcept>
+
+#include "catalogue/board_type.h"
+#include "snmp/snmp_engine.h"
+#include "snmp/snmp_request.h"
+#include "snmp/unit_table.h"
+#include "support/log_capture.h"
+#include "support/temp_folder.h"
+#include "support/unitsim_process.h"
+
+namespace kestal {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::LoopbackAddress;
+using testing::UnitSimProcess;
+
+board_type::Catalogue Catalogue() {
+    const std::string param = R"({"oid": ".5.0", "name": "a", "label": "a", "fun": "", "source_type": "GAUGE",
+                                  "unit": "", "rule": 10})";
+    std::string optics;
+    for (int i = 0; i < 10; ++i)
+        optics += std::string(i ? "," : "") + R"({"oid": "", "name": "m)" + std::to_string(i) +
+                  R"(", "label": "m", "fun": "", "source_type": "GAUGE", "unit": "", "rule": null})";
+    testing::TempFolder tmp;
+    testing::WriteFileBytes(tmp / "boards.json",
+                            R"([{"name": "Mux", "index": 2, "sfp": false, "board_names": ["MUX-16"], "params": [)" +
+                                param + R"(]}, {"name": "Optics", "index": 3, "sfp": true, "board_names": ["OPT-2"],
+                                "params": [)" + optics + "]}]");
+    board_type::CatalogueFile file = board_type::ReadBoardsFile(tmp / "boards.json");
+    EXPECT_EQ(file.error, "");
+    return file.types;
+}
+
+constexpr int kUnits = 12;
+
+// Alive, silent, slow and faulty units, each with a parameter board and a module board.
+std::string Network() {
+    const char* behaviour[kUnits] = {
+        "",
+        "",
+        "slot_status = no",
+        "delay_ms = 40",
+        "silent = yes",
+        "silent = after 3",       // answers the model, the boards and their names, then nothing
+        "silent = until after 2",  // off at first, then back
+        "error_status = 5\nerror_oid = .1.3.6.1.4.1.32109.7.4.3.5.0",
+        "truncate_oids = 9",
+        "drop_bindings = 1",
+        "huge_strings = 2000\nuptime = absent",
+        "extra_bindings = 2",
+    };
+    std::string config;
+    for (int i = 0; i < kUnits; ++i) {
+        config += "[unit " + LoopbackAddress(i) + "]\nmodel = 7\ncommunity = public\nuptime = " +
+                  std::to_string(100000 * (i + 1)) + " frozen\n" + behaviour[i] + "\n" +
+                  "board 3 = MUX-16\nparam 3 .5.0 = " + std::to_string(30 + i) + "\n" +
+                  "board 9 = OPT-2\nmodule 9 1 = temp=" + std::to_string(20 + i) + "\n";
+    }
+    return config;
+}
+
+// Everything a table gives back and logs over a start-up and two polls, with each unit's endpoint in
+// the log lines replaced by its number (each run has its own simulator on its own port).
+struct Outcome {
+    std::vector<BoardList> boards;
+    std::vector<int64_t> starts;  // seconds before the question, 0 when not known (up times are frozen)
+    PollResult first;
+    std::vector<int> firstSilent;
+    std::vector<BoardList> later;
+    PollResult second;
+    std::vector<int> changed;
+    std::map<int, std::vector<testing::LogLine>> lines;  // per unit, in order
+};
+
+Outcome Observe(const board_type::Catalogue& catalogue, int concurrentUnits) {
+    UnitSimProcess sim(Network());
+    EXPECT_TRUE(sim.ready()) << sim.error();
+    std::vector<UnitAddress> units;
+    PolledBoards polled;
+    std::map<std::string, int> number;
+    for (int i = 0; i < kUnits; ++i) {
+        const std::string endpoint = LoopbackAddress(i) + ":" + std::to_string(sim.port());
+        number[endpoint] = i;
+        units.push_back({50 - 3 * i, endpoint});  // ids in the opposite order of the addresses
+        polled[50 - 3 * i] = {0, 1};
+    }
+    SnmpSettings settings;
+    settings.community = "public";
+    settings.timeout = 200ms;
+    settings.retries = 1;
+    settings.concurrentUnits = concurrentUnits;
+
+    Outcome outcome;
+    testing::LogCapture log;
+    UnitTable table(units, catalogue, settings);
+    outcome.boards = table.FetchNewBoards();
+    const int64_t asked = std::time(nullptr);
+    for (const int64_t start : table.StartTimes()) outcome.starts.push_back(start == 0 ? 0 : asked - start);
+    outcome.first = table.Poll(polled);
+    outcome.firstSilent = table.SilentIds();
+    outcome.later = table.FetchNewBoards();
+    outcome.second = table.Poll(polled);
+    outcome.changed = table.ChangedIds();
+    for (testing::LogLine line : log.Lines()) {
+        const size_t blank = line.message.find(' ');
+        auto unit = number.find(line.message.substr(0, blank));
+        if (unit == number.end()) {
+            ADD_FAILURE() << "a line of no unit: " << line;
+            continue;
+        }
+        line.message.replace(0, blank, "unit" + std::to_string(unit->second));
+        outcome.lines[unit->second].push_back(line);
+    }
+    return outcome;
+}
+
+TEST(SnmpEngine, ManyUnitsAtOnceAskAndAnswerAsOneAfterTheOther) {
+    const board_type::Catalogue catalogue = Catalogue();
+    const Outcome sequential = Observe(catalogue, 1);
+    // The network is what the test means it to be: boards found, silent units silent, faults seen.
+    ASSERT_EQ(sequential.boards.size(), size_t{kUnits});
+    EXPECT_EQ(sequential.boards.back().size(), 2u);  // unit 0
+    EXPECT_EQ(sequential.first.at(kUnits - 1 - 4), UnitReadings{});  // unit 4 never answers
+    EXPECT_EQ(sequential.first.at(kUnits - 1 - 0).at(0), (BoardReadings{3.0}));
+    EXPECT_FALSE(sequential.firstSilent.empty());
+    EXPECT_FALSE(sequential.lines.at(7).empty());
+    for (const int bound : {3, 64}) {
+        const Outcome engine = Observe(catalogue, bound);
+        EXPECT_EQ(engine.boards, sequential.boards) << bound;
+        ASSERT_EQ(engine.starts.size(), sequential.starts.size()) << bound;
+        for (size_t i = 0; i < engine.starts.size(); ++i) {
+            EXPECT_EQ(engine.starts[i] == 0, sequential.starts[i] == 0) << bound << " " << i;
+            EXPECT_NEAR(engine.starts[i], sequential.starts[i], 2) << bound << " " << i;
+        }
+        EXPECT_EQ(engine.first, sequential.first) << bound;
+        EXPECT_EQ(engine.firstSilent, sequential.firstSilent) << bound;
+        EXPECT_EQ(engine.later, sequential.later) << bound;
+        EXPECT_EQ(engine.second, sequential.second) << bound;
+        EXPECT_EQ(engine.changed, sequential.changed) << bound;
+        EXPECT_EQ(engine.lines, sequential.lines) << bound;
+    }
+}
+
+int OpenDescriptors() {
+    int count = 0;
+    if (DIR* dir = ::opendir("/proc/self/fd")) {
+        while (::readdir(dir)) ++count;
+        ::closedir(dir);
+    }
+    return count;
+}
+
+// However many units wait at once, the descriptors in use stay within the bound.
+TEST(SnmpEngine, DescriptorsStayWithinTheBound) {
+    std::string config;
+    for (int i = 0; i < 40; ++i) config += "[unit " + LoopbackAddress(i) + "]\nsilent = yes\n";
+    UnitSimProcess sim(config);
+    ASSERT_TRUE(sim.ready()) << sim.error();
+    const int before = OpenDescriptors();
+    int most = 0;
+    std::atomic<int> timedOut = 0;
+    SnmpEngine engine(8);
+    engine.Run(40, [&](size_t i) {
+        most = std::max(most, OpenDescriptors());
+        const auto request = AskUnit({kEnterpriseRoot}, kSnmpGetNext,
+                                     LoopbackAddress(static_cast<int>(i)) + ":" + std::to_string(sim.port()),
+                                     "public", 50ms, 0);
+        timedOut += request->Status() == kSnmpStatusTimeout;
+    });
+    EXPECT_EQ(timedOut, 40);
+    EXPECT_LE(most - before, 8);
+}
+
+TEST(SnmpEngine, AFailingJobIsReportedAfterTheOthersEnded) {
+    std::vector<int> ran(10, 0);
+    SnmpEngine engine(4);
+    EXPECT_THROW(engine.Run(10,
+                            [&](size_t i) {
+                                ++ran[i];
+                                if (i == 2) throw std::runtime_error("job 2");
+                                // A refused address: answered at once, without traffic.
+                                AskUnit({kEnterpriseRoot}, kSnmpGetNext, "no address", "public", 50ms, 0);
+                            }),
+                 std::runtime_error);
+    EXPECT_EQ(std::count(ran.begin(), ran.begin() + 3, 1), 3);
+    EXPECT_EQ(std::count(ran.begin() + 3, ran.end(), 0), 7);  // nothing started after the failure
+}
+
+// The requests unitsim has received so far.
+uint64_t Received(UnitSimProcess& sim) { return std::strtoull(sim.Counters().c_str(), nullptr, 10); }
+
+// Before, a silent unit cost a timeout per question: one per board read, then the board search and the
+// start time again, all in the same poll.
+TEST(SnmpEngine, AUnitThatTimedOutIsNotAskedAgainInTheSameCycle) {
+    const board_type::Catalogue catalogue = Catalogue();
+    for (const int concurrentUnits : {1, 8}) {
+        UnitSimProcess sim("[unit " + LoopbackAddress(0) +
+                           "]\nmodel = 7\ncommunity = public\nsilent = signal 1\nboard 3 = MUX-16\n"
+                           "param 3 .5.0 = 12\nboard 9 = OPT-2\nboard 11 = MUX-16\n");
+        ASSERT_TRUE(sim.ready()) << sim.error();
+        SnmpSettings settings;
+        settings.community = "public";
+        settings.timeout = 100ms;
+        settings.retries = 2;  // a request that times out is sent three times
+        settings.concurrentUnits = concurrentUnits;
+        UnitTable table({{4, LoopbackAddress(0) + ":" + std::to_string(sim.port())}}, catalogue, settings);
+        ASSERT_EQ(table.FetchNewBoards().at(0).size(), 3u);
+        ASSERT_TRUE(sim.Signal());
+
+        testing::LogCapture log;
+        uint64_t before = Received(sim);
+        const PollResult result = table.Poll({{4, {0, 1, 2}}});
+        EXPECT_EQ(result, (PollResult{{{-0.1}, BoardReadings(10, 0.0), {-0.1}}})) << concurrentUnits;
+        EXPECT_EQ(table.FetchNewBoards(), std::vector<BoardList>{{}});
+        EXPECT_EQ(table.StartTimes(), std::vector<int64_t>{0});
+        EXPECT_EQ(Received(sim) - before, 3u) << concurrentUnits;  // the first read and its two retries
+        // The log tells each question's failure, as when each was asked.
+        const std::string unit = LoopbackAddress(0) + ":" + std::to_string(sim.port());
+        EXPECT_EQ(log.Messages(boost::log::trivial::warning),
+                  (std::vector<std::string>{unit + " SFP get ERROR", unit + " SFP get ERROR",
+                                            unit + " boards get ERROR 2 "}))
+            << concurrentUnits;
+
+        before = Received(sim);
+        table.Poll({{4, {0}}});  // a new poll asks again
+        EXPECT_EQ(Received(sim) - before, 3u) << concurrentUnits;
+        before = Received(sim);
+        EXPECT_EQ(table.ReadBoard(4, 2), (BoardReadings{-0.1}));  // so does a question of the dialog
+        EXPECT_EQ(Received(sim) - before, 3u) << concurrentUnits;
+    }
+}
+
+}  // namespace
+}  // namespace kestal

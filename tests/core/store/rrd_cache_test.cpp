@@ -1,0 +1,69 @@
+// Updates through a private RRD caching daemon, and what happens when it cannot be reached.
+#include <gtest/gtest.h>
+
+#include "core/store/store_fixture.h"
+#include "store/db_store.h"
+#include "store/store_settings.h"
+#include "support/rrdcached_process.h"
+
+namespace kestal::testing {
+namespace {
+
+using boost::log::trivial::warning;
+
+TEST_F(StoreTest, UpdatesGoThroughTheDaemonAndReachTheFileWhenFlushed) {
+    RrdCachedProcess daemon;
+    ASSERT_TRUE(daemon.ready());
+    DbStore store({{{3, alpha()}}}, tmp.path(), {"unit"}, {1}, catalogue.types, prompter);
+    store.UseCache(daemon.address());
+    const std::time_t t = Future();
+    store.BeginUpdates();
+    store.Update(*store.Find(1), {{25.3, -1}}, t);
+    EXPECT_FALSE(store.EndUpdates());
+
+    EXPECT_NE(RrdLastUpdate(Rrd("unit/3.rrd")).time, t);  // held by the daemon, not yet in the file
+    EXPECT_TRUE(store.FlushForRead(Rrd("unit/3.rrd")));
+    const LastUpdate written = RrdLastUpdate(Rrd("unit/3.rrd"));
+    EXPECT_EQ(written.time, t);
+    EXPECT_EQ(written.values.at("temp"), "25.300000");
+    EXPECT_EQ(Warnings(), 0u) << LogText();
+}
+
+// A daemon that is down costs no reading: each poll writes the files itself and says so once.
+TEST_F(StoreTest, ADaemonThatIsDownIsReportedOncePerPollAndTheReadingsAreWrittenDirectly) {
+    RrdCachedProcess daemon;
+    ASSERT_TRUE(daemon.ready());
+    DbStore store({{{3, alpha()}}, {{4, alpha()}}}, tmp.path(), {"a", "b"}, {1, 2}, catalogue.types, prompter);
+    store.UseCache(daemon.address());
+    daemon.Stop();
+    const std::time_t t = Future();
+    for (int poll = 0; poll < 2; ++poll) {
+        store.BeginUpdates();
+        store.Update(*store.Find(1), {{10.0 + poll, 1}}, t + 600 * poll);
+        store.Update(*store.Find(2), {{20.0 + poll, 2}}, t + 600 * poll);
+        EXPECT_TRUE(store.EndUpdates()) << poll;
+        EXPECT_EQ(RrdLastUpdate(Rrd("a/3.rrd")).time, t + 600 * poll);
+        EXPECT_EQ(RrdLastUpdate(Rrd("b/4.rrd")).values.at("temp"), poll ? "21.000000" : "20.000000");
+        EXPECT_EQ(Warnings(), static_cast<size_t>(poll + 1)) << LogText();
+    }
+    EXPECT_EQ(log.Messages(warning).at(0),
+              "rrdcached " + daemon.address() + " cannot be reached: the databases were written directly");
+    EXPECT_FALSE(store.FlushForRead(Rrd("a/3.rrd")));
+    EXPECT_EQ(store.TakeWriteFailures().count, 0);
+}
+
+TEST(StoreSettings, ReadsTheDaemonAddress) {
+    struct Case { const char* file; const char* address; };
+    for (const Case& c : {Case{"rrdcached = unix:/run/rrdcached.sock\n", "unix:/run/rrdcached.sock"},
+                          Case{"# rrdcached=x\nrrdcached=127.0.0.1:42217", "127.0.0.1:42217"},
+                          Case{"rrdcached=\n", ""}, Case{"other=1\n", ""}}) {
+        TempFolder tmp;
+        WriteFileBytes(tmp / "store.ini", c.file);
+        EXPECT_EQ(LoadStoreSettings(tmp.path()).rrdcached, c.address) << c.file;
+    }
+    TempFolder none;
+    EXPECT_EQ(LoadStoreSettings(none.path()).rrdcached, "");
+}
+
+}  // namespace
+}  // namespace kestal::testing
