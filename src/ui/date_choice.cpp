@@ -79,7 +79,10 @@ DateChoice::DateChoice(wxWindow* parent, const std::string& title, Clock clock)
     outer->Add(row(L"По ", endTime_, endDate_));
     outer->AddSpacer(15);
     outer->Add(buttons);
-    SetSizerAndFit(outer);
+    // A margin on every side, so that "С" and "По" do not touch the dialog's edge.
+    auto* framed = new wxBoxSizer(wxVERTICAL);
+    framed->Add(outer, wxSizerFlags(1).Expand().Border(wxALL, 10));
+    SetSizerAndFit(framed);
 }
 
 void DateChoice::SetSpan(const wxDateTime& start, const wxDateTime& end) {
