@@ -16,6 +16,8 @@
 #endif
 
 #ifdef KESTAL_FIBER_ASAN
+#include <dlfcn.h>
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -36,6 +38,24 @@ void FinishSwitch([[maybe_unused]] void* fake, [[maybe_unused]] const void** bot
                   [[maybe_unused]] size_t* size) {
 #ifdef KESTAL_FIBER_ASAN
     __sanitizer_finish_switch_fiber(fake, bottom, size);
+#endif
+}
+
+// Switches to `to`, keeping the present context in `from`. Under the address sanitizer the C library's
+// own swapcontext is called: the sanitizer's wrapper of it announces on stderr that it cannot follow
+// such switches, while this code tells it of every switch itself (StartSwitch, FinishSwitch) and
+// clears a stack's marks when a body starts on it (MakeContext).
+int SwapContext(ucontext_t* from, const ucontext_t* to) {
+#ifdef KESTAL_FIBER_ASAN
+    using Swap = int (*)(ucontext_t*, const ucontext_t*);
+    static const Swap libcSwap = [] {
+        void* libc = ::dlopen("libc.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        void* found = libc ? ::dlsym(libc, "swapcontext") : nullptr;
+        return found ? reinterpret_cast<Swap>(found) : &::swapcontext;
+    }();
+    return libcSwap(from, to);
+#else
+    return ::swapcontext(from, to);
 #endif
 }
 
@@ -64,6 +84,10 @@ void Fiber::MakeContext() {
     context_.uc_stack.ss_sp = static_cast<char*>(stack_) + page;
     context_.uc_stack.ss_size = mapped_ - page;
     context_.uc_link = &caller_;
+#ifdef KESTAL_FIBER_ASAN
+    // The frames of an earlier body left their guard marks on the stack: a new body starts clean.
+    ASAN_UNPOISON_MEMORY_REGION(context_.uc_stack.ss_sp, context_.uc_stack.ss_size);
+#endif
     const auto self = reinterpret_cast<uintptr_t>(this);
     ::makecontext(&context_, reinterpret_cast<void (*)()>(&Fiber::Entry), 2,
                   static_cast<unsigned int>(self >> 32), static_cast<unsigned int>(self & 0xFFFFFFFFu));
@@ -101,13 +125,13 @@ void Fiber::Resume() {
     if (ended_) return;
     void* fake = nullptr;
     StartSwitch(&fake, context_.uc_stack.ss_sp, context_.uc_stack.ss_size);
-    ::swapcontext(&caller_, &context_);
+    SwapContext(&caller_, &context_);
     FinishSwitch(fake, nullptr, nullptr);
 }
 
 void Fiber::Suspend() {
     StartSwitch(&fakeStack_, callerBottom_, callerSize_);
-    ::swapcontext(&context_, &caller_);
+    SwapContext(&context_, &caller_);
     FinishSwitch(fakeStack_, &callerBottom_, &callerSize_);
 }
 
