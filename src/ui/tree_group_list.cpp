@@ -21,14 +21,18 @@ constexpr int kColumnFlags = wxCOL_RESIZABLE | wxCOL_SORTABLE;
 
 }  // namespace
 
-TreeGroupList::TreeGroupList(wxWindow* parent, const std::filesystem::path& stationFolder,
-                             wxWindow* shownMeanwhile)
+TreeGroupList::TreeGroupList(wxWindow* parent, const std::filesystem::path& stationFolder)
     : wxTreeListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "wxTreeListCtrl"),
       stationFolder_(stationFolder),
       prompter_(parent) {
     AppendColumn(L"Название", kNarrowColumnWidth, wxALIGN_LEFT, kColumnFlags);
     AppendColumn(L"IP", kNarrowColumnWidth, wxALIGN_LEFT, kColumnFlags);
     AppendColumn(L"Время запуска блока", wxCOL_WIDTH_DEFAULT, wxALIGN_LEFT, kColumnFlags);
+}
+
+TreeGroupList::~TreeGroupList() = default;
+
+void TreeGroupList::Load(wxWindow* shownMeanwhile) {
     StartTimes startTimes;
     RunResponsively(
         [&] {
@@ -36,10 +40,9 @@ TreeGroupList::TreeGroupList(wxWindow* parent, const std::filesystem::path& stat
             startTimes = nodeList_->StartTimes();
         },
         shownMeanwhile);
+    loaded_ = true;
     Fill(startTimes);
 }
-
-TreeGroupList::~TreeGroupList() = default;
 
 void TreeGroupList::Rebuild(wxWindow* shownMeanwhile) {
     StartTimes startTimes;
