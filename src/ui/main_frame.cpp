@@ -108,6 +108,7 @@ MainFrame::MainFrame(const wxString& title, const std::filesystem::path& station
     treeRowSizer_->Add(tree_, wxSizerFlags(1).Expand());
     history_ = std::make_unique<HistoryCommands>([this]() -> NodeList& { return tree_->GetNodeList(); });
     tree_->Bind(wxEVT_TREELIST_ITEM_ACTIVATED, [this](wxTreeListEvent& event) {
+        if (!Loaded()) return;  // the rows listed before the units have answered carry no unit
         OpenUnitDialog(this, *tree_, event.GetItem(), [this](ChangeNodeDlg& dialog) { history_->BindTo(dialog); });
     });
 

@@ -4,7 +4,9 @@
 #include <map>
 #include <string>
 
+#include "network/node_list_file.h"
 #include "network/out_of_limits.h"
+#include "platform/station_folder.h"
 #include "ui/responsive_run.h"
 #include "ui/tree_node_data.h"
 #include "ui/wx_text.h"
@@ -33,6 +35,8 @@ TreeGroupList::TreeGroupList(wxWindow* parent, const std::filesystem::path& stat
 TreeGroupList::~TreeGroupList() = default;
 
 void TreeGroupList::Load(wxWindow* shownMeanwhile) {
+    // Read here without a word about damage: the node list reads the file again and reports it.
+    ShowListed(ReadNodeListFile(DataFolder(stationFolder_) / kNodeListFileName).groups);
     StartTimes startTimes;
     RunResponsively(
         [&] {
@@ -96,18 +100,32 @@ void TreeGroupList::Fill(const StartTimes& startTimes) {
             }
         }
     }
-    FitNameColumn();
+    FitNameColumn(nodeList_->Groups());
     Refresh();
     Update();
     ShowStartTimes(startTimes);
 }
 
-void TreeGroupList::FitNameColumn() {
+void TreeGroupList::ShowListed(const std::vector<GroupParam>& groups) {
+    DeleteAllItems();
+    for (const GroupParam& group : groups) {
+        const wxTreeListItem groupRow = AppendItem(GetRootItem(), ToWx(group.name));
+        for (const auto& [id, node] : group.nodes) {
+            const wxTreeListItem unitRow = AppendItem(groupRow, ToWx(node.name));
+            SetItemText(unitRow, kAddressColumn, ToWx(node.ip));
+        }
+    }
+    FitNameColumn(groups);
+    Refresh();
+    Update();
+}
+
+void TreeGroupList::FitNameColumn(const std::vector<GroupParam>& groups) {
     // Each level is indented by about an expander's width more than the one above it; the first level
     // by one more, which also leaves a gap before the next column.
     const int indent = FromDIP(kIndentPerLevel);
     int width = kNarrowColumnWidth;
-    for (const GroupParam& group : nodeList_->Groups()) {
+    for (const GroupParam& group : groups) {
         width = std::max(width, WidthFor(ToWx(group.name)) + 2 * indent);
         for (const auto& [id, node] : group.nodes) width = std::max(width, WidthFor(ToWx(node.name)) + 3 * indent);
     }

@@ -4,9 +4,10 @@
 // carries a TreeNodeData copy of its group, unit, or unit and board position.
 //
 // The tree owns the one NodeList of the program: every other part of the window reaches the node list
-// through it. The tree starts empty and without a node list, so that the window can be shown at once;
-// Load builds the list (which asks every unit) and fills the rows. Until then GetNodeList must not be
-// called: HasNodeList tells. The rows are rebuilt from the node list (all collapsed, start times asked
+// through it. The tree starts empty and without a node list, so that the window can be shown at once.
+// Load shows the groups and units of the node list file at once (names and addresses, in rows without
+// data), then builds the list (which asks every unit) and fills the rows anew. Until then GetNodeList
+// must not be called: HasNodeList tells. The rows are rebuilt from the node list (all collapsed, start times asked
 // anew) when it is loaded, after a unit is added or deleted, and after a poll in which boards appeared;
 // otherwise they stay as they are.
 //
@@ -55,9 +56,11 @@ private:
     // Start time per unit id (0 when not known).
     using StartTimes = std::map<int, int64_t>;
     void Fill(const StartTimes& startTimes);
+    // The groups and units as the node list file has them, while the units are being asked.
+    void ShowListed(const std::vector<GroupParam>& groups);
     void ShowStartTimes(const StartTimes& startTimes);
     // Widens the names column to its longest group or unit name, never below its starting width.
-    void FitNameColumn();
+    void FitNameColumn(const std::vector<GroupParam>& groups);
 
     std::filesystem::path stationFolder_;
     WxPrompter prompter_;

@@ -1,6 +1,6 @@
 // The window is on screen before the units have answered: it is shown, greyed out under the
-// "Подождите" box, while the node list is built, refuses every command meanwhile, and then shows the
-// whole tree and takes commands again.
+// "Подождите" box, with the groups and units of the node list file, while the node list is built; it
+// refuses every command meanwhile, and then shows the whole tree and takes commands again.
 #include <gtest/gtest.h>
 #include <wx/progdlg.h>
 #include <wx/timer.h>
@@ -87,7 +87,9 @@ TEST_F(StartUpTest, TheWindowIsShownFirstAndRefusesCommandsUntilTheTreeIsComplet
     ASSERT_TRUE(during.seen) << "the loading box never came up";
     EXPECT_TRUE(during.shown);
     EXPECT_FALSE(during.enabled);
-    EXPECT_TRUE(during.tree.empty());
+    // The node list file's groups and units are there before any unit has answered.
+    EXPECT_EQ(during.tree, (std::vector<std::string>{"Север |  | ", "  Узел А | " + Address(0) + " | ",
+                                                     "  Узел Б | " + Address(1) + " | "}));
     EXPECT_EQ(during.boxes, std::set<std::string>{"Подождите: Идет загрузка..."});
     EXPECT_EQ(during.status, "Опроса пока не было");
     EXPECT_FALSE(during.deleteEntry.shown);
