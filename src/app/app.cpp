@@ -54,10 +54,14 @@ bool App::OnInit() {
     SetSignalHandler(SIGTERM, &App::OnShutdownSignal);
     SetSignalHandler(SIGINT, &App::OnShutdownSignal);
 
-    if (const std::filesystem::path service = ChannelService(); !service.empty()) {
-        channelServer_ = std::make_unique<CServer>([this] { BringMainFrameToFront(); });
-        channelServer_->Register(service);
-    }
+    // The channel opens once the node list is built: a second start meanwhile finds nobody to hand
+    // over to and leaves this one alone.
+    frame->WhenLoaded([this] {
+        if (const std::filesystem::path service = ChannelService(); !service.empty()) {
+            channelServer_ = std::make_unique<CServer>([this] { BringMainFrameToFront(); });
+            channelServer_->Register(service);
+        }
+    });
     return true;
 }
 

@@ -13,6 +13,9 @@
 
 namespace kestal {
 
+// The file's name in the station's data folder.
+inline constexpr const char* kNodeListFileName = "data.ini";
+
 struct NodeListFile {
     std::vector<GroupParam> groups;
     int maxId = 0;  // the largest id read, never below 0

@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 NodeListFiles::NodeListFiles(const fs::path& dataFolder, Prompter& prompter)
     : prompter_(prompter),
-      nodeList_{dataFolder / "data.ini"},
+      nodeList_{dataFolder / kNodeListFileName},
       comments_{dataFolder / "comments.ini"},
       checked_{dataFolder / "checked.ini"},
       dbFolder_{dataFolder / "config.ini"},

@@ -95,9 +95,6 @@ MainFrame::MainFrame(const wxString& title, const std::filesystem::path& station
 
     ApplyStationFont(this);
 
-    std::optional<WaitDialog> loading;
-    loading.emplace(this, kWaitLoading);
-
     BuildMenus();
 
     pollTimer_.SetOwner(this);
@@ -107,15 +104,16 @@ MainFrame::MainFrame(const wxString& title, const std::filesystem::path& station
     BuildButtonRow();
 
     treeRowSizer_ = new wxBoxSizer(wxHORIZONTAL);
-    tree_ = new TreeGroupList(this, stationFolder_, &*loading);
+    tree_ = new TreeGroupList(this, stationFolder_);
     treeRowSizer_->Add(tree_, wxSizerFlags(1).Expand());
     history_ = std::make_unique<HistoryCommands>([this]() -> NodeList& { return tree_->GetNodeList(); });
     tree_->Bind(wxEVT_TREELIST_ITEM_ACTIVATED, [this](wxTreeListEvent& event) {
+        if (!Loaded()) return;  // the rows listed before the units have answered carry no unit
         OpenUnitDialog(this, *tree_, event.GetItem(), [this](ChangeNodeDlg& dialog) { history_->BindTo(dialog); });
     });
 
     addButton_ = new wxButton(this, wxID_ANY, L"Добавить блок");
-    addButton_->Bind(wxEVT_BUTTON, &MainFrame::OnAddNode, this);
+    addButton_->Bind(wxEVT_BUTTON, OnceLoaded([this](wxCommandEvent& event) { OnAddNode(event); }));
     gridRowSizer_ = new wxBoxSizer(wxHORIZONTAL);
     grid_ = new log_grid::LogGrid(this);
     gridRowSizer_->Add(grid_, wxSizerFlags(1).Expand());
@@ -132,12 +130,39 @@ MainFrame::MainFrame(const wxString& title, const std::filesystem::path& station
     BuildStatusLine();
     SetSizer(mainSizer_);
 
-    loading.reset();
-
     notifier_ = std::make_unique<TroubleNotifier>(DataFolder(stationFolder_));
     GetMenuBar()->Check(kMenuNotifications, notifier_->Enabled());
 
+    // The node list asks every unit, which takes a while: the window is shown first, greyed out, and
+    // the list is built once the event loop runs, under the wait box.
+    Disable();
+    CallAfter(&MainFrame::LoadNodeList);
+}
+
+void MainFrame::LoadNodeList() {
+    {
+        WaitDialog loading(this, kWaitLoading);
+        tree_->Load(&loading);
+    }
+    Enable();
     LoadTimer();
+    std::vector<std::function<void()>> waiting = std::move(whenLoaded_);
+    for (const std::function<void()>& action : waiting) action();
+}
+
+void MainFrame::WhenLoaded(std::function<void()> action) {
+    if (Loaded())
+        action();
+    else
+        whenLoaded_.push_back(std::move(action));
+}
+
+bool MainFrame::Loaded() const { return tree_ && tree_->HasNodeList(); }
+
+std::function<void(wxCommandEvent&)> MainFrame::OnceLoaded(std::function<void(wxCommandEvent&)> command) {
+    return [this, command = std::move(command)](wxCommandEvent& event) {
+        if (Loaded()) command(event);
+    };
 }
 
 MainFrame::~MainFrame() {
@@ -154,19 +179,21 @@ MainFrame::~MainFrame() {
 void MainFrame::BuildMenus() {
     auto* file = new wxMenu;
     file->Append(kMenuImportMap, L"&Импорт карты Dravelline");
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ChooseAndImportMap(this, *tree_); }, kMenuImportMap);
+    Bind(wxEVT_MENU, OnceLoaded([this](wxCommandEvent&) { ChooseAndImportMap(this, *tree_); }), kMenuImportMap);
     file->Append(kMenuDatabaseFolder, L"&Установить папку сохранения БД");
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ChooseDatabaseFolder(this, *tree_); }, kMenuDatabaseFolder);
+    Bind(wxEVT_MENU, OnceLoaded([this](wxCommandEvent&) { ChooseDatabaseFolder(this, *tree_); }),
+         kMenuDatabaseFolder);
 
     auto* settings = new wxMenu;
     settings->Append(kMenuCommonLimits, L"&Задать общее пороговое значение");
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenTypeLimits(this, tree_->GetNodeList()); }, kMenuCommonLimits);
+    Bind(wxEVT_MENU, OnceLoaded([this](wxCommandEvent&) { OpenTypeLimits(this, tree_->GetNodeList()); }),
+         kMenuCommonLimits);
     settings->Append(kMenuDeleteNode, L"&Удалить узел");
-    Bind(wxEVT_MENU, &MainFrame::OnDeleteNode, this, kMenuDeleteNode);
+    Bind(wxEVT_MENU, OnceLoaded([this](wxCommandEvent& event) { OnDeleteNode(event); }), kMenuDeleteNode);
     settings->Append(kMenuTrayOption, L"&Сворачивать в system tray");
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { tray_->AskToSwitchOption(); }, kMenuTrayOption);
     settings->Append(kMenuResetSettings, L"&Сбросить настройки");
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ResetLimitSettings(this, *tree_); }, kMenuResetSettings);
+    Bind(wxEVT_MENU, OnceLoaded([this](wxCommandEvent&) { ResetLimitSettings(this, *tree_); }), kMenuResetSettings);
     settings->AppendCheckItem(kMenuNotifications, L"&Уведомлять о новых отказах");
     Bind(wxEVT_MENU, &MainFrame::OnNotificationsSwitch, this, kMenuNotifications);
 
@@ -192,8 +219,8 @@ void MainFrame::BuildButtonRow() {
                                  wxDefaultPosition, kPollButtonSize);
     buttonRowSizer_->Add(pollButton_);
     buttonRowSizer_->Add(periodButton_);
-    pollButton_->Bind(wxEVT_BUTTON, &MainFrame::OnPollButton, this);
-    periodButton_->Bind(wxEVT_BUTTON, &MainFrame::OnPeriodButton, this);
+    pollButton_->Bind(wxEVT_BUTTON, OnceLoaded([this](wxCommandEvent& event) { OnPollButton(event); }));
+    periodButton_->Bind(wxEVT_BUTTON, OnceLoaded([this](wxCommandEvent& event) { OnPeriodButton(event); }));
 }
 
 void MainFrame::BuildStatusLine() {
@@ -214,10 +241,11 @@ void MainFrame::BringToFront() {
 void MainFrame::CloseForShutdown() { Close(true); }
 
 void MainFrame::OnCloseRequest(wxCloseEvent& event) {
-    // The node list is in the hands of a worker: the window goes once the work is done. A close that
-    // cannot be refused looks again a little later; posted back at once, it would be taken up again
-    // by the very loop that waits for the work, and that loop would never get to see the work end.
-    if (WorkRunning()) {
+    // The node list is in the hands of a worker, or not built yet: the window goes once the work is
+    // done. A close that cannot be refused looks again a little later; posted back at once, it would
+    // be taken up again by the very loop that waits for the work, and that loop would never get to
+    // see the work end.
+    if (WorkRunning() || !Loaded()) {
         if (event.CanVeto())
             event.Veto();
         else
@@ -234,6 +262,7 @@ void MainFrame::OnCloseRequest(wxCloseEvent& event) {
 // Polling -------------------------------------------------------------------------------------------
 
 void MainFrame::DoPoll(wxWindow* shownMeanwhile) {
+    if (!Loaded()) return;
     const PollReport report = tree_->Poll(shownMeanwhile);
     statusLine_->SetStatusText(ToWx(kLastPoll + FormatPollTime(report.time)), 0);
     grid_->ShowPoll(report.outOfLimits);
@@ -295,7 +324,7 @@ void MainFrame::StartTimer() {
 void MainFrame::OnTimerTick(wxTimerEvent&) {
     // A tick that comes while a poll started by the button runs is dropped, as the ticks of a window
     // that is busy polling are: the countdown goes on once the poll is over.
-    if (WorkRunning()) return;
+    if (WorkRunning() || !Loaded()) return;
     Tick();
 }
 
@@ -325,7 +354,7 @@ void MainFrame::LoadTimer() {
     countdown_ = *saved;
     ShowCountdown();
     pollTimer_.Start(kTickMilliseconds);
-    // The window is not on screen yet: a poll that is due at once waits until it is.
+    // A poll that is due at once runs from the event loop, not from within the loading.
     CallAfter([this] {
         if (pollTimer_.IsRunning() && !WorkRunning()) Tick();
     });

@@ -4,6 +4,12 @@
 // "Добавить блок", the grid of the last poll's readings outside their limits, and a status line with
 // the time of the last poll and the countdown; above them the menus "Файл", "Настройки", "Помощь".
 //
+// Start-up: the constructor builds the controls with an empty tree and greys the window out; once the
+// event loop runs (the window is on screen by then), the node list is built under the "Подождите" box
+// (TreeGroupList::Load), the window is enabled, the poll timer is restored from its file, and what
+// waited for the list (WhenLoaded) runs. Until then every command that needs the node list is
+// refused, and a close request is put off as while a poll runs.
+//
 // Ownership: App creates the frame hidden, sizes, centres and shows it; from then on the toolkit owns
 // it, and a close request that is not refused destroys it, which ends the program. The frame owns its
 // controls (as their parent) and the poll timer.
@@ -26,6 +32,7 @@
 #include <wx/weakref.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -75,6 +82,11 @@ public:
     // from the minimised state, shows it if it was hidden, raises it and gives it the focus.
     void BringToFront();
 
+    // True once the node list is built and the tree filled.
+    bool Loaded() const;
+    // Runs `action` once the node list is built (at once when it is).
+    void WhenLoaded(std::function<void()> action);
+
     // Closes the window without the question: the user logs off or the system shuts down.
     void CloseForShutdown();
 
@@ -86,9 +98,13 @@ public:
 
     // One poll of every unit: stores the readings, stamps the time on the status line and lists the
     // readings outside their limits. `shownMeanwhile`: a progress dialog kept enabled while it runs.
+    // Does nothing while the node list is not built yet.
     void DoPoll(wxWindow* shownMeanwhile = nullptr);
 
 private:
+    void LoadNodeList();
+    // `command`, refused (doing nothing) while the node list is not built yet.
+    std::function<void(wxCommandEvent&)> OnceLoaded(std::function<void(wxCommandEvent&)> command);
     void BuildMenus();
     // True when the window is on screen: work then runs under a wait box.
     bool OnScreen() const;
@@ -130,6 +146,7 @@ private:
     std::unique_ptr<HistoryCommands> history_;  // the unit dialogs' graph and export requests
     std::vector<wxWeakRef<wxFrame>> helpWindows_;  // closed with the main window, as are graph windows
     PollCountdown countdown_;
+    std::vector<std::function<void()>> whenLoaded_;
 };
 
 }  // namespace kestal

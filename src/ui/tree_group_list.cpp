@@ -4,7 +4,9 @@
 #include <map>
 #include <string>
 
+#include "network/node_list_file.h"
 #include "network/out_of_limits.h"
+#include "platform/station_folder.h"
 #include "ui/responsive_run.h"
 #include "ui/tree_node_data.h"
 #include "ui/wx_text.h"
@@ -21,14 +23,20 @@ constexpr int kColumnFlags = wxCOL_RESIZABLE | wxCOL_SORTABLE;
 
 }  // namespace
 
-TreeGroupList::TreeGroupList(wxWindow* parent, const std::filesystem::path& stationFolder,
-                             wxWindow* shownMeanwhile)
+TreeGroupList::TreeGroupList(wxWindow* parent, const std::filesystem::path& stationFolder)
     : wxTreeListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "wxTreeListCtrl"),
       stationFolder_(stationFolder),
       prompter_(parent) {
     AppendColumn(L"Название", kNarrowColumnWidth, wxALIGN_LEFT, kColumnFlags);
     AppendColumn(L"IP", kNarrowColumnWidth, wxALIGN_LEFT, kColumnFlags);
     AppendColumn(L"Время запуска блока", wxCOL_WIDTH_DEFAULT, wxALIGN_LEFT, kColumnFlags);
+}
+
+TreeGroupList::~TreeGroupList() = default;
+
+void TreeGroupList::Load(wxWindow* shownMeanwhile) {
+    // Read here without a word about damage: the node list reads the file again and reports it.
+    ShowListed(ReadNodeListFile(DataFolder(stationFolder_) / kNodeListFileName).groups);
     StartTimes startTimes;
     RunResponsively(
         [&] {
@@ -36,10 +44,9 @@ TreeGroupList::TreeGroupList(wxWindow* parent, const std::filesystem::path& stat
             startTimes = nodeList_->StartTimes();
         },
         shownMeanwhile);
+    loaded_ = true;
     Fill(startTimes);
 }
-
-TreeGroupList::~TreeGroupList() = default;
 
 void TreeGroupList::Rebuild(wxWindow* shownMeanwhile) {
     StartTimes startTimes;
@@ -93,18 +100,32 @@ void TreeGroupList::Fill(const StartTimes& startTimes) {
             }
         }
     }
-    FitNameColumn();
+    FitNameColumn(nodeList_->Groups());
     Refresh();
     Update();
     ShowStartTimes(startTimes);
 }
 
-void TreeGroupList::FitNameColumn() {
+void TreeGroupList::ShowListed(const std::vector<GroupParam>& groups) {
+    DeleteAllItems();
+    for (const GroupParam& group : groups) {
+        const wxTreeListItem groupRow = AppendItem(GetRootItem(), ToWx(group.name));
+        for (const auto& [id, node] : group.nodes) {
+            const wxTreeListItem unitRow = AppendItem(groupRow, ToWx(node.name));
+            SetItemText(unitRow, kAddressColumn, ToWx(node.ip));
+        }
+    }
+    FitNameColumn(groups);
+    Refresh();
+    Update();
+}
+
+void TreeGroupList::FitNameColumn(const std::vector<GroupParam>& groups) {
     // Each level is indented by about an expander's width more than the one above it; the first level
     // by one more, which also leaves a gap before the next column.
     const int indent = FromDIP(kIndentPerLevel);
     int width = kNarrowColumnWidth;
-    for (const GroupParam& group : nodeList_->Groups()) {
+    for (const GroupParam& group : groups) {
         width = std::max(width, WidthFor(ToWx(group.name)) + 2 * indent);
         for (const auto& [id, node] : group.nodes) width = std::max(width, WidthFor(ToWx(node.name)) + 3 * indent);
     }

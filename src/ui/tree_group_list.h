@@ -4,9 +4,12 @@
 // carries a TreeNodeData copy of its group, unit, or unit and board position.
 //
 // The tree owns the one NodeList of the program: every other part of the window reaches the node list
-// through it. The rows are rebuilt from the node list (all collapsed, start times asked anew) when it
-// is created, after a unit is added or deleted, and after a poll in which boards appeared; otherwise
-// they stay as they are.
+// through it. The tree starts empty and without a node list, so that the window can be shown at once.
+// Load shows the groups and units of the node list file at once (names and addresses, in rows without
+// data), then builds the list (which asks every unit) and fills the rows anew. Until then GetNodeList
+// must not be called: HasNodeList tells. The rows are rebuilt from the node list (all collapsed, start times asked
+// anew) when it is loaded, after a unit is added or deleted, and after a poll in which boards appeared;
+// otherwise they stay as they are.
 //
 // The node list's SNMP work (building it, polling, the start times) runs through RunResponsively: the
 // windows repaint meanwhile, and every top-level window is disabled until it is done.
@@ -26,11 +29,15 @@ namespace kestal {
 
 class TreeGroupList : public wxTreeListCtrl {
 public:
+    // An empty tree over the station folder's files; Load builds the node list.
+    TreeGroupList(wxWindow* parent, const std::filesystem::path& stationFolder);
+    ~TreeGroupList() override;
+
     // Builds the node list from the station folder's files and fills the tree. `shownMeanwhile`: a
     // progress dialog that stays enabled while the node list is built.
-    TreeGroupList(wxWindow* parent, const std::filesystem::path& stationFolder,
-                  wxWindow* shownMeanwhile = nullptr);
-    ~TreeGroupList() override;
+    void Load(wxWindow* shownMeanwhile = nullptr);
+    // True once Load has built the node list (read on the GUI thread only).
+    bool HasNodeList() const { return loaded_; }
 
     NodeList& GetNodeList() { return *nodeList_; }
 
@@ -49,13 +56,16 @@ private:
     // Start time per unit id (0 when not known).
     using StartTimes = std::map<int, int64_t>;
     void Fill(const StartTimes& startTimes);
+    // The groups and units as the node list file has them, while the units are being asked.
+    void ShowListed(const std::vector<GroupParam>& groups);
     void ShowStartTimes(const StartTimes& startTimes);
     // Widens the names column to its longest group or unit name, never below its starting width.
-    void FitNameColumn();
+    void FitNameColumn(const std::vector<GroupParam>& groups);
 
     std::filesystem::path stationFolder_;
     WxPrompter prompter_;
     std::unique_ptr<NodeList> nodeList_;
+    bool loaded_ = false;  // set on the GUI thread: nodeList_ itself is assigned by the worker
     std::vector<std::pair<wxTreeListItem, int>> unitRows_;  // every unit row with its unit's id
 };
 

@@ -38,11 +38,17 @@ std::string StationWindowTest::DataFile(const std::string& name) const {
     return ReadFileBytes(station / "data" / name);
 }
 
-void StationWindowTest::OpenWindow(const std::filesystem::path& otherStation) {
+void StationWindowTest::ShowWindow(const std::filesystem::path& otherStation) {
     frame = new MainFrame("Kestal", otherStation.empty() ? station.path() : otherStation);
     frame->SetSize(wxSize(800, 600));
     frame->Centre(wxBOTH);
     frame->Show(true);
+}
+
+void StationWindowTest::OpenWindow(const std::filesystem::path& otherStation) {
+    ShowWindow(otherStation);
+    EXPECT_TRUE(RunMainLoopUntil([this] { return !frame || frame->Loaded(); }, std::chrono::seconds(60)))
+        << "the node list was not built within a minute";
     wxYield();
 }
 

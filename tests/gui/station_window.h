@@ -31,8 +31,10 @@ protected:
     std::string DataFile(const std::string& name) const;
 
     // Builds the main window over the station (or another station folder) and shows it (800 x 600), as
-    // the program does.
+    // the program does, then runs the event loop until the window has built its node list.
     void OpenWindow(const std::filesystem::path& otherStation = {});
+    // The same, returning as soon as the window is shown: the node list is built once the event loop runs.
+    void ShowWindow(const std::filesystem::path& otherStation = {});
     void CloseWindow();
 
     // The tree, one line per row in display order: two blanks of indent per level, then the three

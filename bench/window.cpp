@@ -1,0 +1,259 @@
+// Window benchmark: the station's main window, built as the program builds it, over unitsim units of
+// four boards each. Needs a display (run it under Xvfb). Two kinds of case, one line each:
+//
+//   start-up: the time from creating the window until it is first drawn (its status line painted),
+//   and until its tree is complete (node list built, start times shown); also the event loop's longest
+//   wait meanwhile.
+//   poll: "Получить параметры" pressed on a loaded window; the poll's wall time, and the longest wait of
+//   the event loop while it runs: a timer ticks every 10 ms, and the largest gap between two ticks
+//   (less the 10 ms) is what the operator would see as a frozen window. The first poll creates the
+//   databases, the second finds them there.
+//
+//   bench_window [--startup N]... [--poll N]... [--silent P]
+// Defaults: start-up of 1000 units; polls of 1000 and 10000 units; 10 % silent. --startup 0 or
+// --poll 0 leaves that kind out.
+#include <unistd.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/evtloop.h>
+#include <wx/init.h>
+#include <wx/statusbr.h>
+#include <wx/timer.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <boost/log/core.hpp>
+
+#include "catalogue/board_type.h"
+#include "platform/station_folder.h"
+#include "sim_network.h"
+#include "snmp/snmp_library.h"
+#include "support/temp_folder.h"
+#include "support/unitsim_process.h"
+#include "ui/main_frame.h"
+#include "ui/wx_text.h"
+
+namespace {
+
+using namespace kestal;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kProbeMilliseconds = 10;
+
+double Seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
+
+std::string Address(int unit) {
+    const int block = 64 + static_cast<int>(::getpid() % 60);
+    return "127." + std::to_string(block) + "." + std::to_string(unit / 250) + "." + std::to_string(1 + unit % 250);
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+// Runs the event loop until `done` holds or `limit` passes; false on the limit.
+bool RunLoopUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
+    const Clock::time_point end = Clock::now() + limit;
+    wxGUIEventLoop loop;
+    bool met = false;
+    wxTimer check;
+    check.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (wxEventLoopBase::GetActive() != &loop) return;
+        met = done();
+        if (met || Clock::now() > end) loop.ScheduleExit();
+    });
+    check.Start(kProbeMilliseconds);
+    loop.Run();
+    return met;
+}
+
+// The largest gap between two ticks of a 10 ms timer, from Reset on.
+class LoopProbe {
+public:
+    LoopProbe() {
+        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            const Clock::time_point now = Clock::now();
+            longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        });
+        timer_.Start(kProbeMilliseconds);
+    }
+    void Reset() {
+        last_ = Clock::now();
+        longest_ = {};
+    }
+    // Milliseconds the loop kept the tick waiting beyond its period.
+    double LongestWaitMs() const {
+        return std::max(0.0, std::chrono::duration<double, std::milli>(longest_).count() - kProbeMilliseconds);
+    }
+
+private:
+    wxTimer timer_;
+    Clock::time_point last_ = Clock::now();
+    Clock::duration longest_{};
+};
+
+// A station folder of `units` unitsim units and the simulator serving them.
+struct Network {
+    Network(int units, int silent, const board_type::Catalogue& catalogue)
+        : sim(bench::SimConfig(units, silent, bench::BenchTypes(catalogue), Address), 0, std::chrono::seconds(120)) {
+        if (!sim.ready()) {
+            std::printf("unitsim did not start: %s\n", sim.error().c_str());
+            std::exit(1);
+        }
+        std::filesystem::create_directories(station / "data");
+        std::filesystem::copy_file(std::filesystem::path(KESTAL_SOURCE_DIR) / "data/boards.json",
+                                   station / "data/boards.json");
+        std::string list = "[GroupNode]\r\nbench\r\n";
+        for (int u = 0; u < units; ++u)
+            list += std::to_string(u + 1) + "\r\n" + Address(u) + ":" + std::to_string(sim.port()) + "\r\nunit " +
+                    std::to_string(u + 1) + "\r\n";
+        WriteFile(station / "data/data.ini", list);
+        WriteFile(station / "data/snmp.ini", std::string("community=") + bench::kCommunity + "\r\n");
+    }
+    testing::UnitSimProcess sim;
+    testing::TempFolder station;
+};
+
+MainFrame* OpenFrame(const std::filesystem::path& station) {
+    auto* frame = new MainFrame("Kestal", station);
+    frame->SetSize(wxSize(800, 600));
+    frame->Centre(wxBOTH);
+    frame->Show(true);
+    return frame;
+}
+
+void CloseFrame(MainFrame* frame) {
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+}
+
+void StartUp(int units, int silent, const board_type::Catalogue& catalogue) {
+    Network network(units, silent, catalogue);
+    LoopProbe probe;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point drawn{}, complete{};
+    MainFrame* frame = OpenFrame(network.station.path());
+    // The status line is drawn by the toolkit's own code, so its paint event marks the window on screen.
+    frame->GetStatusBar()->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+        if (drawn == Clock::time_point{}) drawn = Clock::now();
+        event.Skip();
+    });
+    frame->WhenLoaded([&] { complete = Clock::now(); });
+    probe.Reset();
+    if (!RunLoopUntil([&] { return complete != Clock::time_point{} && drawn != Clock::time_point{}; },
+                      std::chrono::seconds(300))) {
+        std::printf("%6d units %3d%% silent  start-up did not end within 300 s\n", units, silent);
+        std::exit(1);
+    }
+    std::printf("%6d units %3d%% silent  start-up  window drawn %6.3f s  tree complete %6.2f s  "
+                "longest loop wait %6.1f ms\n",
+                units, silent, Seconds(start, drawn), Seconds(start, complete), probe.LongestWaitMs());
+    CloseFrame(frame);
+}
+
+wxButton* PollButton(MainFrame* frame) {
+    for (wxWindow* child : frame->GetChildren())
+        if (auto* button = dynamic_cast<wxButton*>(child); button && FromWx(button->GetLabel()) == "Получить параметры")
+            return button;
+    std::printf("no poll button\n");
+    std::exit(1);
+}
+
+void Poll(int units, int silent, const board_type::Catalogue& catalogue) {
+    Network network(units, silent, catalogue);
+    MainFrame* frame = OpenFrame(network.station.path());
+    if (!RunLoopUntil([&] { return frame->Loaded(); }, std::chrono::seconds(600))) {
+        std::printf("%6d units %3d%% silent  the node list was not built within 600 s\n", units, silent);
+        std::exit(1);
+    }
+    wxButton* button = PollButton(frame);
+    LoopProbe probe;
+    for (int round = 1; round <= 2; ++round) {
+        RunLoopUntil([] { return true; }, std::chrono::seconds(1));  // the loop settles between polls
+        probe.Reset();
+        const Clock::time_point start = Clock::now();
+        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+        const double wall = Seconds(start, Clock::now());
+        // The click's handler runs to the end of the poll inside its own loop; the longest wait is
+        // what the probe saw there, and the ticks due right after it.
+        RunLoopUntil([] { return true; }, std::chrono::seconds(1));
+        std::printf("%6d units %3d%% silent  poll %d    wall %7.2f s  longest loop wait %6.1f ms\n", units, silent,
+                    round, wall, probe.LongestWaitMs());
+    }
+    CloseFrame(frame);
+}
+
+struct Options {
+    std::vector<int> startUp, poll;
+    int silent = 10;
+};
+
+class BenchApp : public wxApp {
+public:
+    BenchApp(Options options, board_type::Catalogue catalogue)
+        : options_(std::move(options)), catalogue_(std::move(catalogue)) {}
+
+    bool OnInit() override {
+        SetExitOnFrameDelete(false);
+        CallAfter([this] {
+            for (int units : options_.startUp)
+                if (units > 0) StartUp(units, options_.silent, catalogue_);
+            for (int units : options_.poll)
+                if (units > 0) Poll(units, options_.silent, catalogue_);
+            ExitMainLoop();
+        });
+        return true;
+    }
+
+private:
+    Options options_;
+    board_type::Catalogue catalogue_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    Options options;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string arg = argv[i];
+        const int value = std::atoi(argv[i + 1]);
+        if (arg == "--startup" && value >= 0 && value <= 64000) options.startUp.push_back(value);
+        else if (arg == "--poll" && value >= 0 && value <= 64000) options.poll.push_back(value);
+        else if (arg == "--silent" && value >= 0 && value <= 99) options.silent = value;
+        else {
+            std::fprintf(stderr, "usage: bench_window [--startup N]... [--poll N]... [--silent P]\n");
+            return 2;
+        }
+    }
+    if (argc % 2 == 0) return 2;
+    if (options.startUp.empty()) options.startUp = {1000};
+    if (options.poll.empty()) options.poll = {1000, 10000};
+    board_type::CatalogueFile catalogue =
+        board_type::ReadBoardsFile(std::string(KESTAL_SOURCE_DIR) + "/data/boards.json");
+    if (!catalogue.error.empty() || bench::BenchTypes(catalogue.types).empty()) {
+        std::fprintf(stderr, "bench_window: no usable data/boards.json: %s\n", catalogue.error.c_str());
+        return 1;
+    }
+    boost::log::core::get()->set_logging_enabled(false);  // the station logs to a file; measure the window
+    StartSnmpLibrary();
+
+    int toolkitArgc = 1;
+    char* toolkitArgv[] = {argv[0], nullptr};
+    wxApp::SetInstance(new BenchApp(std::move(options), std::move(catalogue.types)));
+    const int status = wxEntry(toolkitArgc, toolkitArgv);
+    StopSnmpLibrary();
+    return status;
+}
