@@ -125,10 +125,11 @@ TEST_F(BoardHistory, GraphDrawsRedWhereReadingsLeaveTheirLimits) {
     const PictureCount twoColours = CountLineColours(limited.path, kPlotRows);
     EXPECT_GE(twoColours.width, 700);
     EXPECT_GE(twoColours.height, 500);
-    // A day of readings outside (0, 30) against a day within: long red and green stretches, nothing
-    // blue.
-    EXPECT_GT(twoColours.red, 300);
-    EXPECT_GT(twoColours.green, 300);
+    // A day of readings outside (0, 30) against most of a day within: long red and green stretches,
+    // nothing blue. (A stretch of 20 hours is about 300 pixels of line; where the steps fall against the
+    // pixel columns moves that figure with the hour the test runs, so the bounds leave room.)
+    EXPECT_GT(twoColours.red, 200);
+    EXPECT_GT(twoColours.green, 200);
     EXPECT_EQ(twoColours.blue, 0);
 
     // Without limits the same picture file holds one blue line.
