@@ -177,30 +177,38 @@ MainFrame::~MainFrame() {
 }
 
 void MainFrame::BuildMenus() {
+    // The commands that work on the node list wait until it is built (OnceLoaded).
+    const auto importMap = OnceLoaded([this](wxCommandEvent&) { ChooseAndImportMap(this, *tree_); });
+    const auto databaseFolder = OnceLoaded([this](wxCommandEvent&) { ChooseDatabaseFolder(this, *tree_); });
+    const auto commonLimits = OnceLoaded([this](wxCommandEvent&) { OpenTypeLimits(this, tree_->GetNodeList()); });
+    const auto deleteNode = OnceLoaded([this](wxCommandEvent& event) { OnDeleteNode(event); });
+    const auto trayOption = [this](wxCommandEvent&) { tray_->AskToSwitchOption(); };
+    const auto resetSettings = OnceLoaded([this](wxCommandEvent&) { ResetLimitSettings(this, *tree_); });
+    const auto about = [](wxCommandEvent&) {
+        ShowNotice(std::string("Версия программы: ") + kVersion, kAboutCaption);
+    };
+
     auto* file = new wxMenu;
     file->Append(kMenuImportMap, L"&Импорт карты Dravelline");
-    Bind(wxEVT_MENU, OnceLoaded([this](wxCommandEvent&) { ChooseAndImportMap(this, *tree_); }), kMenuImportMap);
+    Bind(wxEVT_MENU, importMap, kMenuImportMap);
     file->Append(kMenuDatabaseFolder, L"&Установить папку сохранения БД");
-    Bind(wxEVT_MENU, OnceLoaded([this](wxCommandEvent&) { ChooseDatabaseFolder(this, *tree_); }),
-         kMenuDatabaseFolder);
+    Bind(wxEVT_MENU, databaseFolder, kMenuDatabaseFolder);
 
     auto* settings = new wxMenu;
     settings->Append(kMenuCommonLimits, L"&Задать общее пороговое значение");
-    Bind(wxEVT_MENU, OnceLoaded([this](wxCommandEvent&) { OpenTypeLimits(this, tree_->GetNodeList()); }),
-         kMenuCommonLimits);
+    Bind(wxEVT_MENU, commonLimits, kMenuCommonLimits);
     settings->Append(kMenuDeleteNode, L"&Удалить узел");
-    Bind(wxEVT_MENU, OnceLoaded([this](wxCommandEvent& event) { OnDeleteNode(event); }), kMenuDeleteNode);
+    Bind(wxEVT_MENU, deleteNode, kMenuDeleteNode);
     settings->Append(kMenuTrayOption, L"&Сворачивать в system tray");
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { tray_->AskToSwitchOption(); }, kMenuTrayOption);
+    Bind(wxEVT_MENU, trayOption, kMenuTrayOption);
     settings->Append(kMenuResetSettings, L"&Сбросить настройки");
-    Bind(wxEVT_MENU, OnceLoaded([this](wxCommandEvent&) { ResetLimitSettings(this, *tree_); }), kMenuResetSettings);
+    Bind(wxEVT_MENU, resetSettings, kMenuResetSettings);
     settings->AppendCheckItem(kMenuNotifications, L"&Уведомлять о новых отказах");
     Bind(wxEVT_MENU, &MainFrame::OnNotificationsSwitch, this, kMenuNotifications);
 
     auto* help = new wxMenu;
     help->Append(kMenuAbout, L"&О программе");
-    Bind(wxEVT_MENU, [](wxCommandEvent&) { ShowNotice(std::string("Версия программы: ") + kVersion, kAboutCaption); },
-         kMenuAbout);
+    Bind(wxEVT_MENU, about, kMenuAbout);
     help->Append(kMenuHelp, L"&Справка");
     Bind(wxEVT_MENU, &MainFrame::OnHelp, this, kMenuHelp);
 
