@@ -80,6 +80,20 @@ std::optional<int> ReadPeriod(const std::string& slot, const std::string& start,
     return std::nullopt;
 }
 
+// The unit named `unit` and its board (current or former) in `slot`, written as `slotText` on the
+// command line; the exit status that ends the command when either is missing.
+std::optional<int> FindBoard(const NodeList& list, const std::string& unit, const std::string& slotText, int slot,
+                             int& id, NodeList::StoredBoard& board, std::ostream& err) {
+    if (!list.CatalogueLoaded()) return kExitError;
+    const std::optional<int> found = list.FindUnitByName(unit);
+    if (!found) return Wrong(err, "no unit named " + unit);
+    const std::optional<NodeList::StoredBoard> stored = list.FindStoredBoard(*found, slot);
+    if (!stored) return Wrong(err, unit + " has no board in slot " + slotText);
+    id = *found;
+    board = *stored;
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<int64_t> ParseTimeArgument(const std::string& text) {
@@ -95,18 +109,16 @@ int RunGraph(const std::filesystem::path& station, const std::vector<std::string
     if (std::optional<int> status = ReadPeriod(args.at(1), args.at(3), args.at(4), period, prompter, err))
         return *status;
     NodeList list(station, prompter);
-    if (!list.CatalogueLoaded()) return kExitError;
-    const std::optional<int> id = list.FindUnitByName(unit);
-    if (!id) return Wrong(err, "no unit named " + unit);
-    const std::optional<NodeList::StoredBoard> board = list.FindStoredBoard(*id, period.slot);
-    if (!board) return Wrong(err, unit + " has no board in slot " + args.at(1));
-    const std::vector<board_type::BoardParam>& params = board->type->params;
+    int id = 0;
+    NodeList::StoredBoard board{};
+    if (std::optional<int> status = FindBoard(list, unit, args.at(1), period.slot, id, board, err)) return *status;
+    const std::vector<board_type::BoardParam>& params = board.type->params;
     int param = -1;
     for (size_t k = 0; k < params.size() && param < 0; ++k) {
         if (params[k].name == paramName) param = static_cast<int>(k);
     }
     if (param < 0) return Wrong(err, "the board in slot " + args.at(1) + " has no parameter " + paramName);
-    const GraphPicture picture = list.Graph(*id, board->position, param, period.start, period.end, args.at(5));
+    const GraphPicture picture = list.Graph(id, board.position, param, period.start, period.end, args.at(5));
     return picture.drawn ? kExitOk : kExitError;
 }
 
@@ -117,12 +129,10 @@ int RunExport(const std::filesystem::path& station, const std::vector<std::strin
     if (std::optional<int> status = ReadPeriod(args.at(1), args.at(2), args.at(3), period, prompter, err))
         return *status;
     NodeList list(station, prompter);
-    if (!list.CatalogueLoaded()) return kExitError;
-    const std::optional<int> id = list.FindUnitByName(unit);
-    if (!id) return Wrong(err, "no unit named " + unit);
-    const std::optional<NodeList::StoredBoard> board = list.FindStoredBoard(*id, period.slot);
-    if (!board) return Wrong(err, unit + " has no board in slot " + args.at(1));
-    const ExportOutcome outcome = list.Export(*id, board->position, period.start, period.end, args.at(4));
+    int id = 0;
+    NodeList::StoredBoard board{};
+    if (std::optional<int> status = FindBoard(list, unit, args.at(1), period.slot, id, board, err)) return *status;
+    const ExportOutcome outcome = list.Export(id, board.position, period.start, period.end, args.at(4));
     if (!outcome.fileProblem.empty()) err << "kestal-cli: " << outcome.fileProblem << "\n";
     return outcome.written ? kExitOk : kExitError;
 }
