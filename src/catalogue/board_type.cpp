@@ -176,6 +176,13 @@ const BoardType* FindBoardTypeByIndex(const Catalogue& catalogue, int32_t index)
     return nullptr;
 }
 
+std::optional<int> FindParamByName(const BoardType& type, const std::string& name) {
+    for (size_t i = 0; i < type.params.size(); ++i) {
+        if (type.params[i].name == name) return static_cast<int>(i);
+    }
+    return std::nullopt;
+}
+
 std::vector<int32_t> TypeIndexes(const Catalogue& catalogue) {
     std::vector<int32_t> indexes;
     indexes.reserve(catalogue.size());

@@ -67,6 +67,9 @@ std::optional<Catalogue> LoadCatalogue(const std::filesystem::path& dataFolder, 
 // The first type of the catalogue with this index, or null.
 const BoardType* FindBoardTypeByIndex(const Catalogue& catalogue, int32_t index);
 
+// The position of the type's parameter with this name, or nullopt.
+std::optional<int> FindParamByName(const BoardType& type, const std::string& name);
+
 // The indexes of the catalogue's types, in file order.
 std::vector<int32_t> TypeIndexes(const Catalogue& catalogue);
 

@@ -8,6 +8,11 @@
 
 namespace kestal {
 
+int Wrong(std::ostream& err, const std::string& problem) {
+    err << "kestal-cli: " << problem << "\n";
+    return kExitUsage;
+}
+
 namespace {
 
 void PrintRow(std::ostream& out, const std::vector<std::string>& fields) {

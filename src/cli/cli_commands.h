@@ -3,6 +3,7 @@
 // messages through the Prompter, and return the process's exit status.
 #include <filesystem>
 #include <ostream>
+#include <string>
 
 #include "platform/prompter.h"
 
@@ -13,6 +14,9 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitError = 1;      // the station could not do what was asked
 inline constexpr int kExitUsage = 2;      // wrong command line or unusable station folder
 inline constexpr int kExitOutOfLimits = 3;  // poll: some readings lie outside their limits
+
+// Tells what was wrong with the command line on `err` ("kestal-cli: " and `problem`); kExitUsage.
+int Wrong(std::ostream& err, const std::string& problem);
 
 // The tree as text: each group, its units (name, address, start time or "N/A"), each unit's boards
 // (slot, name reported by the unit), indented by two blanks a level, fields separated by tabs.

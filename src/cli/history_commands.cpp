@@ -50,10 +50,6 @@ std::optional<int64_t> ParseLocalTime(const std::string& text) {
     return static_cast<int64_t>(time);
 }
 
-int Wrong(std::ostream& err, const std::string& problem) {
-    err << "kestal-cli: " << problem << "\n";
-    return kExitUsage;
-}
 
 // What both commands share: the period, the unit and the board.
 struct BoardPeriod {
@@ -112,13 +108,9 @@ int RunGraph(const std::filesystem::path& station, const std::vector<std::string
     int id = 0;
     NodeList::StoredBoard board{};
     if (std::optional<int> status = FindBoard(list, unit, args.at(1), period.slot, id, board, err)) return *status;
-    const std::vector<board_type::BoardParam>& params = board.type->params;
-    int param = -1;
-    for (size_t k = 0; k < params.size() && param < 0; ++k) {
-        if (params[k].name == paramName) param = static_cast<int>(k);
-    }
-    if (param < 0) return Wrong(err, "the board in slot " + args.at(1) + " has no parameter " + paramName);
-    const GraphPicture picture = list.Graph(id, board.position, param, period.start, period.end, args.at(5));
+    const std::optional<int> param = board_type::FindParamByName(*board.type, paramName);
+    if (!param) return Wrong(err, "the board in slot " + args.at(1) + " has no parameter " + paramName);
+    const GraphPicture picture = list.Graph(id, board.position, *param, period.start, period.end, args.at(5));
     return picture.drawn ? kExitOk : kExitError;
 }
 

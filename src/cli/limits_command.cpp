@@ -28,17 +28,6 @@ std::string LimitNumber(double value) {
     return out.str();
 }
 
-int Wrong(std::ostream& err, const std::string& what) {
-    err << "kestal-cli: " << what << "\n";
-    return kExitUsage;
-}
-
-std::optional<int> ParamPosition(const board_type::BoardType& type, const std::string& name) {
-    for (size_t i = 0; i < type.params.size(); ++i) {
-        if (type.params[i].name == name) return static_cast<int>(i);
-    }
-    return std::nullopt;
-}
 
 // The numbers first: a wrong one is found without asking any unit.
 bool ReadNumbers(const std::string& lower, const std::string& upper, LimitTarget& target, std::ostream& err) {
@@ -80,7 +69,7 @@ int RunTypeLimit(const std::filesystem::path& station, const std::vector<std::st
     if (!list.CatalogueLoaded()) return kExitError;
     const board_type::BoardType* type = FindType(list.BoardTypes(), args[1]);
     if (!type) return Wrong(err, "unknown board type \"" + args[1] + "\"");
-    const std::optional<int> param = ParamPosition(*type, args[2]);
+    const std::optional<int> param = board_type::FindParamByName(*type, args[2]);
     if (!param) return Wrong(err, "board type \"" + type->name + "\" has no parameter \"" + args[2] + "\"");
     list.SetTypeLimit(type->index, *param, target.lower, target.upper);
     return Stored(list, prompter);
@@ -110,7 +99,7 @@ int RunBoardLimits(const std::filesystem::path& station, const std::vector<std::
     const board_type::BoardType& type = *boards[static_cast<size_t>(position)].type;
 
     if (setting) {
-        const std::optional<int> param = ParamPosition(type, args[2]);
+        const std::optional<int> param = board_type::FindParamByName(type, args[2]);
         if (!param) return Wrong(err, "the board in slot " + slotText + " has no parameter \"" + args[2] + "\"");
         list.SetBound(*id, position, *param, target.lower, target.upper);
         return Stored(list, prompter);
