@@ -2,19 +2,24 @@
 
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
-#include <net-snmp/library/large_fd_set.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/epoll.h>
+#include <sys/socket.h>
 #include <unistd.h>
-#include <sys/resource.h>
 
 #include <algorithm>
-#include <queue>
+#include <cerrno>
 #include <exception>
-#include <optional>
+#include <mutex>
+#include <queue>
+#include <random>
+#include <unordered_map>
 
 #include "snmp/fiber.h"
 #include "snmp/snmp_library.h"
+#include "snmp/snmp_message.h"
 #include "snmp/snmp_request.h"
 #include "snmp/unit_address.h"
 
@@ -24,103 +29,84 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Descriptors kept free for everything else the process opens (files, the log, databases).
-constexpr rlim_t kSpareDescriptors = 128;
+// Jobs that share one socket. Their answers queue in the socket's receive buffer between two turns
+// of the loop; this many fit in the kernel's default buffer with room to spare.
+constexpr size_t kSlotsPerSocket = 64;
+// Datagrams taken from one socket in one turn, so that one busy socket does not starve the others.
+constexpr int kReadsPerTurn = 256;
+// The largest datagram UDP carries: an answer is never cut short by the buffer.
+constexpr size_t kDatagramCapacity = 65536;
+// The largest request id the engine gives out; ids are positive 32-bit integers on the wire.
+constexpr long kLastRequestId = 0x7FFFFFFF;
 
-// A job's one request under way: its own session, the tries left, and what came back. The engine
-// makes the tries itself (the session has no retries of its own), each waiting `timeout`, as many as
-// the blocking exchange makes; every try carries the same request id, so a late answer to an earlier
-// try still counts.
+struct PduDeleter {
+    void operator()(snmp_pdu* pdu) const { snmp_free_pdu(pdu); }
+};
+using PduPtr = std::unique_ptr<snmp_pdu, PduDeleter>;
+
+// A job's one request under way: the encoded message, sent again unchanged for every try (so a late
+// answer to an earlier try still counts, as with the library's own retries), and what came back.
 struct Exchange {
-    void* session = nullptr;
-    int socket = -1;
-    snmp_pdu* request = nullptr;  // kept for the next try
+    long requestId = 0;
+    sockaddr_in peer{};
+    std::string message;
     int triesLeft = 0;
-    Clock::time_point nextCheck;  // when the current try's timeout is due
     std::chrono::microseconds timeout{0};
     bool done = false;
     int status = kSnmpStatusSuccess;
-    snmp_pdu* response = nullptr;
+    PduPtr response;
 };
 
-// The library's answer to a request sent with snmp_sess_async_send, taken as the blocking exchange
-// takes it.
-int OnAnswer(int operation, netsnmp_session*, int, netsnmp_pdu* pdu, void* magic) {
-    auto* exchange = static_cast<Exchange*>(magic);
-    if (operation == NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE && pdu && pdu->command != SNMP_MSG_REPORT) {
-        exchange->response = snmp_clone_pdu(pdu);
-        exchange->status = exchange->response ? kSnmpStatusSuccess : kSnmpStatusError;
-    } else if (operation == NETSNMP_CALLBACK_OP_TIMED_OUT) {
-        exchange->status = kSnmpStatusTimeout;
-    } else {
-        exchange->status = kSnmpStatusError;
+// Fibers whose jobs have ended, kept for the next run: a stack's pages are taken once, not at every
+// run (a poll makes several), and the pool never holds more than the largest run had under way.
+class FiberPool {
+public:
+    std::unique_ptr<Fiber> Take(std::function<void()> body) {
+        std::unique_lock lock(mutex_);
+        if (idle_.empty()) {
+            lock.unlock();
+            return std::make_unique<Fiber>(std::move(body));
+        }
+        std::unique_ptr<Fiber> fiber = std::move(idle_.back());
+        idle_.pop_back();
+        lock.unlock();
+        fiber->Restart(std::move(body));
+        return fiber;
     }
-    exchange->done = true;
-    return 1;
-}
-
-// Sends the next try of the exchange's request; false when it could not be sent.
-bool SendTry(Exchange& exchange) {
-    snmp_pdu* copy = snmp_clone_pdu(exchange.request);
-    if (!copy) return false;
-    const int requestId = snmp_sess_async_send(exchange.session, copy, OnAnswer, &exchange);
-    if (requestId == 0) {
-        snmp_free_pdu(copy);
-        return false;
+    // Only fibers that have ended come back.
+    void Give(std::unique_ptr<Fiber> fiber) {
+        std::lock_guard lock(mutex_);
+        idle_.push_back(std::move(fiber));
     }
-    exchange.request->reqid = requestId;
-    exchange.nextCheck = Clock::now() + exchange.timeout;
-    return true;
+
+private:
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Fiber>> idle_;
+};
+
+FiberPool& Fibers() {
+    static FiberPool* pool = new FiberPool;  // lives as long as the process: jobs of any thread use it
+    return *pool;
 }
 
-// When the session's next try or final timeout falls due, as the library keeps it.
-Clock::time_point NextExpiry(void* session, std::chrono::microseconds fallback) {
-    netsnmp_large_fd_set fds;
-    netsnmp_large_fd_set_init(&fds, FD_SETSIZE);
-    int count = 0;
-    int block = 1;
-    timeval wait{0, 0};
-    snmp_sess_select_info2(session, &count, &fds, &wait, &block);
-    netsnmp_large_fd_set_cleanup(&fds);
-    const auto now = Clock::now();
-    if (block) return now + fallback;
-    return now + std::chrono::seconds(wait.tv_sec) + std::chrono::microseconds(wait.tv_usec);
+bool SamePeer(const sockaddr_in& a, const sockaddr_in& b) {
+    return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
 }
 
-// Lets the library read what arrived on the session's socket; the answer reaches OnAnswer.
-void ReadSession(void* session, int socket) {
-    netsnmp_large_fd_set fds;
-    netsnmp_large_fd_set_init(&fds, socket + 1);
-    NETSNMP_LARGE_FD_SET(socket, &fds);
-    snmp_sess_read2(session, &fds);
-    netsnmp_large_fd_set_cleanup(&fds);
-}
-
-// The bound, lowered to what the descriptor limit allows after raising the soft limit as far as needed.
-int AffordableBound(int wanted) {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return wanted;
-    const rlim_t need = static_cast<rlim_t>(wanted) + kSpareDescriptors;
-    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < need) {
-        rlimit raised = limit;
-        raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? need : std::min(need, limit.rlim_max);
-        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
-    }
-    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= need) return wanted;
-    return static_cast<int>(std::max<rlim_t>(1, limit.rlim_cur > kSpareDescriptors
-                                                     ? limit.rlim_cur - kSpareDescriptors
-                                                     : 1));
-}
-
-// One run of the engine: the fibers under way and the loop that serves their requests. The sockets
-// of the waiting requests are watched with one epoll descriptor, their timeouts kept in a heap, so
-// each turn of the loop costs what arrived and what fell due, not the number of units waiting.
+// One run of the engine: the fibers under way and the loop that serves their requests. The jobs'
+// requests go out on a few shared UDP sockets (one per kSlotsPerSocket jobs), watched with one epoll
+// descriptor; an answer finds its job by request id and must come from the address and port the
+// request went to. The tries' timeouts are kept in a heap, so each turn of the loop costs what arrived
+// and what fell due, not the number of units waiting.
 class EngineRun {
 public:
     EngineRun(size_t count, size_t bound, const std::function<void(size_t)>& job)
         : count_(count), job_(job), slots_(std::min(count, bound)) {}
     ~EngineRun() {
-        for (Slot& slot : slots_) slot.CloseSession();
+        // A fiber is given back only when it ended: a suspended one still has objects on its stack.
+        for (Slot& slot : slots_)
+            if (slot.fiber && slot.fiber->Ended()) Fibers().Give(std::move(slot.fiber));
+        for (const int socket : sockets_) ::close(socket);
         if (epoll_ >= 0) ::close(epoll_);
     }
     EngineRun(const EngineRun&) = delete;
@@ -132,28 +118,12 @@ public:
                                      std::chrono::microseconds timeout, int retries);
 
 private:
-    // A job's place. Its session stays open from one request of the job to the next while they go to
-    // the same unit with the same community and timeout (one socket per job), and closes when the job
-    // ends.
     struct Slot {
         std::unique_ptr<Fiber> fiber;
         Exchange exchange;
         bool waiting = false;
         uint64_t generation = 0;  // counts the tries sent: tells a current deadline from a stale one
-        void* session = nullptr;
-        int socket = -1;
-        std::string peer;  // address, community and timeout the session was opened with
-
-        void CloseSession() {
-            if (session) snmp_sess_close(session);  // closing the socket also ends its watch
-            session = nullptr;
-            socket = -1;
-            peer.clear();
-        }
     };
-    // The slot's session for this peer: the open one when it fits, else a new one watched by epoll_.
-    bool OpenSession(Slot& slot, const std::string& address, const std::string& community,
-                     std::chrono::microseconds timeout);
     struct Deadline {
         Clock::time_point due;
         size_t slot;
@@ -161,19 +131,27 @@ private:
         bool operator>(const Deadline& other) const { return due > other.due; }
     };
 
+    // Opens the shared sockets and their watch; false when the system refuses.
+    bool OpenSockets();
     // Starts the next job in the slot, and goes on starting jobs there while they end without asking.
     void Fill(Slot& slot);
     // Resumes the slot's fiber; when it ends, the slot takes the next job.
     void Continue(Slot& slot);
     // Runs the slot's fiber until it asks or ends; true when it ended (its failure is kept).
     bool Resume(Slot& slot);
-    // Sends the next try of the slot's request and keeps its deadline.
+    // Sends a try of the slot's request and keeps its deadline; false when it could not be sent.
     bool Send(Slot& slot);
+    // Ends the slot's request with this status (and the answer, if any).
+    void Finish(Slot& slot, int status, PduPtr response);
     // Waits for answers or the next deadline, takes them in, and resumes every job whose request ended.
     void Serve();
+    // Takes in what arrived on the socket; slots whose request ended go to `ended`.
+    void Receive(int socket, std::vector<Slot*>& ended);
     // The deadline of the slot's current try has passed: a new try, or the request's end.
     void TimeOut(Slot& slot);
     size_t IndexOf(const Slot& slot) const { return static_cast<size_t>(&slot - slots_.data()); }
+    int SocketOf(const Slot& slot) const { return sockets_[IndexOf(slot) / kSlotsPerSocket]; }
+    long NextRequestId();
 
     size_t count_;
     const std::function<void(size_t)>& job_;
@@ -183,16 +161,50 @@ private:
     Slot* running_ = nullptr;
     std::exception_ptr failure_;
     int epoll_ = -1;
+    std::vector<int> sockets_;
+    std::unordered_map<long, size_t> pending_;  // request id -> slot waiting for its answer
+    long lastRequestId_ = 0;
+    std::vector<unsigned char> datagram_;
     std::priority_queue<Deadline, std::vector<Deadline>, std::greater<>> deadlines_;
 };
 
 thread_local EngineRun* currentRun = nullptr;
 
 void EngineRun::Go() {
-    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+    if (!OpenSockets()) {
+        for (const int socket : sockets_) ::close(socket);
+        sockets_.clear();  // every request fails at once, as a session that cannot open
+    }
+    // Ids start at a random point, so that a late answer to an earlier run cannot pass for a new one.
+    std::random_device seed;
+    lastRequestId_ = std::uniform_int_distribution<long>(1, kLastRequestId / 2)(seed);
+    datagram_.resize(kDatagramCapacity);
     for (Slot& slot : slots_) Fill(slot);
     while (waiting_ > 0) Serve();
     if (failure_) std::rethrow_exception(failure_);
+}
+
+bool EngineRun::OpenSockets() {
+    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+    if (epoll_ < 0) return false;
+    const size_t wanted = (slots_.size() + kSlotsPerSocket - 1) / kSlotsPerSocket;
+    for (size_t i = 0; i < wanted; ++i) {
+        const int socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (socket < 0) return false;
+        sockets_.push_back(socket);
+        epoll_event watch{};
+        watch.events = EPOLLIN;
+        watch.data.fd = socket;
+        if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, socket, &watch) != 0) return false;
+    }
+    return true;
+}
+
+long EngineRun::NextRequestId() {
+    do {
+        lastRequestId_ = lastRequestId_ >= kLastRequestId ? 1 : lastRequestId_ + 1;
+    } while (pending_.count(lastRequestId_));
+    return lastRequestId_;
 }
 
 void EngineRun::Fill(Slot& slot) {
@@ -202,7 +214,7 @@ void EngineRun::Fill(Slot& slot) {
         if (slot.fiber) {
             slot.fiber->Restart(body);
         } else {
-            slot.fiber = std::make_unique<Fiber>(body);
+            slot.fiber = Fibers().Take(body);
         }
         if (!Resume(slot)) return;  // it waits for an answer
     }
@@ -218,29 +230,57 @@ bool EngineRun::Resume(Slot& slot) {
     running_ = nullptr;
     if (!slot.fiber->Ended()) return false;
     if (slot.fiber->Failure() && !failure_) failure_ = slot.fiber->Failure();
-    slot.CloseSession();
     return true;
 }
 
 bool EngineRun::Send(Slot& slot) {
-    if (!SendTry(slot.exchange)) return false;
-    deadlines_.push(Deadline{slot.exchange.nextCheck, IndexOf(slot), ++slot.generation});
+    const Exchange& exchange = slot.exchange;
+    const ssize_t sent = ::sendto(SocketOf(slot), exchange.message.data(), exchange.message.size(), 0,
+                                  reinterpret_cast<const sockaddr*>(&exchange.peer), sizeof exchange.peer);
+    // A full buffer loses the datagram as the network might: the try's timeout sends it again.
+    if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != ENOBUFS) return false;
+    deadlines_.push(Deadline{Clock::now() + exchange.timeout, IndexOf(slot), ++slot.generation});
     return true;
+}
+
+void EngineRun::Finish(Slot& slot, int status, PduPtr response) {
+    pending_.erase(slot.exchange.requestId);
+    slot.exchange.done = true;
+    slot.exchange.status = status;
+    slot.exchange.response = std::move(response);
 }
 
 void EngineRun::TimeOut(Slot& slot) {
     Exchange& exchange = slot.exchange;
-    snmp_sess_timeout(exchange.session);  // the library gives up on this try
-    if (!exchange.done) {
-        exchange.nextCheck = NextExpiry(exchange.session, exchange.timeout);
-        deadlines_.push(Deadline{exchange.nextCheck, IndexOf(slot), slot.generation});
-    } else if (exchange.status == kSnmpStatusTimeout && exchange.triesLeft > 0) {
-        --exchange.triesLeft;
-        exchange.done = false;
-        if (!Send(slot)) {
-            exchange.done = true;
-            exchange.status = kSnmpStatusError;
+    if (exchange.triesLeft == 0) {
+        Finish(slot, kSnmpStatusTimeout, nullptr);
+        return;
+    }
+    --exchange.triesLeft;
+    if (!Send(slot)) Finish(slot, kSnmpStatusError, nullptr);
+}
+
+void EngineRun::Receive(int socket, std::vector<Slot*>& ended) {
+    for (int i = 0; i < kReadsPerTurn; ++i) {
+        sockaddr_in from{};
+        socklen_t fromLength = sizeof from;
+        const ssize_t got = ::recvfrom(socket, datagram_.data(), datagram_.size(), 0,
+                                       reinterpret_cast<sockaddr*>(&from), &fromLength);
+        if (got < 0) return;  // drained (or an error report of an earlier datagram: nothing to take)
+        PduPtr pdu(DecodeMessage(datagram_.data(), static_cast<size_t>(got)));
+        if (!pdu) continue;
+        const auto waiting = pending_.find(pdu->reqid);
+        if (waiting == pending_.end()) continue;  // late, or not ours
+        Slot& slot = slots_[waiting->second];
+        if (!SamePeer(from, slot.exchange.peer)) continue;  // another sender using the id
+        if (pdu->command == SNMP_MSG_RESPONSE) {
+            Finish(slot, kSnmpStatusSuccess, std::move(pdu));
+        } else if (pdu->command == SNMP_MSG_REPORT) {
+            Finish(slot, kSnmpStatusError, nullptr);
+        } else {
+            continue;  // not an answer at all
         }
+        ended.push_back(&slot);
     }
 }
 
@@ -257,14 +297,9 @@ void EngineRun::Serve() {
         waitMs = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, 60000));
     }
     std::vector<Slot*> ended;
-    epoll_event events[256];
+    epoll_event events[64];
     const int ready = ::epoll_wait(epoll_, events, std::size(events), waitMs);
-    for (int i = 0; i < ready; ++i) {
-        Slot& slot = slots_[events[i].data.u64];
-        if (!slot.waiting || slot.exchange.done) continue;
-        ReadSession(slot.exchange.session, slot.exchange.socket);
-        if (slot.exchange.done) ended.push_back(&slot);
-    }
+    for (int i = 0; i < ready; ++i) Receive(events[i].data.fd, ended);
     const auto now = Clock::now();
     while (!deadlines_.empty() && deadlines_.top().due <= now) {
         const Deadline due = deadlines_.top();
@@ -281,37 +316,6 @@ void EngineRun::Serve() {
     }
 }
 
-bool EngineRun::OpenSession(Slot& slot, const std::string& address, const std::string& community,
-                            std::chrono::microseconds timeout) {
-    std::string peer = address + '\n' + community + '\n' + std::to_string(timeout.count());
-    if (slot.session && slot.peer == peer) return true;
-    slot.CloseSession();
-
-    netsnmp_session settings;
-    snmp_sess_init(&settings);
-    std::string name = "udp:" + address;
-    settings.peername = name.data();
-    settings.version = SNMP_VERSION_2c;
-    std::string secret = community;
-    settings.community = reinterpret_cast<u_char*>(secret.data());
-    settings.community_len = secret.size();
-    settings.timeout = static_cast<long>(timeout.count());
-    settings.retries = 0;  // the engine makes the tries
-    void* session = snmp_sess_open(&settings);  // copies the peer name and the community
-    netsnmp_transport* transport = session ? snmp_sess_transport(session) : nullptr;
-    epoll_event watch{};
-    watch.events = EPOLLIN;
-    watch.data.u64 = IndexOf(slot);
-    if (!transport || ::epoll_ctl(epoll_, EPOLL_CTL_ADD, transport->sock, &watch) != 0) {
-        if (session) snmp_sess_close(session);
-        return false;
-    }
-    slot.session = session;
-    slot.socket = transport->sock;
-    slot.peer = std::move(peer);
-    return true;
-}
-
 std::unique_ptr<SnmpRequest> EngineRun::Ask(const std::vector<std::string>& oids, int pduType,
                                             const std::string& address, const std::string& community,
                                             std::chrono::microseconds timeout, int retries) {
@@ -324,48 +328,43 @@ std::unique_ptr<SnmpRequest> EngineRun::Ask(const std::vector<std::string>& oids
             return std::make_unique<SnmpRequest>(oids, pduType, address, nullptr);  // logs the OID
         names.emplace_back(parsed, parsed + length);
     }
-    if (!ParseUnitAddress(address) || epoll_ < 0)
-        return std::make_unique<SnmpRequest>(oids, pduType, address, nullptr, kSnmpStatusError);
-    netsnmp_pdu* pdu = snmp_pdu_create(pduType);
-    if (!pdu) return std::make_unique<SnmpRequest>(oids, pduType, address, nullptr, kSnmpStatusError);
-    for (const std::vector<oid>& name : names) snmp_add_null_var(pdu, name.data(), name.size());
+    const auto failed = [&] { return std::make_unique<SnmpRequest>(oids, pduType, address, nullptr, kSnmpStatusError); };
+    const std::optional<UnitEndpoint> endpoint = ParseUnitAddress(address);
+    if (!endpoint || sockets_.empty()) return failed();
 
     Slot& slot = *running_;
-    if (!OpenSession(slot, address, community, timeout)) {
-        snmp_free_pdu(pdu);
-        return std::make_unique<SnmpRequest>(oids, pduType, address, nullptr, kSnmpStatusError);
-    }
     slot.exchange = Exchange{};
-    slot.exchange.session = slot.session;
-    slot.exchange.socket = slot.socket;
-    slot.exchange.request = pdu;
-    slot.exchange.triesLeft = std::max(retries, 0);
-    slot.exchange.timeout = timeout;
-    if (!Send(slot)) {
-        snmp_free_pdu(pdu);
-        slot.exchange = Exchange{};
-        slot.CloseSession();
-        return std::make_unique<SnmpRequest>(oids, pduType, address, nullptr, kSnmpStatusError);
+    Exchange& exchange = slot.exchange;
+    exchange.peer.sin_family = AF_INET;
+    exchange.peer.sin_port = htons(endpoint->port);
+    ::inet_pton(AF_INET, endpoint->host.c_str(), &exchange.peer.sin_addr);
+    exchange.requestId = NextRequestId();
+    {
+        PduPtr pdu(snmp_pdu_create(pduType));
+        if (!pdu) return failed();
+        for (const std::vector<oid>& name : names) snmp_add_null_var(pdu.get(), name.data(), name.size());
+        pdu->reqid = exchange.requestId;
+        exchange.message = EncodeRequest(*pdu, community);
     }
+    if (exchange.message.empty()) return failed();
+    exchange.triesLeft = std::max(retries, 0);
+    exchange.timeout = timeout;
+    if (!Send(slot)) return failed();
+    pending_.emplace(exchange.requestId, IndexOf(slot));
     slot.waiting = true;
     ++waiting_;
     slot.fiber->Suspend();  // back here once the answer or the last timeout is in
 
-    snmp_free_pdu(slot.exchange.request);
-    const int status = slot.exchange.status;
-    snmp_pdu* response = slot.exchange.response;
+    const int status = exchange.status;
+    snmp_pdu* response = status == kSnmpStatusSuccess ? exchange.response.release() : nullptr;
     slot.exchange = Exchange{};
-    if (status != kSnmpStatusSuccess && response) {
-        snmp_free_pdu(response);
-        response = nullptr;
-    }
     return std::make_unique<SnmpRequest>(oids, pduType, address, response,
                                          status == kSnmpStatusSuccess ? kSnmpStatusError : status);
 }
 
 }  // namespace
 
-SnmpEngine::SnmpEngine(int bound) : bound_(AffordableBound(std::max(bound, 1))) {}
+SnmpEngine::SnmpEngine(int bound) : bound_(std::max(bound, 1)) {}
 
 void SnmpEngine::Run(size_t count, const std::function<void(size_t)>& job) {
     StartSnmpLibrary();

@@ -1,14 +1,15 @@
 #pragma once
 // Asks many units at once on one thread without waiting on any of them. Each job (one unit's sequence
-// of questions) runs as a fiber; a request made inside a job with AskUnit goes out on a socket of its
-// own and the job is set aside until the answer, or the last try's timeout, is in; meanwhile the other
-// jobs go on. One epoll loop serves every socket (nothing depends on FD_SETSIZE), with the
-// timeouts of the tries in a heap.
+// of questions) runs as a fiber; a request made inside a job with AskUnit goes out on one of a few
+// sockets the jobs share, and the job is set aside until the answer, or the last try's timeout, is in;
+// meanwhile the other jobs go on. One epoll loop serves the sockets (nothing depends on FD_SETSIZE),
+// with the timeouts of the tries in a heap.
 //
-// The bound caps the jobs under way at once, and with it the descriptors in use (one per job waiting
-// for an answer), whatever the number of jobs. A job asks exactly what it would ask on its own, in the
-// same order, and gets the same answers, so results do not depend on the bound; jobs put their results
-// at their own place.
+// The bound caps the jobs under way at once, and with it the memory and the sockets in use (one per
+// 64 jobs), whatever the number of jobs. A job asks exactly what it would ask on its own, in the same
+// order, and gets the same answers, so results do not depend on the bound; jobs put their results at
+// their own place. An answer counts only when it carries the request's id and comes from the address
+// and port the request went to.
 //
 // Outside a job, AskUnit is the plain blocking SnmpRequest.
 #include <chrono>
@@ -24,8 +25,7 @@ class SnmpRequest;
 
 class SnmpEngine {
 public:
-    // At most `bound` jobs under way at once (at least 1); lowered when the process may not open that
-    // many descriptors.
+    // At most `bound` jobs under way at once (at least 1).
     explicit SnmpEngine(int bound);
 
     // Runs job(i) for every i in [0, count) and returns when all have ended. Jobs start in ascending i.

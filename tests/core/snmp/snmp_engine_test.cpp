@@ -1,7 +1,15 @@
 // The engine that asks many units at once, against the one-after-another order on the same network.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <dirent.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <net-snmp/net-snmp-config.h>
+#include <net-snmp/net-snmp-includes.h>
 
 #include <algorithm>
 #include <atomic>
@@ -9,9 +17,11 @@
 #include <ctime>
 #include <map>
 #include <stdexcept>
+#include <thread>
 
 #include "catalogue/board_type.h"
 #include "snmp/snmp_engine.h"
+#include "snmp/snmp_message.h"
 #include "snmp/snmp_request.h"
 #include "snmp/unit_table.h"
 #include "support/log_capture.h"
@@ -180,6 +190,69 @@ TEST(SnmpEngine, DescriptorsStayWithinTheBound) {
     });
     EXPECT_EQ(timedOut, 40);
     EXPECT_LE(most - before, 8);
+}
+
+// A UDP socket on a loopback address and a free port.
+struct LoopbackSocket {
+    explicit LoopbackSocket(const char* address) {
+        fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        ::inet_pton(AF_INET, address, &addr.sin_addr);
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return;
+        socklen_t length = sizeof addr;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
+        port = ntohs(addr.sin_port);
+    }
+    ~LoopbackSocket() {
+        if (fd >= 0) ::close(fd);
+    }
+    int fd = -1;
+    int port = 0;
+};
+
+// The answer to `request` with one INTEGER binding, under the request id given.
+std::string Answer(const snmp_pdu& request, long requestId, long value) {
+    snmp_pdu* answer = snmp_pdu_create(SNMP_MSG_RESPONSE);
+    answer->reqid = requestId;
+    snmp_pdu_add_variable(answer, request.variables->name, request.variables->name_length, ASN_INTEGER,
+                          &value, sizeof value);
+    const std::string bytes = EncodeRequest(*answer, "public");
+    snmp_free_pdu(answer);
+    return bytes;
+}
+
+// The engine's sockets take datagrams from anyone: an answer counts only from the address and port the
+// request went to, and only under the request's id.
+TEST(SnmpEngine, AnAnswerCountsOnlyFromTheUnitAskedUnderItsRequestId) {
+    LoopbackSocket unit("127.0.0.1");
+    LoopbackSocket impostor("127.0.0.2");
+    ASSERT_NE(unit.port, 0);
+    ASSERT_NE(impostor.port, 0);
+    std::thread agent([&] {
+        pollfd wait{unit.fd, POLLIN, 0};
+        if (::poll(&wait, 1, 2000) != 1) return;
+        unsigned char buffer[2048];
+        sockaddr_in from{};
+        socklen_t fromLength = sizeof from;
+        const ssize_t got = ::recvfrom(unit.fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+        snmp_pdu* request = got > 0 ? DecodeMessage(buffer, static_cast<size_t>(got)) : nullptr;
+        if (!request) return;
+        const auto send = [&](const LoopbackSocket& socket, const std::string& bytes) {
+            ::sendto(socket.fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&from), fromLength);
+        };
+        send(impostor, Answer(*request, request->reqid, 666));   // right id, wrong sender
+        send(unit, Answer(*request, request->reqid + 1, 777));   // right sender, wrong id
+        send(unit, Answer(*request, request->reqid, 42));
+        snmp_free_pdu(request);
+    });
+    std::vector<int32_t> values;
+    SnmpEngine(4).Run(1, [&](size_t) {
+        values = AskUnit({".1.3.6.1.4.1.32109.7.4.3.5.0"}, kSnmpGet, "127.0.0.1:" + std::to_string(unit.port),
+                         "public", 1000ms, 0)->IntValues();
+    });
+    agent.join();
+    EXPECT_EQ(values, std::vector<int32_t>{42});
 }
 
 TEST(SnmpEngine, AFailingJobIsReportedAfterTheOthersEnded) {
