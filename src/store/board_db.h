@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "catalogue/board_type.h"
+#include "store/file_keeping.h"
 
 namespace kestal {
 
@@ -22,6 +23,8 @@ struct BoardDb {
     // `path` as RRDtool's graph and export definitions need it: they split on ':', so every ':' of the
     // path is preceded by a backslash.
     std::string graphPath;
+    // The board's limit file "<unit folder>/<slot>.txt" as last saved.
+    KeptFile limitFile;
 };
 
 // `path` with every ':' preceded by a backslash.

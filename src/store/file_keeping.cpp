@@ -1,5 +1,9 @@
 #include "store/file_keeping.h"
 
+#include <sys/stat.h>
+
+#include <functional>
+
 #include "platform/atomic_file.h"
 #include "platform/text_file.h"
 
@@ -17,6 +21,27 @@ bool HoldsExactly(const std::filesystem::path& path, const std::string& content)
 bool RewriteFile(const std::filesystem::path& path, const std::string& content) {
     if (HoldsExactly(path, content)) return true;
     return WriteFileAtomically(path, content);
+}
+
+std::optional<KeptFile::Stamp> KeptFile::StampOf(const std::filesystem::path& path, const std::string& content) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return Stamp{info.st_ino, info.st_size,
+                 static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+                 std::hash<std::string>{}(content)};
+}
+
+bool KeptFile::Rewrite(const std::filesystem::path& path, const std::string& content) {
+    if (stamp_) {
+        const std::optional<Stamp> now = StampOf(path, content);
+        if (now && now->inode == stamp_->inode && now->size == stamp_->size &&
+            now->modifiedNs == stamp_->modifiedNs && now->contentHash == stamp_->contentHash)
+            return true;
+    }
+    stamp_.reset();
+    if (!RewriteFile(path, content)) return false;
+    stamp_ = StampOf(path, content);
+    return true;
 }
 
 void ReportDamagedFile(const std::filesystem::path& path, int line, DiagLogger& log,

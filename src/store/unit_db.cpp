@@ -142,8 +142,8 @@ void UnitDb::WriteFailed(const fs::path& path, const std::string& why) {
     failures_.Add(path.string() + (why.empty() ? std::string() : ": " + why));
 }
 
-void UnitDb::Rewrite(const fs::path& path, const std::string& content) {
-    if (RewriteFile(path, content)) return;
+void UnitDb::Rewrite(KeptFile& file, const fs::path& path, const std::string& content) {
+    if (file.Rewrite(path, content)) return;
     DIAG_LOG(log, warning) << "Cannot write " << path.string();
     WriteFailed(path, "cannot write the file");
 }
@@ -272,7 +272,7 @@ void UnitDb::SaveBoards() {
     std::vector<board_placement::RecordedBoard> boards;
     for (const BoardDb& board : boardDbs) boards.emplace_back(board.slot, board.type->index);
     const fs::path path = folder / board_placement::kRecordFileName;
-    Rewrite(path, board_placement::FormatRecord(boards));
+    Rewrite(boardsRecord_, path, board_placement::FormatRecord(boards));
 }
 
 std::vector<board_placement::RecordedBoard> UnitDb::ReadBoardsRecord() {
@@ -333,9 +333,8 @@ void UnitDb::LoadLimits() {
 void UnitDb::SaveLimits() {
     for (size_t i = 0; i < limits.size() && i < boardDbs.size(); ++i) {
         if (!OwnsLimitFile(i)) continue;
-        const BoardDb& board = boardDbs[i];
-        const fs::path path = LimitFilePath(board);
-        Rewrite(path, FormatLimitFile(board.type->index, limits[i]));
+        BoardDb& board = boardDbs[i];
+        Rewrite(board.limitFile, LimitFilePath(board), FormatLimitFile(board.type->index, limits[i]));
     }
 }
 

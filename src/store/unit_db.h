@@ -113,8 +113,8 @@ private:
     // Logs RRDtool's error text, if any, clears it and returns it.
     std::string TakeRrdError();
     void WriteFailed(const std::filesystem::path& path, const std::string& why);
-    // RewriteFile, with a failure logged and counted.
-    void Rewrite(const std::filesystem::path& path, const std::string& content);
+    // KeptFile::Rewrite, with a failure logged and counted.
+    void Rewrite(KeptFile& file, const std::filesystem::path& path, const std::string& content);
     // Logs RRDtool's error text of a graph or an export and tells the operator.
     void ReportRrdError(const std::string& error);
     std::filesystem::path LimitFilePath(const BoardDb& board) const;
@@ -124,6 +124,7 @@ private:
     const board_type::Catalogue* catalogue_;
     Prompter* prompter_;
     WriteFailures failures_;
+    KeptFile boardsRecord_;  // "boards.txt" of the unit folder as last saved
 };
 
 }  // namespace kestal
