@@ -1,9 +1,12 @@
 #include "ui/log_grid.h"
 
+#include <wx/dcclient.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
 #include <algorithm>
+#include <chrono>
+#include <utility>
 
 #include "ui/wx_text.h"
 
@@ -15,15 +18,53 @@ constexpr int kMaxHeight = 200;
 constexpr int kUnitColumn = 0;
 constexpr int kParameterColumn = 2;
 constexpr int kMinWrappedWidth = 80;
+// The room the grid leaves beside a fitted text, as its own fitting does.
+constexpr int kColumnMargin = 10;
+// How long one slice of fitting may keep the event loop waiting.
+constexpr std::chrono::milliseconds kSlice(15);
+
+const std::string& Text(const LogRecord& record, int column) {
+    const std::string* texts[] = {&record.unit,  &record.place, &record.parameter, &record.value,
+                                  &record.lower, &record.upper, &record.time};
+    return *texts[column];
+}
 
 }  // namespace
+
+// The grid's rows, read where they are: the records of the last poll, or the one row "OK!".
+class LogTable : public wxGridTableBase {
+public:
+    int GetNumberRows() override { return records_.empty() ? 1 : static_cast<int>(records_.size()); }
+    int GetNumberCols() override { return static_cast<int>(kLogColumns.size()); }
+    wxString GetValue(int row, int column) override {
+        if (records_.empty()) return row == 0 && column == 0 ? ToWx(kAllReadingsOk) : wxString();
+        return ToWx(Text(records_[row], column));
+    }
+    void SetValue(int, int, const wxString&) override {}  // nothing in the grid is edited
+    wxString GetColLabelValue(int column) override { return ToWx(kLogColumns[column]); }
+
+    const std::vector<LogRecord>& Records() const { return records_; }
+
+    // The rows of the last poll go and those of `records` come, as the grid is told.
+    void Replace(std::vector<LogRecord> records) {
+        const int before = GetNumberRows();
+        records_ = std::move(records);
+        wxGridTableMessage deleted(this, wxGRIDTABLE_NOTIFY_ROWS_DELETED, 0, before);
+        GetView()->ProcessTableMessage(deleted);
+        wxGridTableMessage appended(this, wxGRIDTABLE_NOTIFY_ROWS_APPENDED, GetNumberRows());
+        GetView()->ProcessTableMessage(appended);
+    }
+
+private:
+    std::vector<LogRecord> records_;
+};
 
 LogGrid::LogGrid(wxWindow* parent)
     : wxGrid(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS, "grid") {
     SetRowLabelSize(0);
-    CreateGrid(1, columns, wxGridSelectCells);
+    table_ = new LogTable;
+    SetTable(table_, true, wxGridSelectCells);
     SetMaxSize(wxSize(-1, kMaxHeight));
-    for (int column = 0; column < columns; ++column) SetColLabelValue(column, ToWx(kLogColumns[column]));
     // Long names and captions wrap within their column rather than being cut off.
     for (int column : {kUnitColumn, kParameterColumn}) {
         auto* wrapping = new wxGridCellAttr;
@@ -38,17 +79,51 @@ LogGrid::LogGrid(wxWindow* parent)
         event.Skip();
         CallAfter([this] { FitColumns(); });
     });
+    Bind(wxEVT_IDLE, &LogGrid::OnIdle, this);
 }
 
 LogGrid::~LogGrid() = default;
 
-void LogGrid::ShowPoll(const std::vector<LogRecord>& records) {
-    DeleteRows(0, usedRows, true);
-    if (!records.empty()) AppendRows(static_cast<int>(records.size()), true);
-    SetRecords(records);
-    // Fit first: working out the best size sets the columns to their natural widths.
-    Fit();
-    FitColumns();
+int LogGrid::UsedRows() const { return table_->GetNumberRows(); }
+
+bool LogGrid::OkShown() const { return table_->Records().empty(); }
+
+void LogGrid::ShowPoll(std::vector<LogRecord> records) {
+    // The "OK!" row's span and alignment belong to that row only.
+    if (OkShown() && !records.empty())
+        for (int column = 0; column < kColumns; ++column) SetAttr(0, column, nullptr);
+    table_->Replace(std::move(records));
+    if (OkShown()) ShowOk();
+    // The grid takes the size its new rows ask for, and the columns are fitted within it. The grid's
+    // own Fit would measure every text at once; the window's adds up the sizes (DoGetBestSize).
+    wxWindow::Fit();
+    StartFitting();
+}
+
+wxSize LogGrid::DoGetBestSize() const {
+    const bool measured = !OkShown() && step_ != Step::Widths;
+    int width = GetRowLabelSize(), height = GetColLabelSize();
+    for (int column = 0; column < kColumns; ++column) width += measured ? natural_[column] : GetColSize(column);
+    for (int row = 0; row < GetNumberRows(); ++row) height += GetRowSize(row);
+    return wxSize(width, height) + GetWindowBorderSize();
+}
+
+void LogGrid::ShowOk() {
+    SetCellSize(0, 0, 1, kColumns);
+    SetCellAlignment(0, 0, wxALIGN_CENTRE, wxALIGN_CENTRE);
+}
+
+void LogGrid::StartFitting() {
+    for (auto& texts : measured_) texts.clear();
+    nextRow_ = 0;
+    if (OkShown()) {
+        step_ = Step::Done;
+        FitColumns();
+        return;
+    }
+    step_ = Step::Widths;
+    natural_.fill(0);
+    FitSlice();
 }
 
 void LogGrid::FitColumns() {
@@ -56,54 +131,111 @@ void LogGrid::FitColumns() {
     // name and the parameter's caption) then take what is left of the grid's width or give up, in
     // proportion to their widths, what is missing, and wrap their texts, so that all seven columns
     // stay readable in the window's width.
-    AutoSizeColumns(false);
+    if (OkShown()) {
+        AutoSizeColumns(false);
+        for (int column = 0; column < kColumns; ++column) natural_[column] = GetColSize(column);
+        if (ApplyColumnWidths()) AutoSizeRows(false);
+        return;
+    }
+    // While the texts are being measured, the end of the measuring puts the widths in place.
+    if (step_ == Step::Widths) return;
+    std::array<int, kColumns> before{};
+    for (int column = 0; column < kColumns; ++column) before[column] = GetColSize(column);
+    const bool wrapping = ApplyColumnWidths();
+    bool changed = false;
+    for (int column = 0; column < kColumns; ++column) changed = changed || before[column] != GetColSize(column);
+    if (!wrapping || (!changed && step_ == Step::Done)) return;
+    step_ = Step::Heights;
+    nextRow_ = 0;
+    FitSlice();
+}
+
+bool LogGrid::ApplyColumnWidths() {
+    wxGridUpdateLocker locker(this);
+    for (int column = 0; column < kColumns; ++column) SetColSize(column, natural_[column]);
     // The width the window's layout gives the grid (Fit may just have made the grid itself wider), less
     // its own border and room for the scroll bar that many rows bring.
     const wxSizer* row = GetContainingSizer();
     const int available = (row ? row->GetSize().x - (GetSize().x - GetClientSize().x) : GetClientSize().x) -
                           wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
-    if (available <= 0) return;
+    if (available <= 0) return false;
     int used = 0;
-    for (int column = 0; column < columns; ++column) used += GetColSize(column);
+    for (int column = 0; column < kColumns; ++column) used += GetColSize(column);
     const int unitWidth = GetColSize(kUnitColumn), parameterWidth = GetColSize(kParameterColumn);
     if (used <= available) {
         SetColSize(kParameterColumn, parameterWidth + available - used);
-        return;
+        return false;
     }
     const int missing = used - available;
     const int minimum = FromDIP(kMinWrappedWidth);
     const int unitShare = missing * unitWidth / (unitWidth + parameterWidth);
     SetColSize(kUnitColumn, std::max(minimum, unitWidth - unitShare));
     SetColSize(kParameterColumn, std::max(minimum, parameterWidth - (missing - unitShare)));
-    AutoSizeRows(false);
+    return true;
 }
 
-void LogGrid::ShowOk() {
-    usedRows = 1;
-    SetCellSize(0, 0, 1, columns);
-    SetCellValue(0, 0, ToWx(kAllReadingsOk));
-    SetCellAlignment(0, 0, wxALIGN_CENTRE, wxALIGN_CENTRE);
+void LogGrid::OnIdle(wxIdleEvent& event) {
+    event.Skip();
+    if (Fitted()) return;
+    FitSlice();
+    if (!Fitted()) event.RequestMore();
 }
 
-void LogGrid::SetRecords(std::vector<LogRecord> records) {
-    if (records.empty()) {
-        AppendRows(1, true);
-        okShown = true;
-        ShowOk();
-        return;
+void LogGrid::FitSlice() {
+    wxClientDC dc(GetGridWindow());
+    if (step_ == Step::Widths) {
+        if (!MeasureWidths(dc)) return;
+        for (auto& texts : measured_) texts.clear();
+        nextRow_ = 0;
+        if (!ApplyColumnWidths()) {
+            step_ = Step::Done;
+            return;
+        }
+        step_ = Step::Heights;
     }
-    okShown = false;
-    usedRows = 0;
-    for (const LogRecord& record : records) {
-        SetRow(record, usedRows);
-        ++usedRows;
-    }
+    if (step_ == Step::Heights && FitHeights()) step_ = Step::Done;
 }
 
-void LogGrid::SetRow(const LogRecord& record, int row) {
-    const std::string* texts[] = {&record.unit,  &record.place, &record.parameter, &record.value,
-                                  &record.lower, &record.upper, &record.time};
-    for (int column = 0; column < columns; ++column) SetCellValue(row, column, ToWx(*texts[column]));
+int LogGrid::MeasuredWidth(wxDC& dc, int row, int column) {
+    const std::string& text = Text(table_->Records()[row], column);
+    auto [found, added] = measured_[column].try_emplace(text, 0);
+    if (!added) return found->second;
+    // Every row of a column has the column's attributes: a text measures the same in any row.
+    const wxGridCellAttrPtr attr = GetCellAttrPtr(row, column);
+    const wxGridCellRendererPtr renderer = attr->GetRendererPtr(this, row, column);
+    if (renderer) found->second = renderer->GetBestWidth(*this, *attr, dc, row, column, GetRowHeight(row));
+    return found->second;
+}
+
+bool LogGrid::MeasureWidths(wxDC& dc) {
+    const auto end = std::chrono::steady_clock::now() + kSlice;
+    const int rows = static_cast<int>(table_->Records().size());
+    dc.SetFont(GetDefaultCellFont());
+    for (; nextRow_ < rows; ++nextRow_) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        for (int column = 0; column < kColumns; ++column)
+            natural_[column] = std::max(natural_[column], MeasuredWidth(dc, nextRow_, column));
+    }
+    dc.SetFont(GetLabelFont());
+    for (int column = 0; column < kColumns; ++column) {
+        int width = 0, height = 0;
+        dc.GetMultiLineTextExtent(GetColLabelValue(column), &width, &height);
+        natural_[column] = std::max(natural_[column], width);
+        natural_[column] = natural_[column] > 0 ? natural_[column] + kColumnMargin : GetDefaultColSize();
+        natural_[column] = std::max(natural_[column], GetColMinimalWidth(column));
+    }
+    return true;
+}
+
+bool LogGrid::FitHeights() {
+    const auto end = std::chrono::steady_clock::now() + kSlice;
+    const int rows = static_cast<int>(table_->Records().size());
+    wxGridUpdateLocker locker(this);
+    for (; nextRow_ < rows; ++nextRow_) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        AutoSizeRow(nextRow_, false);
+    }
+    return true;
 }
 
 }  // namespace kestal::log_grid

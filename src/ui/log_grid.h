@@ -4,41 +4,70 @@
 // columns when there is none. It keeps no history: each poll replaces its whole content. Nothing in it
 // can be edited; it grows with its rows up to 200 pixels and scrolls beyond.
 //
+// The rows are not copied into cells: the grid's table reads the records of the last poll where they
+// are, so a poll of thousands of rows is shown at once. What takes time with many rows is measuring
+// their texts to fit the columns and, where texts wrap, the rows' heights; that runs in slices of a few
+// milliseconds, the first at once and the rest from idle time, so that the event loop never waits long.
+// A new poll drops the unfinished fitting of the last one and starts its own.
+//
 // The main window owns it (as its parent) and hands it the rows of every poll (ShowPoll).
 #include <wx/grid.h>
 
+#include <array>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "network/out_of_limits.h"
 
 namespace kestal::log_grid {
 
+class LogTable;
+
 class LogGrid : public wxGrid {
 public:
     explicit LogGrid(wxWindow* parent);
     ~LogGrid() override;
 
-    // The refresh after a poll: the rows of the last fill go, one row per record comes (SetRecords),
-    // and the grid is fitted to its content.
-    void ShowPoll(const std::vector<LogRecord>& records);
+    // The refresh after a poll: the rows of the last poll go, one row per record comes (or the row
+    // "OK!" when there is none), and the grid starts fitting its columns and rows to the new texts.
+    void ShowPoll(std::vector<LogRecord> records);
 
-    // One row "OK!" spanning every column, centred.
-    void ShowOk();
-    // The rows of one poll, from row 0; with none, appends one row and shows "OK!".
-    void SetRecords(std::vector<LogRecord> records);
-    // The record's seven texts into the cells of `row`.
-    void SetRow(const LogRecord& record, int row);
+    // Rows written by the last poll.
+    int UsedRows() const;
+    bool OkShown() const;
+    // True once the columns and rows are fitted to the texts of the last poll.
+    bool Fitted() const { return step_ == Step::Done; }
 
-    // Rows written by the last fill.
-    int UsedRows() const { return usedRows; }
-    bool OkShown() const { return okShown; }
+protected:
+    // The grid's own best size measures every cell's text again; this one adds up the sizes in place
+    // (the columns' measured widths once they are known), which the fitting keeps up to date.
+    wxSize DoGetBestSize() const override;
 
 private:
-    void FitColumns();
+    static constexpr int kColumns = 7;
+    enum class Step { Widths, Heights, Done };
 
-    int usedRows = 0;
-    int columns = 7;
-    bool okShown = true;
+    void ShowOk();
+    void FitColumns();
+    void StartFitting();
+    void OnIdle(wxIdleEvent& event);
+    // Measures rows until the slice's time is up or the step is done; moves on to the next step.
+    void FitSlice();
+    bool MeasureWidths(wxDC& dc);
+    // The rows' heights for the wrapped texts, by the grid's own fitting of a row.
+    bool FitHeights();
+    // Puts the measured widths in place and shares the grid's width among them; true when texts wrap
+    // (the rows' heights then follow the wrapped texts).
+    bool ApplyColumnWidths();
+    int MeasuredWidth(wxDC& dc, int row, int column);
+
+    LogTable* table_ = nullptr;  // owned by the grid
+    Step step_ = Step::Done;
+    int nextRow_ = 0;
+    std::array<int, kColumns> natural_{};  // each column's width for its label and its longest text
+    // What a text measured in each column: most texts repeat from row to row.
+    std::array<std::unordered_map<std::string, int>, kColumns> measured_;
 };
 
 }  // namespace kestal::log_grid

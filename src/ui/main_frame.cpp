@@ -11,6 +11,7 @@
 
 #include <ctime>
 #include <optional>
+#include <utility>
 
 #include "platform/atomic_file.h"
 #include "platform/prompter.h"
@@ -271,12 +272,13 @@ void MainFrame::OnCloseRequest(wxCloseEvent& event) {
 
 void MainFrame::DoPoll(wxWindow* shownMeanwhile) {
     if (!Loaded()) return;
-    const PollReport report = tree_->Poll(shownMeanwhile);
+    PollReport report = tree_->Poll(shownMeanwhile);
     statusLine_->SetStatusText(ToWx(kLastPoll + FormatPollTime(report.time)), 0);
-    grid_->ShowPoll(report.outOfLimits);
-    Layout();
     tray_->ShowPoll(report.time, report.outOfLimits);
     notifier_->AfterPoll(report.outOfLimits);
+    // The grid keeps the rows: thousands of them are handed over, not copied.
+    grid_->ShowPoll(std::move(report.outOfLimits));
+    Layout();
     // A poll that could not store everything is no good poll: the operator learns of it at once.
     if (report.writeFailures.count > 0) ShowNotice(WriteFailuresText(report.writeFailures), kCaptionWarning);
 }

@@ -1,9 +1,11 @@
 // The reading grid in a real window: "OK!" across the row, the rows of a poll in the order given, no
 // editing, at most 200 pixels high.
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,28 @@ protected:
         for (int column = 0; column < grid->GetNumberCols(); ++column)
             texts.push_back(FromWx(grid->GetCellValue(row, column)));
         return texts;
+    }
+
+    // Runs idle time until the grid has fitted its columns and rows; false when it never did.
+    bool WaitUntilFitted() {
+        for (int round = 0; round < 10000 && !grid->Fitted(); ++round) {
+            wxTheApp->ProcessIdle();
+            wxYield();
+        }
+        return grid->Fitted();
+    }
+
+    // The widest text of `column` (label included) fits the column.
+    void ExpectColumnFits(int column) {
+        const wxFont labelFont = grid->GetLabelFont(), cellFont = grid->GetDefaultCellFont();
+        int width = 0, height = 0;
+        grid->GetTextExtent(grid->GetColLabelValue(column), &width, &height, nullptr, nullptr, &labelFont);
+        int needed = width;
+        for (int row = 0; row < grid->GetNumberRows(); ++row) {
+            grid->GetTextExtent(grid->GetCellValue(row, column), &width, &height, nullptr, nullptr, &cellFont);
+            needed = std::max(needed, width);
+        }
+        EXPECT_GE(grid->GetColSize(column), needed) << column;
     }
 
     wxFrame* frame = nullptr;
@@ -112,6 +136,59 @@ TEST_F(LogGridTest, ManyRowsScrollWithinTwoHundredPixels) {
     EXPECT_EQ(grid->GetMaxSize().GetHeight(), 200);
     EXPECT_LE(grid->GetSize().GetHeight(), 200);
     EXPECT_GT(grid->GetSize().GetHeight(), 0);
+}
+
+// A poll of thousands of rows is fitted a slice at a time: the rows are all there at once and in their
+// order, and once the fitting has ended the columns fit their texts within the window's width and the
+// wrapped rows are as tall as their texts.
+TEST_F(LogGridTest, ManyRowsAreShownAtOnceAndFittedAfterwards) {
+    std::vector<LogRecord> records;
+    for (int i = 0; i < 3000; ++i)
+        records.push_back(Record("Узел связи номер " + std::to_string(i + 1), std::to_string(i % 17), "99.00"));
+    // Narrower than the texts: the unit and parameter columns give up width and wrap.
+    frame->SetSize(wxSize(800, 700));
+    grid->ShowPoll(records);
+    frame->Layout();
+    ASSERT_EQ(grid->GetNumberRows(), 3000);
+    EXPECT_EQ(grid->UsedRows(), 3000);
+    EXPECT_FALSE(grid->OkShown());
+    ASSERT_TRUE(WaitUntilFitted());
+    for (int row : {0, 1, 1499, 2999}) {
+        EXPECT_EQ(Row(row), (std::vector<std::string>{"Узел связи номер " + std::to_string(row + 1),
+                                                      std::to_string(row % 17), "Температура, °C", "99.00",
+                                                      "-5.00", "5.00", "03.02.25 10:15"}));
+    }
+    for (int column : {1, 3, 4, 5, 6}) ExpectColumnFits(column);
+    int total = 0;
+    for (int column = 0; column < grid->GetNumberCols(); ++column) total += grid->GetColSize(column);
+    EXPECT_LE(total, grid->GetClientSize().x);
+    // A column's width and a row's height are what the grid's own fitting gives them.
+    const int valueWidth = grid->GetColSize(3);
+    grid->AutoSizeColumn(3, false);
+    EXPECT_EQ(grid->GetColSize(3), valueWidth);
+    const int lastHeight = grid->GetRowSize(2999);
+    grid->AutoSizeRow(2999, false);
+    EXPECT_EQ(grid->GetRowSize(2999), lastHeight);
+}
+
+// A poll that comes while the last one's rows are still being fitted replaces them; nothing of the
+// last poll stays behind.
+TEST_F(LogGridTest, ANewPollReplacesAnUnfinishedFill) {
+    std::vector<LogRecord> many;
+    for (int i = 0; i < 3000; ++i) many.push_back(Record("Север " + std::to_string(i), "1", "9.00"));
+    grid->ShowPoll(many);
+    grid->ShowPoll({Record("Юг", "3", "12.50"), Record("Запад", "4", "45.20")});
+    frame->Layout();
+    ASSERT_TRUE(WaitUntilFitted());
+    ASSERT_EQ(grid->GetNumberRows(), 2);
+    EXPECT_EQ(Row(0)[0], "Юг");
+    EXPECT_EQ(Row(1)[0], "Запад");
+    for (int column : {1, 3, 4, 5, 6}) ExpectColumnFits(column);
+
+    grid->ShowPoll(many);
+    grid->ShowPoll({});
+    ASSERT_TRUE(WaitUntilFitted());
+    ExpectOkOnly();
 }
 
 }  // namespace
