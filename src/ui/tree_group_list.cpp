@@ -79,17 +79,28 @@ void TreeGroupList::ReloadNodeList(wxWindow* shownMeanwhile) {
     Fill(startTimes);
 }
 
+void TreeGroupList::AddUnitRows(
+    const wxTreeListItem& groupRow, const GroupParam& group,
+    const std::function<wxTreeListItem(const wxTreeListItem&, int, const NodeParam&)>& addUnit) {
+    // The control finds a row by walking its siblings from the first one, at every row added under it
+    // and every text set on it. The units are therefore put first, last unit first: the row being
+    // filled is always the first of its group, and a group of ten thousand units takes seconds
+    // instead of minutes.
+    for (auto unit = group.nodes.rbegin(); unit != group.nodes.rend(); ++unit) addUnit(groupRow, unit->first, unit->second);
+}
+
 void TreeGroupList::Fill(const StartTimes& startTimes) {
     DeleteAllItems();
-    unitRows_.clear();
     for (const GroupParam& group : nodeList_->Groups()) {
         const wxTreeListItem groupRow = AppendItem(GetRootItem(), ToWx(group.name), -1, -1,
                                                    new TreeNodeData<GroupParam>(group));
-        for (const auto& [id, node] : group.nodes) {
+        AddUnitRows(groupRow, group, [&](const wxTreeListItem& parent, int id, const NodeParam& node) {
             const wxTreeListItem unitRow =
-                AppendItem(groupRow, ToWx(node.name), -1, -1, new TreeNodeData<NodeParam>(node));
+                PrependItem(parent, ToWx(node.name), -1, -1, new TreeNodeData<NodeParam>(node));
             SetItemText(unitRow, kAddressColumn, ToWx(node.ip));
-            unitRows_.emplace_back(unitRow, id);
+            const auto started = startTimes.find(id);
+            SetItemText(unitRow, kStartTimeColumn,
+                        ToWx(FormatStartTime(started == startTimes.end() ? 0 : started->second)));
             const BoardList& boards = nodeList_->Boards(id);
             for (unsigned position = 0; position < boards.size(); ++position) {
                 const wxTreeListItem boardRow =
@@ -98,22 +109,23 @@ void TreeGroupList::Fill(const StartTimes& startTimes) {
                 SetItemText(boardRow, kAddressColumn,
                             ToWx(nodeList_->GetBoardName(id, static_cast<int>(position))));
             }
-        }
+            return unitRow;
+        });
     }
     FitNameColumn(nodeList_->Groups());
     Refresh();
     Update();
-    ShowStartTimes(startTimes);
 }
 
 void TreeGroupList::ShowListed(const std::vector<GroupParam>& groups) {
     DeleteAllItems();
     for (const GroupParam& group : groups) {
         const wxTreeListItem groupRow = AppendItem(GetRootItem(), ToWx(group.name));
-        for (const auto& [id, node] : group.nodes) {
-            const wxTreeListItem unitRow = AppendItem(groupRow, ToWx(node.name));
+        AddUnitRows(groupRow, group, [&](const wxTreeListItem& parent, int, const NodeParam& node) {
+            const wxTreeListItem unitRow = PrependItem(parent, ToWx(node.name));
             SetItemText(unitRow, kAddressColumn, ToWx(node.ip));
-        }
+            return unitRow;
+        });
     }
     FitNameColumn(groups);
     Refresh();
@@ -130,15 +142,6 @@ void TreeGroupList::FitNameColumn(const std::vector<GroupParam>& groups) {
         for (const auto& [id, node] : group.nodes) width = std::max(width, WidthFor(ToWx(node.name)) + 3 * indent);
     }
     SetColumnWidth(0, width);
-}
-
-void TreeGroupList::ShowStartTimes(const StartTimes& startTimes) {
-    for (const auto& [row, id] : unitRows_) {
-        const auto found = startTimes.find(id);
-        SetItemText(row, kStartTimeColumn, ToWx(FormatStartTime(found == startTimes.end() ? 0 : found->second)));
-    }
-    Refresh();
-    Update();
 }
 
 }  // namespace kestal

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -58,7 +59,9 @@ private:
     void Fill(const StartTimes& startTimes);
     // The groups and units as the node list file has them, while the units are being asked.
     void ShowListed(const std::vector<GroupParam>& groups);
-    void ShowStartTimes(const StartTimes& startTimes);
+    // The rows of a group's units, in the group's order, each made by `addUnit` under `groupRow`.
+    void AddUnitRows(const wxTreeListItem& groupRow, const GroupParam& group,
+                     const std::function<wxTreeListItem(const wxTreeListItem&, int, const NodeParam&)>& addUnit);
     // Widens the names column to its longest group or unit name, never below its starting width.
     void FitNameColumn(const std::vector<GroupParam>& groups);
 
@@ -66,7 +69,6 @@ private:
     WxPrompter prompter_;
     std::unique_ptr<NodeList> nodeList_;
     bool loaded_ = false;  // set on the GUI thread: nodeList_ itself is assigned by the worker
-    std::vector<std::pair<wxTreeListItem, int>> unitRows_;  // every unit row with its unit's id
 };
 
 }  // namespace kestal
