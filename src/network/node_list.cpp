@@ -392,7 +392,11 @@ PollReport NodeList::Poll() {
         }
     }
 
-    if (SyncBoards(ids, &report.readings)) report.treeChanged = true;
+    report.changedUnits = changed;
+    if (SyncBoards(ids, &report.readings, &report.changedUnits)) report.treeChanged = true;
+    std::sort(report.changedUnits.begin(), report.changedUnits.end());
+    report.changedUnits.erase(std::unique(report.changedUnits.begin(), report.changedUnits.end()),
+                              report.changedUnits.end());
 
     report.time = clock_();
     std::vector<DbStore::UnitUpdate> updates;
@@ -412,17 +416,18 @@ bool NodeList::SyncBoards() {
     return SyncBoards(UnitIds(), nullptr);
 }
 
-bool NodeList::SyncBoards(const std::vector<int>& ids, PollResult* result) {
+bool NodeList::SyncBoards(const std::vector<int>& ids, PollResult* result, std::vector<int>* appeared) {
     const std::vector<BoardList> added = units_->FetchNewBoards();
-    bool appeared = false;
+    bool anyAppeared = false;
     for (size_t i = 0; i < added.size() && i < ids.size(); ++i) {
         if (added[i].empty()) continue;
-        appeared = true;
+        anyAppeared = true;
+        if (appeared) appeared->push_back(ids[i]);
         if (UnitDb* record = store_->Find(ids[i])) record->CheckPlacement(added[i]);
         Realign(ids[i], added[i], result && i < result->size() ? &(*result)[i] : nullptr);
         RegisterAgain(ids[i]);
     }
-    return appeared;
+    return anyAppeared;
 }
 
 void NodeList::RegisterAgain(int id) {

@@ -53,7 +53,8 @@ struct PollReport {
     PollResult readings;              // one entry per unit of UnitIds(), laid out by its board list after the poll
     std::vector<LogRecord> outOfLimits;  // the reading grid's rows; empty: "OK!"
     std::time_t time = 0;             // when the poll ended
-    bool treeChanged = false;         // boards appeared: the tree must be built anew
+    bool treeChanged = false;         // boards appeared: the tree must show them
+    std::vector<int> changedUnits;    // ids of the units whose boards changed (came back, boards found)
     std::vector<int> silentUnits;     // ids of the units that answered no request of the poll
     WriteFailures writeFailures;      // databases and files that could not be written since the last poll
     bool cacheUnreachable = false;    // the RRD caching daemon could not be reached: written directly
@@ -253,8 +254,9 @@ private:
     // Removes the groups without units and tells the operator once when there were any.
     void DropEmptyGroups(std::vector<GroupParam>& collected);
     std::vector<int32_t> AllPositions(int id) const;
-    // SyncBoards for the units `ids` (the unit table's), realigning their entries of `result` if given.
-    bool SyncBoards(const std::vector<int>& ids, PollResult* result);
+    // SyncBoards for the units `ids` (the unit table's), realigning their entries of `result` if given;
+    // the ids of the units where boards appeared are added to `appeared` if given.
+    bool SyncBoards(const std::vector<int>& ids, PollResult* result, std::vector<int>* appeared = nullptr);
     // Registers the unit with the store again, under its name (or "Unkn" when no group holds it).
     void RegisterAgain(int id);
     // Brings everything kept by board position in line with a board list that gained `added`: the

@@ -63,7 +63,9 @@ PollReport TreeGroupList::Poll(wxWindow* shownMeanwhile) {
             if (report.treeChanged) startTimes = nodeList_->StartTimes();
         },
         shownMeanwhile);
-    if (report.treeChanged) Fill(startTimes);
+    // Only the units whose boards changed are shown again: a tree filled anew loses what the operator
+    // had opened, and at ten thousand units takes seconds.
+    if (report.treeChanged && !ShowUnitsAgain(report.changedUnits, startTimes)) Fill(startTimes);
     return report;
 }
 
@@ -91,6 +93,7 @@ void TreeGroupList::AddUnitRows(
 
 void TreeGroupList::Fill(const StartTimes& startTimes) {
     DeleteAllItems();
+    unitRows_.clear();
     for (const GroupParam& group : nodeList_->Groups()) {
         const wxTreeListItem groupRow = AppendItem(GetRootItem(), ToWx(group.name), -1, -1,
                                                    new TreeNodeData<GroupParam>(group));
@@ -98,17 +101,8 @@ void TreeGroupList::Fill(const StartTimes& startTimes) {
             const wxTreeListItem unitRow =
                 PrependItem(parent, ToWx(node.name), -1, -1, new TreeNodeData<NodeParam>(node));
             SetItemText(unitRow, kAddressColumn, ToWx(node.ip));
-            const auto started = startTimes.find(id);
-            SetItemText(unitRow, kStartTimeColumn,
-                        ToWx(FormatStartTime(started == startTimes.end() ? 0 : started->second)));
-            const BoardList& boards = nodeList_->Boards(id);
-            for (unsigned position = 0; position < boards.size(); ++position) {
-                const wxTreeListItem boardRow =
-                    AppendItem(unitRow, wxString::Format("%d", boards[position].slot), -1, -1,
-                               new TreeNodeData<std::pair<NodeParam, unsigned>>({node, position}));
-                SetItemText(boardRow, kAddressColumn,
-                            ToWx(nodeList_->GetBoardName(id, static_cast<int>(position))));
-            }
+            AddBoardRows(unitRow, id, node, startTimes);
+            unitRows_[id] = unitRow;
             return unitRow;
         });
     }
@@ -117,8 +111,37 @@ void TreeGroupList::Fill(const StartTimes& startTimes) {
     Update();
 }
 
+void TreeGroupList::AddBoardRows(const wxTreeListItem& unitRow, int id, const NodeParam& node,
+                                 const StartTimes& startTimes) {
+    const auto started = startTimes.find(id);
+    SetItemText(unitRow, kStartTimeColumn, ToWx(FormatStartTime(started == startTimes.end() ? 0 : started->second)));
+    const BoardList& boards = nodeList_->Boards(id);
+    for (unsigned position = 0; position < boards.size(); ++position) {
+        const wxTreeListItem boardRow =
+            AppendItem(unitRow, wxString::Format("%d", boards[position].slot), -1, -1,
+                       new TreeNodeData<std::pair<NodeParam, unsigned>>({node, position}));
+        SetItemText(boardRow, kAddressColumn, ToWx(nodeList_->GetBoardName(id, static_cast<int>(position))));
+    }
+}
+
+bool TreeGroupList::ShowUnitsAgain(const std::vector<int>& ids, const StartTimes& startTimes) {
+    for (int id : ids)
+        if (!unitRows_.count(id) || !nodeList_->FindNode(id)) return false;
+    for (int id : ids) {
+        const wxTreeListItem unitRow = unitRows_.at(id);
+        const NodeParam& node = *nodeList_->FindNode(id);
+        while (const wxTreeListItem boardRow = GetFirstChild(unitRow)) DeleteItem(boardRow);
+        SetItemData(unitRow, new TreeNodeData<NodeParam>(node));  // its comments may have grown
+        AddBoardRows(unitRow, id, node, startTimes);
+    }
+    Refresh();
+    Update();
+    return true;
+}
+
 void TreeGroupList::ShowListed(const std::vector<GroupParam>& groups) {
     DeleteAllItems();
+    unitRows_.clear();
     for (const GroupParam& group : groups) {
         const wxTreeListItem groupRow = AppendItem(GetRootItem(), ToWx(group.name));
         AddUnitRows(groupRow, group, [&](const wxTreeListItem& parent, int, const NodeParam& node) {

@@ -59,6 +59,11 @@ private:
     void Fill(const StartTimes& startTimes);
     // The groups and units as the node list file has them, while the units are being asked.
     void ShowListed(const std::vector<GroupParam>& groups);
+    // The board rows of a unit row (none before), and its start time.
+    void AddBoardRows(const wxTreeListItem& unitRow, int id, const NodeParam& node, const StartTimes& startTimes);
+    // Only the rows of these units shown again: their boards and start times. False, changing nothing,
+    // when one of them has no row (the tree must then be filled whole).
+    bool ShowUnitsAgain(const std::vector<int>& ids, const StartTimes& startTimes);
     // The rows of a group's units, in the group's order, each made by `addUnit` under `groupRow`.
     void AddUnitRows(const wxTreeListItem& groupRow, const GroupParam& group,
                      const std::function<wxTreeListItem(const wxTreeListItem&, int, const NodeParam&)>& addUnit);
@@ -69,6 +74,7 @@ private:
     WxPrompter prompter_;
     std::unique_ptr<NodeList> nodeList_;
     bool loaded_ = false;  // set on the GUI thread: nodeList_ itself is assigned by the worker
+    std::map<int, wxTreeListItem> unitRows_;  // the unit rows Fill made, by unit id
 };
 
 }  // namespace kestal

@@ -147,16 +147,23 @@ TEST_F(StationPollTest, PollListsReadingsOutsideTheirLimitsAndStoresEveryReading
     EXPECT_TRUE(frame->Grid()->OkShown());
 }
 
-TEST_F(StationPollTest, PollThatFindsANewBoardRebuildsTheTree) {
+TEST_F(StationPollTest, PollThatFindsANewBoardShowsItAndLeavesTheOtherRowsAsTheyWere) {
     const std::vector<std::string> before = TreeLines();
     Poll();
     EXPECT_EQ(TreeLines(), before) << "a poll without new boards leaves the tree as it was";
 
+    TreeGroupList* tree = frame->Tree();
+    const auto south = [tree] { return tree->GetNextSibling(tree->GetFirstChild(tree->GetRootItem())); };
+    tree->Expand(south());  // what the operator opened stays open
     ASSERT_TRUE(sim->Signal());  // unit 1 gets a power board in slot 7
     Poll();
     const std::vector<std::string> after = TreeLines();
     ASSERT_EQ(after.size(), 9u);
     EXPECT_EQ(after[4], "    7 | PSU-48R | ");
+    std::vector<std::string> expected = before;
+    expected.insert(expected.begin() + 4, after[4]);
+    EXPECT_EQ(after, expected);
+    EXPECT_TRUE(tree->IsExpanded(south()));
 }
 
 TEST_F(StationPollTest, WindowStaysAliveButTakesNoCommandDuringAPoll) {

@@ -67,6 +67,7 @@ TEST(NodeListPoll, StoresEveryReadingInItsOwnBoardsDatabase) {
         ASSERT_TRUE(sim.Signal());
         const PollReport firstPoll = list.Poll();
         EXPECT_TRUE(firstPoll.treeChanged);
+        EXPECT_EQ(firstPoll.changedUnits, (std::vector<int>{1, 2}));  // a board found; a unit back
         const PollResult& first = firstPoll.readings;
         ASSERT_EQ(first.size(), 3u);
         // The entry follows the board list as it stands after the poll: slots 2, 3 (not read yet), 5.
@@ -85,6 +86,7 @@ TEST(NodeListPoll, StoresEveryReadingInItsOwnBoardsDatabase) {
         now += 600;  // rrdtool refuses two updates of one file within one second
         const PollReport secondPoll = list.Poll();
         EXPECT_FALSE(secondPoll.treeChanged);
+        EXPECT_TRUE(secondPoll.changedUnits.empty());
         const PollResult& second = secondPoll.readings;
         ASSERT_EQ(second.size(), 3u);
         ASSERT_EQ(second[0].size(), 3u);
