@@ -130,7 +130,8 @@ bool TreeGroupList::ShowUnitsAgain(const std::vector<int>& ids, const StartTimes
     for (int id : ids) {
         const wxTreeListItem unitRow = unitRows_.at(id);
         const NodeParam& node = *nodeList_->FindNode(id);
-        while (const wxTreeListItem boardRow = GetFirstChild(unitRow)) DeleteItem(boardRow);
+        for (wxTreeListItem boardRow = GetFirstChild(unitRow); boardRow.IsOk(); boardRow = GetFirstChild(unitRow))
+            DeleteItem(boardRow);
         SetItemData(unitRow, new TreeNodeData<NodeParam>(node));  // its comments may have grown
         AddBoardRows(unitRow, id, node, startTimes);
     }
