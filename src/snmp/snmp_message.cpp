@@ -5,7 +5,6 @@
 #include <net-snmp/library/snmp_impl.h>
 
 #include <cstdlib>
-#include <vector>
 
 namespace kestal {
 
@@ -32,13 +31,13 @@ std::string EncodeRequest(snmp_pdu& pdu, const std::string& community) {
 }
 
 snmp_pdu* DecodeMessage(const unsigned char* data, size_t length) {
-    // The library's parsers take a non-const pointer but only read through it.
-    std::vector<u_char> copy(data, data + length);
+    // The library's parsers take a non-const pointer but only read through it: no copy is made.
+    auto* bytes = const_cast<u_char*>(data);
     u_char community[256];
     size_t communityLength = sizeof community;
     size_t remaining = length;
     long version = 0;
-    u_char* pduStart = snmp_comstr_parse(copy.data(), &remaining, community, &communityLength, &version);
+    u_char* pduStart = snmp_comstr_parse(bytes, &remaining, community, &communityLength, &version);
     if (!pduStart || version != SNMP_VERSION_2c) return nullptr;
     netsnmp_pdu* pdu = snmp_pdu_create(SNMP_MSG_RESPONSE);
     if (!pdu) return nullptr;
