@@ -303,7 +303,10 @@ TEST_F(UnitQueries, StartTimeFromTheUpTime) {
     EXPECT_LE(starts[1], after - 123);
     EXPECT_EQ(std::vector<int64_t>(starts.begin() + 2, starts.end()),
               (std::vector<int64_t>{0, 0, 0, 0, 0}));  // under a second; absent; wrong types; < 0
-    EXPECT_EQ(log.Messages(warning),
+    // The units are asked at once, so their lines come in the order of the answers.
+    std::vector<std::string> warnings = log.Messages(warning);
+    std::sort(warnings.begin(), warnings.end());
+    EXPECT_EQ(warnings,
               (std::vector<std::string>{Endpoint(3) + " runtime get BAD", Endpoint(4) + " runtime get BAD",
                                         Endpoint(5) + " runtime get BAD", Endpoint(6) + " runtime get BAD"}));
 }
