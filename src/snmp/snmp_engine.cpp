@@ -358,7 +358,7 @@ std::unique_ptr<SnmpRequest> EngineRun::Ask(const std::vector<std::string>& oids
     const int status = exchange.status;
     snmp_pdu* response = status == kSnmpStatusSuccess ? exchange.response.release() : nullptr;
     slot.exchange = Exchange{};
-    return std::make_unique<SnmpRequest>(oids, pduType, address, response,
+    return std::make_unique<SnmpRequest>(std::move(names), pduType, address, response,
                                          status == kSnmpStatusSuccess ? kSnmpStatusError : status);
 }
 

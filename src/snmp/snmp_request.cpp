@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "snmp/snmp_library.h"
 #include "snmp/unit_address.h"
@@ -108,6 +109,13 @@ SnmpRequest::SnmpRequest(const std::vector<std::string>& oids, int pduType, cons
         if (response) snmp_free_pdu(response);
         return;
     }
+    status_ = response ? kSnmpStatusSuccess : failure;
+    TakeResponse(response);
+}
+
+SnmpRequest::SnmpRequest(std::vector<std::vector<unsigned long>> asked, int pduType, const std::string& address,
+                         snmp_pdu* response, int failure)
+    : oidCount_(static_cast<int>(asked.size())), pduType_(pduType), address_(address), asked_(std::move(asked)) {
     status_ = response ? kSnmpStatusSuccess : failure;
     TakeResponse(response);
 }

@@ -59,6 +59,9 @@ public:
     // Sends nothing.
     SnmpRequest(const std::vector<std::string>& oids, int pduType, const std::string& address,
                 snmp_pdu* response, int failure = kSnmpStatusTimeout);
+    // The same for OIDs already parsed into sub-identifiers, as they were sent.
+    SnmpRequest(std::vector<std::vector<unsigned long>> asked, int pduType, const std::string& address,
+                snmp_pdu* response, int failure);
     ~SnmpRequest();
     SnmpRequest(const SnmpRequest&) = delete;
     SnmpRequest& operator=(const SnmpRequest&) = delete;
