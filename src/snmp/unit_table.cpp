@@ -1,5 +1,7 @@
 #include "snmp/unit_table.h"
 
+#include <algorithm>
+#include <numeric>
 #include <optional>
 
 #include "snmp/snmp_engine.h"
@@ -21,11 +23,20 @@ UnitTable::UnitTable(const std::vector<UnitAddress>& units, const board_type::Ca
         pollers_.insert_or_assign(units[i].id, std::move(*made[i]));
 }
 
-void UnitTable::ForEachPoller(const std::function<void(size_t, UnitPoller&)>& work) {
+void UnitTable::ForEachPoller(const std::function<void(size_t, UnitPoller&)>& work, Start start) {
     std::vector<UnitPoller*> order;
     order.reserve(pollers_.size());
     for (auto& [id, poller] : pollers_) order.push_back(&poller);
-    ForEachUnit(order.size(), [&](size_t i) { work(i, *order[i]); });
+    std::vector<size_t> starts(order.size());
+    std::iota(starts.begin(), starts.end(), size_t{0});
+    // A unit that did not answer last time most likely waits out a whole timeout window again. Started
+    // first, it waits while the others are asked; started in its turn, near the end, its window would
+    // add to the time of the whole run. One after the other, the units keep their id order.
+    if (start == Start::SilentFirst && settings_.concurrentUnits > 1)
+        std::stable_partition(starts.begin(), starts.end(), [&](size_t i) {
+            return order[i]->ModelUnknown() || !order[i]->AnsweredLastPoll();
+        });
+    ForEachUnit(order.size(), [&](size_t k) { work(starts[k], *order[starts[k]]); });
 }
 
 void UnitTable::ForEachUnit(size_t count, const std::function<void(size_t)>& work) const {
@@ -71,7 +82,8 @@ PollResult UnitTable::Poll(const PolledBoards& polled) {
         positions.push_back(entry == polled.end() ? &none : &entry->second);
     }
     PollResult result(pollers_.size());
-    ForEachPoller([&](size_t i, UnitPoller& poller) { result[i] = poller.PollReadings(*positions[i]); });
+    ForEachPoller([&](size_t i, UnitPoller& poller) { result[i] = poller.PollReadings(*positions[i]); },
+                  Start::SilentFirst);
     silentIds_.clear();
     for (auto& [id, poller] : pollers_) {
         if (poller.TakeBoardsChanged()) changedIds_.push_back(id);

@@ -48,7 +48,8 @@ public:
     // The boards found since the last fetch, per unit in ascending id.
     std::vector<BoardList> FetchNewBoards();
 
-    // The readings of every unit, in ascending id; fills ChangedIds().
+    // The readings of every unit, in ascending id; fills ChangedIds(). Asked at once, the units that
+    // did not answer the last poll (or never answered) are started first.
     PollResult Poll(const PolledBoards& polled);
 
     // Begins a new cycle of questions for every unit (see UnitPoller::BeginCycle): building the table
@@ -77,8 +78,11 @@ public:
     const std::map<int, UnitPoller>& Pollers() const { return pollers_; }
 
 private:
-    // Runs work(index, poller) for every poller in ascending id, up to concurrentUnits at once.
-    void ForEachPoller(const std::function<void(size_t, UnitPoller&)>& work);
+    // In which order the units are started: by id, or those that did not answer last time first.
+    enum class Start { ById, SilentFirst };
+    // Runs work(index, poller) for every poller (index: its place in ascending id), up to
+    // concurrentUnits at once.
+    void ForEachPoller(const std::function<void(size_t, UnitPoller&)>& work, Start start = Start::ById);
     // Runs work(i) for every i in [0, count): one after the other, or on the engine.
     void ForEachUnit(size_t count, const std::function<void(size_t)>& work) const;
 

@@ -314,5 +314,48 @@ TEST(SnmpEngine, AUnitThatTimedOutIsNotAskedAgainInTheSameCycle) {
     }
 }
 
+// A unit that did not answer last time is started before the others: its timeout window passes while
+// they are asked, instead of beginning when a place frees up near the end of the poll. Two places;
+// two slow units and one silent unit of the highest id. Asked in id order, the silent unit could not
+// be asked before both slow units had sent their first request.
+TEST(SnmpEngine, AUnitSilentLastTimeIsStartedFirst) {
+    const board_type::Catalogue catalogue = Catalogue();
+    constexpr int kSlowMs = 600;  // each answer of the slow units: no unit can ask twice sooner
+    std::string config;
+    for (int i = 0; i < 2; ++i)
+        config += "[unit " + LoopbackAddress(i) + "]\nmodel = 7\ncommunity = public\ndelay_ms = " +
+                  std::to_string(kSlowMs) + "\nboard 3 = MUX-16\nparam 3 .5.0 = 12\n";
+    UnitSimProcess sim(config);
+    ASSERT_TRUE(sim.ready()) << sim.error();
+    LoopbackSocket silent("127.0.0.1");
+    ASSERT_NE(silent.port, 0);
+    SnmpSettings settings;
+    settings.community = "public";
+    settings.timeout = 1000ms;
+    settings.retries = 0;
+    settings.concurrentUnits = 2;
+    const auto slow = [&](int i) { return LoopbackAddress(i) + ":" + std::to_string(sim.port()); };
+    UnitTable table({{1, slow(0)}, {2, slow(1)}, {3, "127.0.0.1:" + std::to_string(silent.port)}}, catalogue,
+                    settings);
+    ASSERT_EQ(table.FetchNewBoards(), (std::vector<BoardList>{{{3, &catalogue[0]}}, {{3, &catalogue[0]}}, {}}));
+    ASSERT_TRUE(table.Find(3)->ModelUnknown());
+    unsigned char buffer[2048];
+    while (::recv(silent.fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
+    }  // what the building and the board search asked it
+
+    const uint64_t before = Received(sim);
+    std::atomic<int64_t> slowRequestsFirst = -1;  // requests of the slow units when the silent one is asked
+    std::thread watch([&] {
+        pollfd wait{silent.fd, POLLIN, 0};
+        if (::poll(&wait, 1, 5000) == 1) slowRequestsFirst = static_cast<int64_t>(Received(sim) - before);
+    });
+    const PollResult result = table.Poll({{1, {0}}, {2, {0}}, {3, {}}});
+    watch.join();
+    EXPECT_EQ(result, (PollResult{{{1.2}}, {{1.2}}, {}}));  // the rule divides by ten
+    EXPECT_EQ(table.SilentIds(), std::vector<int>{3});
+    EXPECT_GE(slowRequestsFirst, 0) << "the silent unit was not asked";
+    EXPECT_LE(slowRequestsFirst, 1);
+}
+
 }  // namespace
 }  // namespace kestal
