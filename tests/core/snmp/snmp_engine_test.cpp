@@ -25,6 +25,7 @@
 #include "snmp/snmp_request.h"
 #include "snmp/unit_table.h"
 #include "support/log_capture.h"
+#include "support/loopback_socket.h"
 #include "support/temp_folder.h"
 #include "support/unitsim_process.h"
 
@@ -33,6 +34,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::LoopbackAddress;
+using testing::LoopbackSocket;
 using testing::UnitSimProcess;
 
 board_type::Catalogue Catalogue() {
@@ -192,25 +194,6 @@ TEST(SnmpEngine, DescriptorsStayWithinTheBound) {
     EXPECT_LE(most - before, 8);
 }
 
-// A UDP socket on a loopback address and a free port.
-struct LoopbackSocket {
-    explicit LoopbackSocket(const char* address) {
-        fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        ::inet_pton(AF_INET, address, &addr.sin_addr);
-        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return;
-        socklen_t length = sizeof addr;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
-        port = ntohs(addr.sin_port);
-    }
-    ~LoopbackSocket() {
-        if (fd >= 0) ::close(fd);
-    }
-    int fd = -1;
-    int port = 0;
-};
-
 // The answer to `request` with one INTEGER binding, under the request id given.
 std::string Answer(const snmp_pdu& request, long requestId, long value) {
     snmp_pdu* answer = snmp_pdu_create(SNMP_MSG_RESPONSE);
@@ -227,19 +210,19 @@ std::string Answer(const snmp_pdu& request, long requestId, long value) {
 TEST(SnmpEngine, AnAnswerCountsOnlyFromTheUnitAskedUnderItsRequestId) {
     LoopbackSocket unit("127.0.0.1");
     LoopbackSocket impostor("127.0.0.2");
-    ASSERT_NE(unit.port, 0);
-    ASSERT_NE(impostor.port, 0);
+    ASSERT_NE(unit.port(), 0);
+    ASSERT_NE(impostor.port(), 0);
     std::thread agent([&] {
-        pollfd wait{unit.fd, POLLIN, 0};
+        pollfd wait{unit.fd(), POLLIN, 0};
         if (::poll(&wait, 1, 2000) != 1) return;
         unsigned char buffer[2048];
         sockaddr_in from{};
         socklen_t fromLength = sizeof from;
-        const ssize_t got = ::recvfrom(unit.fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+        const ssize_t got = ::recvfrom(unit.fd(), buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
         snmp_pdu* request = got > 0 ? DecodeMessage(buffer, static_cast<size_t>(got)) : nullptr;
         if (!request) return;
         const auto send = [&](const LoopbackSocket& socket, const std::string& bytes) {
-            ::sendto(socket.fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&from), fromLength);
+            ::sendto(socket.fd(), bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&from), fromLength);
         };
         send(impostor, Answer(*request, request->reqid, 666));   // right id, wrong sender
         send(unit, Answer(*request, request->reqid + 1, 777));   // right sender, wrong id
@@ -248,7 +231,7 @@ TEST(SnmpEngine, AnAnswerCountsOnlyFromTheUnitAskedUnderItsRequestId) {
     });
     std::vector<int32_t> values;
     SnmpEngine(4).Run(1, [&](size_t) {
-        values = AskUnit({".1.3.6.1.4.1.32109.7.4.3.5.0"}, kSnmpGet, "127.0.0.1:" + std::to_string(unit.port),
+        values = AskUnit({".1.3.6.1.4.1.32109.7.4.3.5.0"}, kSnmpGet, unit.Endpoint(),
                          "public", 1000ms, 0)->IntValues();
     });
     agent.join();
@@ -328,25 +311,25 @@ TEST(SnmpEngine, AUnitSilentLastTimeIsStartedFirst) {
     UnitSimProcess sim(config);
     ASSERT_TRUE(sim.ready()) << sim.error();
     LoopbackSocket silent("127.0.0.1");
-    ASSERT_NE(silent.port, 0);
+    ASSERT_NE(silent.port(), 0);
     SnmpSettings settings;
     settings.community = "public";
     settings.timeout = 1000ms;
     settings.retries = 0;
     settings.concurrentUnits = 2;
     const auto slow = [&](int i) { return LoopbackAddress(i) + ":" + std::to_string(sim.port()); };
-    UnitTable table({{1, slow(0)}, {2, slow(1)}, {3, "127.0.0.1:" + std::to_string(silent.port)}}, catalogue,
+    UnitTable table({{1, slow(0)}, {2, slow(1)}, {3, silent.Endpoint()}}, catalogue,
                     settings);
     ASSERT_EQ(table.FetchNewBoards(), (std::vector<BoardList>{{{3, &catalogue[0]}}, {{3, &catalogue[0]}}, {}}));
     ASSERT_TRUE(table.Find(3)->ModelUnknown());
     unsigned char buffer[2048];
-    while (::recv(silent.fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
+    while (::recv(silent.fd(), buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
     }  // what the building and the board search asked it
 
     const uint64_t before = Received(sim);
     std::atomic<int64_t> slowRequestsFirst = -1;  // requests of the slow units when the silent one is asked
     std::thread watch([&] {
-        pollfd wait{silent.fd, POLLIN, 0};
+        pollfd wait{silent.fd(), POLLIN, 0};
         if (::poll(&wait, 1, 5000) == 1) slowRequestsFirst = static_cast<int64_t>(Received(sim) - before);
     });
     const PollResult result = table.Poll({{1, {0}}, {2, {0}}, {3, {}}});

@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 
 #include "snmp/snmp_request.h"
+#include "support/loopback_socket.h"
 #include "support/unitsim_process.h"
 
 namespace kestal {
@@ -19,37 +17,23 @@ using namespace std::chrono_literals;
 // A UDP socket on a free loopback port that never answers and counts what reaches it.
 class SilentEndpoint {
 public:
-    SilentEndpoint() {
-        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return;
-        socklen_t length = sizeof addr;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &length);
-        port_ = ntohs(addr.sin_port);
-    }
-    ~SilentEndpoint() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
-    bool Bound() const { return port_ != 0; }
+    std::string Address() const { return socket_.Endpoint(); }
+    bool Bound() const { return socket_.port() != 0; }
 
     // Datagrams that arrived, waiting at most `quiet` for each further one.
     int Received(std::chrono::milliseconds quiet = 200ms) {
         int count = 0;
         char buffer[2048];
-        pollfd pfd{fd_, POLLIN, 0};
+        pollfd pfd{socket_.fd(), POLLIN, 0};
         while (count < 100 && ::poll(&pfd, 1, static_cast<int>(quiet.count())) > 0) {
-            if (::recv(fd_, buffer, sizeof buffer, 0) < 0) break;
+            if (::recv(socket_.fd(), buffer, sizeof buffer, 0) < 0) break;
             ++count;
         }
         return count;
     }
 
 private:
-    int fd_ = -1;
-    int port_ = 0;
+    testing::LoopbackSocket socket_;
 };
 
 const std::vector<std::string> kThreeOids = {".1.3.6.1.4.1.32109.7.4.3.5.0",
