@@ -9,7 +9,7 @@
 #include "platform/diag_log.h"
 #include "platform/runtime_folder.h"
 #include "platform/station_folder.h"
-#include "snmp/snmp_library.h"
+#include "network/core_libraries.h"
 #include "ui/main_frame.h"
 #include "ui/message_box.h"
 
@@ -42,7 +42,7 @@ bool App::OnInit() {
 
     // The log first: the SNMP library's messages from its start go into it.
     SetUpDiagLog(DataFolder(stationFolder_).string());
-    StartSnmpLibrary();
+    StartCoreLibraries();
 
     auto* frame = new MainFrame("Kestal", stationFolder_);
     mainFrame_ = frame;
@@ -68,7 +68,7 @@ bool App::OnInit() {
 int App::OnExit() {
     instanceChecker_.reset();
     channelServer_.reset();
-    StopSnmpLibrary();
+    StopCoreLibraries();
     return wxApp::OnExit();
 }
 

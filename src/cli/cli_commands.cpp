@@ -23,18 +23,18 @@ void PrintRow(std::ostream& out, const std::vector<std::string>& fields) {
 }  // namespace
 
 int RunUnits(const std::filesystem::path& station, Prompter& prompter, std::ostream& out) {
-    NodeList list(station, prompter, LoadSnmpSettings(DataFolder(station)), NodeList::Access::ReadOnly);
+    NodeList list(station, prompter, NodeList::Access::ReadOnly);
     if (!list.CatalogueLoaded()) return kExitError;
+    list.Discover();
     std::map<int, int64_t> startTimes = list.StartTimes();
     for (const GroupParam& group : list.Groups()) {
         out << group.name << "\n";
         for (const auto& [id, node] : group.nodes) {
             out << "  ";
             PrintRow(out, {node.name, node.ip, FormatStartTime(startTimes.count(id) ? startTimes[id] : 0)});
-            const BoardList& boards = list.Boards(id);
-            for (size_t i = 0; i < boards.size(); ++i) {
+            for (const UnitBoard& board : list.Boards(id)) {
                 out << "    ";
-                PrintRow(out, {std::to_string(boards[i].slot), list.GetBoardName(id, static_cast<int>(i))});
+                PrintRow(out, {std::to_string(board.slot), list.BoardName(id, board.slot)});
             }
         }
     }

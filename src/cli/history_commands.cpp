@@ -110,7 +110,7 @@ int RunGraph(const std::filesystem::path& station, const std::vector<std::string
     if (std::optional<int> status = FindBoard(list, unit, args.at(1), period.slot, id, board, err)) return *status;
     const std::optional<int> param = board_type::FindParamByName(*board.type, paramName);
     if (!param) return Wrong(err, "the board in slot " + args.at(1) + " has no parameter " + paramName);
-    const GraphPicture picture = list.Graph(id, board.position, *param, period.start, period.end, args.at(5));
+    const GraphPicture picture = list.Graph(id, board.key, *param, period.start, period.end, args.at(5));
     return picture.drawn ? kExitOk : kExitError;
 }
 
@@ -124,7 +124,7 @@ int RunExport(const std::filesystem::path& station, const std::vector<std::strin
     int id = 0;
     NodeList::StoredBoard board{};
     if (std::optional<int> status = FindBoard(list, unit, args.at(1), period.slot, id, board, err)) return *status;
-    const ExportOutcome outcome = list.Export(id, board.position, period.start, period.end, args.at(4));
+    const ExportOutcome outcome = list.Export(id, board.key, period.start, period.end, args.at(4));
     if (!outcome.fileProblem.empty()) err << "kestal-cli: " << outcome.fileProblem << "\n";
     return outcome.written ? kExitOk : kExitError;
 }

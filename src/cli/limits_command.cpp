@@ -7,7 +7,7 @@
 #include "cli/cli_commands.h"
 #include "network/node_list.h"
 #include "network/out_of_limits.h"
-#include "store/limits.h"
+#include "model/limit_rules.h"
 
 namespace kestal {
 

@@ -21,7 +21,7 @@
 #include "cli/printing_prompter.h"
 #include "platform/diag_log.h"
 #include "platform/station_folder.h"
-#include "snmp/snmp_library.h"
+#include "network/core_libraries.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(kestal::DataFolder(station), ec);
     kestal::SetUpDiagLog(kestal::DataFolder(station).string());
-    kestal::StartSnmpLibrary();
+    kestal::StartCoreLibraries();
     kestal::PrintingPrompter prompter(std::cerr);
     int status = kestal::kExitOk;
     if (command == "units") {
@@ -91,6 +91,6 @@ int main(int argc, char** argv) {
     } else {
         status = kestal::RunImportMap(station, args[1], prompter, std::cout);
     }
-    kestal::StopSnmpLibrary();
+    kestal::StopCoreLibraries();
     return status;
 }

@@ -4,9 +4,9 @@
 #include <limits>
 #include <system_error>
 
-#include "network/board_realignment.h"
 #include "network/map_import.h"
 #include "platform/station_folder.h"
+#include "snmp/snmp_settings.h"
 #include "snmp/unit_table.h"
 #include "store/db_store.h"
 #include "store/store_settings.h"
@@ -34,15 +34,11 @@ const board_type::BoardType& EmptyBoardType() {
     return empty;
 }
 
-const BoardList& EmptyBoardList() {
-    static const BoardList empty;
-    return empty;
-}
 
 }  // namespace
 
-NodeList::NodeList(const fs::path& stationFolder, Prompter& prompter)
-    : NodeList(stationFolder, prompter, LoadSnmpSettings(DataFolder(stationFolder))) {}
+NodeList::NodeList(const fs::path& stationFolder, Prompter& prompter, Access access)
+    : NodeList(stationFolder, prompter, LoadSnmpSettings(DataFolder(stationFolder)), access) {}
 
 NodeList::NodeList(const fs::path& stationFolder, Prompter& prompter, const SnmpSettings& settings, Access access)
     : NodeList(stationFolder, prompter, settings, access, LoadBoards(stationFolder, prompter)) {}
@@ -66,28 +62,20 @@ std::optional<board_type::Catalogue> NodeList::LoadBoards(const fs::path& statio
 
 void NodeList::Build() {
     if (!catalogueLoaded_) {
-        units_ = std::make_unique<UnitTable>(std::vector<UnitAddress>{}, boardTypes_, settings_);
+        table_ = std::make_unique<UnitTable>(std::vector<UnitAddress>{}, boardTypes_, settings_);
         store_ = std::make_unique<DbStore>(boardTypes_, prompter_);
         return;
     }
     LoadNodeList();
     LoadCommunities();
-    std::vector<UnitAddress> addresses;
-    for (const GroupParam& group : groups_) {
-        for (const auto& [id, node] : group.nodes) addresses.push_back(UnitAddress{id, node.ip});
-    }
-    units_ = std::make_unique<UnitTable>(addresses, boardTypes_, settings_, communities_);
-    units_->FetchNewBoards();
-    for (GroupParam& group : groups_) {
-        for (auto& [id, node] : group.nodes) node.comments.assign(Boards(id).size(), std::string());
-    }
     FixWorkingFolder();
+    BuildUnits();
     std::vector<BoardList> boardLists;
     std::vector<std::string> names;
-    std::vector<int> ids = UnitIds();
+    const std::vector<int> ids = UnitIds();
     for (int id : ids) {
         boardLists.push_back(Boards(id));
-        names.push_back(FindNode(id)->name);
+        names.push_back(units_.at(id).name);
     }
     if (access_ == Access::ReadOnly)
         store_ = std::make_unique<DbStore>(boardTypes_, prompter_);
@@ -97,6 +85,25 @@ void NodeList::Build() {
     LoadComments();
     LoadChecked();
     if (access_ == Access::ReadWrite) files_.MarkRead();
+}
+
+void NodeList::BuildUnits() {
+    std::vector<UnitAddress> addresses;
+    const fs::path rrdFolder = rootPath_ / "rrd";
+    for (const GroupParam& group : groups_) {
+        for (const auto& [id, node] : group.nodes) {
+            addresses.push_back(UnitAddress{id, node.ip});
+            if (units_.count(id)) continue;
+            Unit unit{id, node.name, node.ip, group.name, false, {}, {}};
+            for (const UnitBoard& board : RecordedBoards(rrdFolder, node.name, boardTypes_))
+                unit.boards[board.slot] = BoardState{board.type};
+            units_.emplace(id, std::move(unit));
+        }
+    }
+    table_ = std::make_unique<UnitTable>(addresses, boardTypes_, settings_, communities_);
+    for (const auto& [id, unit] : units_) {
+        if (UnitPoller* poller = table_->Find(id)) poller->SetKnownBoards(Boards(id));
+    }
 }
 
 void NodeList::FixWorkingFolder() {
@@ -146,12 +153,11 @@ int NodeList::AddNode(const std::string& ip, const std::string& name) {
                              [](const GroupParam& group) { return group.name == kUserGroupName; });
     if (user == groups_.end()) user = groups_.insert(groups_.end(), GroupParam{kUserGroupName, {}});
     const int id = NextId();
-    NodeParam node{id, ip, name, kUserGroupName, {}};
-    BoardList boards = units_->AddUnit(id, ip);
-    node.comments.assign(boards.size(), std::string());
-    user->nodes[id] = node;
-    store_->AddUnit(boards, id, name);
-    checkedBoards_[id] = AllPositions(id);
+    user->nodes[id] = NodeParam{id, ip, name, kUserGroupName, {}};
+    units_.insert_or_assign(id, Unit{id, name, ip, kUserGroupName, false, {}, {}});
+    table_->AddUnit(id, ip);
+    MergeBoards(id);
+    store_->AddUnit(Boards(id), id, name);
     SaveNodeList();
     SaveChecked();
     return id;
@@ -170,9 +176,11 @@ int NodeList::NextId() {
 }
 
 void NodeList::RemoveNode(int id) {
-    units_->RemoveUnit(id);
+    table_->RemoveUnit(id);
     store_->RemoveUnit(id);
-    checkedBoards_.erase(id);
+    units_.erase(id);
+    unplacedPolled_.erase(id);
+    unplacedComments_.erase(id);
     if (communities_.erase(id) > 0) SaveCommunities();
     for (auto group = groups_.begin(); group != groups_.end(); ++group) {
         if (group->nodes.erase(id) == 0) continue;
@@ -192,12 +200,21 @@ const NodeParam* NodeList::FindNode(int id) const {
     return nullptr;
 }
 
-NodeParam* NodeList::FindNodeToChange(int id) {
-    for (GroupParam& group : groups_) {
-        auto found = group.nodes.find(id);
-        if (found != group.nodes.end()) return &found->second;
-    }
-    return nullptr;
+const Unit* NodeList::FindUnit(int id) const {
+    auto found = units_.find(id);
+    return found == units_.end() ? nullptr : &found->second;
+}
+
+Unit* NodeList::FindUnitToChange(int id) {
+    auto found = units_.find(id);
+    return found == units_.end() ? nullptr : &found->second;
+}
+
+BoardState* NodeList::FindBoardToChange(int id, int slot) {
+    Unit* unit = FindUnitToChange(id);
+    if (!unit) return nullptr;
+    auto found = unit->boards.find(slot);
+    return found == unit->boards.end() ? nullptr : &found->second;
 }
 
 std::vector<int> NodeList::GetIds() const {
@@ -217,61 +234,74 @@ std::vector<std::string> NodeList::GetNames() const {
 
 std::vector<int> NodeList::UnitIds() const {
     std::vector<int> ids;
-    for (const auto& [id, poller] : units_->Pollers()) ids.push_back(id);
+    for (const auto& [id, unit] : units_) ids.push_back(id);
     return ids;
 }
 
-const BoardList& NodeList::Boards(int id) const {
-    const UnitPoller* poller = units_->Find(id);
-    return poller ? poller->Boards() : EmptyBoardList();
+BoardList NodeList::Boards(int id) const {
+    BoardList boards;
+    if (const Unit* unit = FindUnit(id)) {
+        for (const auto& [slot, board] : unit->boards) boards.push_back(UnitBoard{slot, board.type});
+    }
+    return boards;
 }
 
-std::string NodeList::GetBoardName(int id, int position) const { return units_->BoardName(id, position); }
+std::string NodeList::BoardName(int id, int slot) const {
+    const UnitPoller* poller = table_->Find(id);
+    return poller ? poller->BoardName(slot) : std::string();
+}
 
 const board_type::BoardType& NodeList::GetBoardTypeBySlot(int id, int slot) const {
-    if (slot == -1) return EmptyBoardType();
-    for (const UnitBoard& board : Boards(id)) {
-        if (board.slot == slot) return *board.type;
-    }
-    return EmptyBoardType();
-}
-
-const board_type::BoardType& NodeList::GetBoardTypeAt(int id, int position) const {
-    const BoardList& boards = Boards(id);
-    if (position < 0 || static_cast<size_t>(position) >= boards.size()) return EmptyBoardType();
-    return *boards[static_cast<size_t>(position)].type;
+    const Unit* unit = FindUnit(id);
+    if (!unit) return EmptyBoardType();
+    auto found = unit->boards.find(slot);
+    return found == unit->boards.end() || !found->second.type ? EmptyBoardType() : *found->second.type;
 }
 
 BoardList NodeList::FormerBoards(int id) const {
-    BoardList former;
-    if (const UnitDb* record = store_->Find(id)) {
-        for (const BoardDb& board : record->formerBoards) former.push_back(UnitBoard{board.slot, board.type});
+    const Unit* unit = FindUnit(id);
+    return unit ? unit->formerBoards : BoardList{};
+}
+
+std::vector<int> NodeList::Discover() {
+    const std::vector<int> changed = table_->Discover();
+    for (int id : changed) {
+        MergeBoards(id);
+        RegisterAgain(id);
     }
-    return former;
+    for (auto& [id, unit] : units_) {
+        if (const UnitPoller* poller = table_->Find(id)) unit.modelKnown = !poller->ModelUnknown();
+    }
+    return changed;
 }
 
-std::map<int, int64_t> NodeList::StartTimes() {
-    const std::vector<int> ids = UnitIds();
-    const std::vector<int64_t> times = units_->StartTimes();
-    std::map<int, int64_t> byId;
-    for (size_t i = 0; i < ids.size() && i < times.size(); ++i) byId[ids[i]] = times[i];
-    return byId;
-}
+std::map<int, int64_t> NodeList::StartTimes() { return table_->StartTimes(); }
 
-BoardReadings NodeList::ReadBoard(int id, int position) { return units_->ReadBoard(id, position); }
+BoardReadings NodeList::ReadBoard(int id, int slot) {
+    BoardState* board = FindBoardToChange(id, slot);
+    if (!board) return {};
+    BoardReadings readings = table_->ReadBoard(id, slot);
+    board->lastReadings = readings;
+    return readings;
+}
 
 bool NodeList::ModelUnknown(int id) const {
-    const UnitPoller* poller = units_->Find(id);
-    return poller && poller->ModelUnknown();
+    const UnitPoller* poller = table_->Find(id);
+    return poller && (!poller->Discovered() || poller->ModelUnknown());
 }
 
-BoardReadings NodeList::LastReadings(int id, int position) const { return units_->LastReadings(id, position); }
+BoardReadings NodeList::LastReadings(int id, int slot) const {
+    const Unit* unit = FindUnit(id);
+    if (!unit) return {};
+    auto found = unit->boards.find(slot);
+    return found == unit->boards.end() ? BoardReadings{} : found->second.lastReadings;
+}
 
-std::string NodeList::Community(int id) const { return units_->Community(id); }
+std::string NodeList::Community(int id) const { return table_->Community(id); }
 
 bool NodeList::SetCommunity(int id, const std::string& community) {
-    if (!units_->Find(id) || !StorableCommunity(community)) return false;
-    units_->SetCommunity(id, community);
+    if (!table_->Find(id) || !StorableCommunity(community)) return false;
+    table_->SetCommunity(id, community);
     if (community == settings_.community)
         communities_.erase(id);
     else
@@ -280,63 +310,65 @@ bool NodeList::SetCommunity(int id, const std::string& community) {
 }
 
 std::optional<NodeList::StoredBoard> NodeList::FindStoredBoard(int id, int slot) const {
-    const UnitDb* record = store_->Find(id);
-    if (!record) return std::nullopt;
-    for (size_t i = 0; i < record->boardDbs.size(); ++i) {
-        if (record->boardDbs[i].slot == slot) return StoredBoard{static_cast<int>(i), record->boardDbs[i].type};
+    const Unit* unit = FindUnit(id);
+    if (!unit) return std::nullopt;
+    if (auto current = unit->boards.find(slot); current != unit->boards.end())
+        return StoredBoard{BoardKey{slot}, current->second.type};
+    for (const UnitBoard& former : unit->formerBoards) {
+        if (former.slot == slot) return StoredBoard{BoardKey{slot, former.type->index}, former.type};
     }
     return std::nullopt;
 }
 
-GraphPicture NodeList::Graph(int id, int position, int param, int64_t start, int64_t end, const fs::path& picture) {
+GraphPicture NodeList::Graph(int id, const BoardKey& board, int param, int64_t start, int64_t end,
+                             const fs::path& picture) {
     if (UnitDb* record = store_->Find(id)) {
-        FlushBoard(*record, position);
-        return record->Graph(start, end, position, param, picture);
+        FlushBoard(id, board);
+        return record->Graph(start, end, board, param, picture);
     }
     return GraphPicture{picture.empty() ? RrdFolder() / kGraphPictureName : picture, false};
 }
 
-ExportOutcome NodeList::Export(int id, int position, int64_t start, int64_t end, const fs::path& file) {
+ExportOutcome NodeList::Export(int id, const BoardKey& board, int64_t start, int64_t end, const fs::path& file) {
     if (UnitDb* record = store_->Find(id)) {
-        FlushBoard(*record, position);
-        return record->Export(start, end, position, file);
+        FlushBoard(id, board);
+        return record->Export(start, end, board, file);
     }
     return {};
 }
 
-void NodeList::FlushBoard(const UnitDb& record, int position) {
+void NodeList::FlushBoard(int id, const BoardKey& board) {
     // A caching daemon may hold the latest readings: they must reach the file before it is read.
-    if (position >= 0 && static_cast<size_t>(position) < record.boardDbs.size())
-        store_->FlushForRead(record.boardDbs[static_cast<size_t>(position)].path);
+    const UnitDb* record = store_->Find(id);
+    if (const BoardDb* db = record ? record->FindBoard(board) : nullptr) store_->FlushForRead(db->path);
 }
 
-int NodeList::SelectedBoard(int id) const { return units_->SelectedBoard(id); }
-
-void NodeList::SetSelectedBoard(int id, int position) { units_->SetSelectedBoard(id, position); }
-
-std::vector<int> NodeList::PolledPositions(int id) const {
-    auto found = checkedBoards_.find(id);
-    return found == checkedBoards_.end() ? std::vector<int>{} : found->second;
+std::set<int> NodeList::PolledSlots(int id) const {
+    std::set<int> slots;
+    if (const Unit* unit = FindUnit(id)) {
+        for (const auto& [slot, board] : unit->boards)
+            if (board.polled) slots.insert(slot);
+    }
+    return slots;
 }
 
-bool NodeList::IsChecked(int id, int position) const {
-    auto found = checkedBoards_.find(id);
-    if (found == checkedBoards_.end()) return false;
-    return std::find(found->second.begin(), found->second.end(), position) != found->second.end();
+bool NodeList::IsPolled(int id, int slot) const { return PolledSlots(id).count(slot) > 0; }
+
+void NodeList::SetPolled(int id, const std::set<int>& slots) {
+    Unit* unit = FindUnitToChange(id);
+    if (!unit) return;
+    for (auto& [slot, board] : unit->boards) board.polled = slots.count(slot) > 0;
 }
 
-void NodeList::SetChecked(int id, std::vector<int> positions) { checkedBoards_[id] = std::move(positions); }
-
-std::string NodeList::GetComment(int id, int position) const {
-    const NodeParam* node = FindNode(id);
-    if (!node || position < 0 || static_cast<size_t>(position) >= node->comments.size()) return {};
-    return node->comments[static_cast<size_t>(position)];
+std::string NodeList::GetComment(int id, int slot) const {
+    const Unit* unit = FindUnit(id);
+    if (!unit) return {};
+    auto found = unit->boards.find(slot);
+    return found == unit->boards.end() ? std::string() : found->second.comment;
 }
 
-void NodeList::SetComment(int id, int position, const std::string& text) {
-    NodeParam* node = FindNodeToChange(id);
-    if (!node || position < 0 || static_cast<size_t>(position) >= node->comments.size()) return;
-    node->comments[static_cast<size_t>(position)] = text;
+void NodeList::SetComment(int id, int slot, const std::string& text) {
+    if (BoardState* board = FindBoardToChange(id, slot)) board->comment = text;
 }
 
 std::optional<int> NodeList::FindUnitByName(const std::string& name) const {
@@ -354,14 +386,13 @@ WriteFailures NodeList::TakeWriteFailures() {
     return failures;
 }
 
-Limits NodeList::GetBounds(int id, int position) const {
+Limits NodeList::GetBounds(int id, int slot) const {
     const UnitDb* record = store_->Find(id);
-    if (!record || position < 0 || static_cast<size_t>(position) >= record->limits.size()) return {};
-    return record->limits[static_cast<size_t>(position)];
+    return record ? record->LimitsOf(slot) : Limits{};
 }
 
-void NodeList::SetBound(int id, int position, int param, double lower, double upper) {
-    if (UnitDb* record = store_->Find(id)) record->SetBound(position, param, lower, upper);
+void NodeList::SetBound(int id, int slot, int param, double lower, double upper) {
+    if (UnitDb* record = store_->Find(id)) record->SetBound(slot, param, lower, upper);
 }
 
 Limits NodeList::TypeLimitsOf(int32_t index) const { return store_->TypeLimitsOf(index); }
@@ -372,36 +403,37 @@ void NodeList::SetTypeLimit(int32_t index, int param, double lower, double upper
 
 PollReport NodeList::Poll() {
     PollReport report;
-    const std::vector<int> ids = UnitIds();
-    report.readings = units_->Poll(checkedBoards_);
-    report.silentUnits = units_->SilentIds();
+    // A board the operator unticked is skipped; a board found by the poll's discovery is read.
+    kestal::PolledSlots skipped;
+    for (const auto& [id, unit] : units_) {
+        for (const auto& [slot, board] : unit.boards)
+            if (!board.polled) skipped[id].insert(slot);
+    }
+    report.readings = table_->Poll(skipped);
+    report.silentUnits = table_->SilentIds();
 
-    const std::vector<int> changed = units_->ChangedIds();
+    const std::vector<int> changed = table_->ChangedIds();
     if (!changed.empty()) report.treeChanged = true;
     for (int id : changed) {
-        // A unit that came back: its boards are all new. An empty polled list held no choice of the
-        // operator (no board was known), so the unit's boards are polled from the next round on.
+        MergeBoards(id);
         RegisterAgain(id);
-        std::vector<int>& positions = checkedBoards_[id];
-        if (positions.empty()) positions = AllPositions(id);
-        const size_t boardCount = Boards(id).size();
-        for (GroupParam& group : groups_) {
-            auto node = group.nodes.find(id);
-            if (node != group.nodes.end() && node->second.comments.size() < boardCount)
-                node->second.comments.resize(boardCount);
-        }
     }
-
     report.changedUnits = changed;
-    if (SyncBoards(ids, &report.readings, &report.changedUnits)) report.treeChanged = true;
+    if (SyncBoards(&report.changedUnits)) report.treeChanged = true;
     std::sort(report.changedUnits.begin(), report.changedUnits.end());
     report.changedUnits.erase(std::unique(report.changedUnits.begin(), report.changedUnits.end()),
                               report.changedUnits.end());
 
+    for (auto& [id, unit] : units_) {
+        if (const UnitPoller* poller = table_->Find(id)) unit.modelKnown = poller->Discovered() && !poller->ModelUnknown();
+    }
     report.time = clock_();
     std::vector<DbStore::UnitUpdate> updates;
-    for (size_t i = 0; i < report.readings.size() && i < ids.size(); ++i) {
-        if (UnitDb* record = store_->Find(ids[i])) updates.push_back({record, &report.readings[i]});
+    for (const auto& [id, readings] : report.readings) {
+        for (const auto& [slot, values] : readings) {
+            if (BoardState* board = FindBoardToChange(id, slot)) board->lastReadings = values;
+        }
+        if (UnitDb* record = store_->Find(id)) updates.push_back({record, &readings});
     }
     store_->BeginUpdates();
     store_->UpdateAll(updates, report.time, kStoreThreads);
@@ -412,47 +444,67 @@ PollReport NodeList::Poll() {
 }
 
 bool NodeList::SyncBoards() {
-    units_->BeginCycle();  // a search of its own: units silent in the last poll are asked again
-    return SyncBoards(UnitIds(), nullptr);
+    table_->BeginCycle();  // a search of its own: units silent in the last poll are asked again
+    return SyncBoards(nullptr);
 }
 
-bool NodeList::SyncBoards(const std::vector<int>& ids, PollResult* result, std::vector<int>* appeared) {
-    const std::vector<BoardList> added = units_->FetchNewBoards();
-    bool anyAppeared = false;
-    for (size_t i = 0; i < added.size() && i < ids.size(); ++i) {
-        if (added[i].empty()) continue;
-        anyAppeared = true;
-        if (appeared) appeared->push_back(ids[i]);
-        if (UnitDb* record = store_->Find(ids[i])) record->CheckPlacement(added[i]);
-        Realign(ids[i], added[i], result && i < result->size() ? &(*result)[i] : nullptr);
-        RegisterAgain(ids[i]);
+bool NodeList::SyncBoards(std::vector<int>* appeared) {
+    const std::map<int, BoardList> added = table_->FetchNewBoards();
+    for (const auto& [id, boards] : added) {
+        if (appeared) appeared->push_back(id);
+        if (UnitDb* record = store_->Find(id)) record->CheckPlacement(boards);
+        MergeBoards(id);
+        RegisterAgain(id);
     }
-    return anyAppeared;
+    return !added.empty();
+}
+
+void NodeList::MergeBoards(int id) {
+    Unit* unit = FindUnitToChange(id);
+    const UnitPoller* poller = table_->Find(id);
+    if (!unit || !poller) return;
+    const bool hadBoards = !unit->boards.empty();
+    std::map<int, BoardState> boards;
+    for (const UnitBoard& found : poller->Boards()) {
+        auto kept = unit->boards.find(found.slot);
+        BoardState state = kept != unit->boards.end() ? std::move(kept->second) : BoardState{};
+        if (state.type != found.type) state.lastReadings.clear();
+        state.type = found.type;
+        boards.emplace(found.slot, std::move(state));
+    }
+    unit->boards = std::move(boards);
+    if (hadBoards) return;
+    // Positions read from the side files before any board of the unit was known count its boards now.
+    // An empty list held no choice of the operator (no board was known): every board is polled.
+    if (auto polled = unplacedPolled_.find(id); polled != unplacedPolled_.end()) {
+        const std::vector<int32_t>& positions = polled->second;
+        int32_t position = 0;
+        for (auto& [slot, board] : unit->boards) {
+            board.polled = positions.empty() || std::find(positions.begin(), positions.end(), position) != positions.end();
+            ++position;
+        }
+        unplacedPolled_.erase(polled);
+    }
+    if (auto comments = unplacedComments_.find(id); comments != unplacedComments_.end()) {
+        size_t position = 0;
+        for (auto& [slot, board] : unit->boards) {
+            if (position < comments->second.size()) board.comment = comments->second[position];
+            ++position;
+        }
+        unplacedComments_.erase(comments);
+    }
 }
 
 void NodeList::RegisterAgain(int id) {
-    const UnitPoller* poller = units_->Find(id);
-    if (!poller) return;
+    if (access_ == Access::ReadOnly || !table_->Find(id)) return;
     const NodeParam* node = FindNode(id);
-    store_->AddUnit(poller->Boards(), id, node ? node->name : kUnknownUnitName);
-}
-
-void NodeList::Realign(int id, const BoardList& added, UnitReadings* entry) {
-    if (!units_->Find(id)) return;
-    const BoardRealignment realignment(Boards(id), added);
-    std::vector<int>& positions = checkedBoards_[id];
-    positions = realignment.Polled(positions);
-    for (GroupParam& group : groups_) {
-        auto node = group.nodes.find(id);
-        if (node != group.nodes.end()) node->second.comments = realignment.Spread(std::move(node->second.comments));
+    store_->AddUnit(Boards(id), id, node ? node->name : kUnknownUnitName);
+    if (Unit* unit = FindUnitToChange(id)) {
+        if (const UnitDb* record = store_->Find(id)) {
+            unit->formerBoards.clear();
+            for (const BoardDb& board : record->formerBoards) unit->formerBoards.push_back(UnitBoard{board.slot, board.type});
+        }
     }
-    if (entry && entry->size() == realignment.OldCount()) *entry = realignment.Spread(std::move(*entry));
-}
-
-std::vector<int32_t> NodeList::AllPositions(int id) const {
-    std::vector<int32_t> positions;
-    for (size_t i = 0; i < Boards(id).size(); ++i) positions.push_back(static_cast<int32_t>(i));
-    return positions;
 }
 
 fs::path NodeList::RrdFolder() const { return store_->rrdFolder; }
@@ -467,27 +519,84 @@ void NodeList::LoadNodeList() {
 
 bool NodeList::SaveNodeList() { return files_.WriteNodeList(groups_); }
 
-void NodeList::LoadComments() { files_.ReadComments(groups_); }
-
-bool NodeList::SaveComments() { return files_.WriteComments(groups_); }
-
-void NodeList::LoadChecked() {
-    CheckedFile file = files_.ReadChecked();
-    const std::vector<int> ids = GetIds();
-    if (!file.present) {
-        for (int id : ids) checkedBoards_[id] = AllPositions(id);
-        return;
+void NodeList::LoadComments() {
+    // The file counts comments by position among the boards known of the unit; a unit without known
+    // boards keeps them all until its boards are found.
+    std::vector<GroupParam> carried = groups_;
+    for (GroupParam& group : carried) {
+        for (auto& [id, node] : group.nodes) node.comments.assign(Boards(id).size(), std::string());
     }
-    for (auto& [id, positions] : file.entries) checkedBoards_[id] = std::move(positions);
-    if (!file.damage) return;
-    // A damaged file may have lost the entry of any unit: those it names no entry for poll all their
-    // boards rather than none.
-    for (int id : ids) {
-        if (!checkedBoards_.count(id)) checkedBoards_[id] = AllPositions(id);
+    files_.ReadComments(carried);
+    std::set<int> taken;
+    for (const GroupParam& group : carried) {
+        for (const auto& [id, node] : group.nodes) {
+            Unit* unit = FindUnitToChange(id);
+            if (!unit || !taken.insert(id).second) continue;
+            if (unit->boards.empty()) {
+                if (!node.comments.empty()) unplacedComments_[id] = node.comments;
+                continue;
+            }
+            size_t position = 0;
+            for (auto& [slot, board] : unit->boards) {
+                if (position < node.comments.size()) board.comment = node.comments[position];
+                ++position;
+            }
+        }
     }
 }
 
-bool NodeList::SaveChecked() { return files_.WriteChecked(checkedBoards_); }
+bool NodeList::SaveComments() {
+    std::vector<GroupParam> carried = groups_;
+    for (GroupParam& group : carried) {
+        for (auto& [id, node] : group.nodes) {
+            node.comments.clear();
+            const Unit* unit = FindUnit(id);
+            if (!unit) continue;
+            if (auto unplaced = unplacedComments_.find(id); unplaced != unplacedComments_.end()) {
+                node.comments = unplaced->second;
+                continue;
+            }
+            for (const auto& [slot, board] : unit->boards) node.comments.push_back(board.comment);
+        }
+    }
+    return files_.WriteComments(carried);
+}
+
+void NodeList::LoadChecked() {
+    CheckedFile file = files_.ReadChecked();
+    if (!file.present) return;  // every board is polled
+    for (auto& [id, unit] : units_) {
+        auto entry = file.entries.find(id);
+        // A damaged file may have lost the entry of any unit: those it names no entry for poll all
+        // their boards rather than none.
+        if (entry == file.entries.end() && file.damage) continue;
+        const std::vector<int32_t> positions = entry == file.entries.end() ? std::vector<int32_t>{} : entry->second;
+        if (unit.boards.empty()) {
+            unplacedPolled_[id] = positions;
+            continue;
+        }
+        int32_t position = 0;
+        for (auto& [slot, board] : unit.boards)
+            board.polled = std::find(positions.begin(), positions.end(), position++) != positions.end();
+    }
+}
+
+bool NodeList::SaveChecked() {
+    CheckedBoards checked;
+    for (const auto& [id, unit] : units_) {
+        if (auto unplaced = unplacedPolled_.find(id); unplaced != unplacedPolled_.end()) {
+            checked[id] = unplaced->second;
+            continue;
+        }
+        std::vector<int32_t>& positions = checked[id];
+        int32_t position = 0;
+        for (const auto& [slot, board] : unit.boards) {
+            if (board.polled) positions.push_back(position);
+            ++position;
+        }
+    }
+    return files_.WriteChecked(checked);
+}
 
 void NodeList::LoadCommunities() {
     communities_ = files_.ReadCommunities();

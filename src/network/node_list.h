@@ -13,13 +13,20 @@
 // changes; the polled boards when a unit is added or removed, the comments when one is removed, and
 // both when the list goes.
 //
+// Opening a list reads files only: the units, their known boards (each unit's board record), comments,
+// polled boards and limits. Only Discover, Poll, StartTimes, ReadBoard and AddNode ask the units; a
+// poll discovers first the units not yet discovered. A unit that has not answered keeps its known
+// boards as its current boards.
+//
+// A board is known by its unit and its slot (a former board by its slot and type): every operation on
+// a board names it so, and a poll that finds new boards moves nothing to another board.
+//
 // Messages for the operator go through the Prompter. A damaged file is read as far as it is sound,
 // reported with its line, and set aside before it would be overwritten; when the catalogue cannot be
 // loaded the list stays empty and writes none of the files it did not read.
 //
-// Per-unit sequences (ids, board lists, poll result entries, store records) run in ascending unit id.
-// Board positions are indexes into the unit's board list in the unit table. Not copyable: the unit
-// table and the store refer into the catalogue, which is loaded once, with the list, and never replaced.
+// Not copyable: the unit table and the store refer into the catalogue, which is loaded once, with the
+// list, and never replaced.
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -27,20 +34,21 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "catalogue/board_type.h"
-#include "catalogue/unit_boards.h"
+#include "model/history.h"
+#include "model/limit_rules.h"
+#include "model/snmp_settings.h"
+#include "model/unit.h"
+#include "model/unit_boards.h"
 #include "network/node_list_files.h"
 #include "network/node_param.h"
 #include "network/out_of_limits.h"
 #include "network/unit_communities.h"
 #include "platform/prompter.h"
-#include "snmp/snmp_settings.h"
-#include "store/board_export.h"
-#include "store/board_graph.h"
-#include "store/limits.h"
 
 namespace kestal {
 
@@ -50,7 +58,7 @@ class UnitDb;
 
 // What one poll gave.
 struct PollReport {
-    PollResult readings;              // one entry per unit of UnitIds(), laid out by its board list after the poll
+    PollResult readings;              // by unit id, then slot: the units that gave readings
     std::vector<LogRecord> outOfLimits;  // the reading grid's rows; empty: "OK!"
     std::time_t time = 0;             // when the poll ended
     bool treeChanged = false;         // boards appeared: the tree must show them
@@ -67,9 +75,9 @@ public:
     // that only show the network.
     enum class Access { ReadWrite, ReadOnly };
 
-    // Builds the whole model from the files of `stationFolder`, asking every unit for its model and its
-    // boards. The SNMP settings are read from the station's data folder.
-    NodeList(const std::filesystem::path& stationFolder, Prompter& prompter);
+    // Builds the whole model from the files of `stationFolder`; asks no unit. The SNMP settings are read
+    // from the station's data folder.
+    NodeList(const std::filesystem::path& stationFolder, Prompter& prompter, Access access = Access::ReadWrite);
     NodeList(const std::filesystem::path& stationFolder, Prompter& prompter, const SnmpSettings& settings,
              Access access = Access::ReadWrite);
 
@@ -84,7 +92,7 @@ public:
     bool Exists(const std::string& ip, const std::string& name) const;
     // The id of the first unit, in list order, with exactly this address.
     std::optional<int> FindUnitByAddress(const std::string& ip) const;
-    // Adds a unit to the group "Пользовательские" (appended when missing), reads its boards at once,
+    // Adds a unit to the group "Пользовательские" (appended when missing), discovers it at once,
     // registers it with the store, marks all its boards polled, and writes the node list and
     // polled-board files. Returns the new id.
     int AddNode(const std::string& ip, const std::string& name);
@@ -94,32 +102,40 @@ public:
 
     // The unit in the first group, in list order, that holds the id; null when none does.
     const NodeParam* FindNode(int id) const;
+    // The unit's record (boards by slot with their state, former boards); null for an unknown id.
+    const Unit* FindUnit(int id) const;
     // The ids of all units of all groups, ascending; an id held by two groups appears twice.
     std::vector<int> GetIds() const;
     // For each id of GetIds, the name of the unit FindNode finds.
     std::vector<std::string> GetNames() const;
-    // The ids of the unit table, ascending, each once: the entries of a PollResult belong to them.
+    // The ids of the units the list keeps a record of, ascending, each once.
     std::vector<int> UnitIds() const;
     // The largest id given so far; the next unit added by hand gets the one after it (see NextId).
     int MaxId() const { return maxId_; }
 
-    // The unit's current boards in board order (the unit table's list); empty for an unknown id.
-    const BoardList& Boards(int id) const;
-    std::string GetBoardName(int id, int position) const;
-    // The type of the unit's board in `slot` / at `position`; an empty type when there is no such board.
+    // The unit's current boards sorted by slot; empty for an unknown id.
+    BoardList Boards(int id) const;
+    // The name of the unit's board in `slot` as the unit reported it (its type's name until it did).
+    std::string BoardName(int id, int slot) const;
+    // The type of the unit's current board in `slot`; an empty type when there is no such board.
     const board_type::BoardType& GetBoardTypeBySlot(int id, int slot) const;
-    const board_type::BoardType& GetBoardTypeAt(int id, int position) const;
     // The boards the unit had once and has no longer, whose databases remain (slot and type).
     BoardList FormerBoards(int id) const;
-    // The start time of every unit of the unit table (0 when not known), by id; asks every unit.
+
+    // Asks every unit not yet discovered for its model and its boards, and takes the boards found as
+    // the current ones (those no longer there become former boards). Returns the ids of the units
+    // whose boards changed, ascending.
+    std::vector<int> Discover();
+    // The start time of every unit (0 when not known), by id; asks every unit.
     std::map<int, int64_t> StartTimes();
     // Reads one board at once (one SNMP exchange) and keeps the readings as its last; empty when the
     // board is unknown or the unit did not answer.
-    BoardReadings ReadBoard(int id, int position);
-    // True while the unit's model is not known (it did not answer, or its address is no unit address).
+    BoardReadings ReadBoard(int id, int slot);
+    // True while the unit's model is not known (not discovered yet, it did not answer, or its address is
+    // no unit address).
     bool ModelUnknown(int id) const;
     // The last readings of a board; empty when none were read.
-    BoardReadings LastReadings(int id, int position) const;
+    BoardReadings LastReadings(int id, int slot) const;
     // The community the unit is asked with (a credential: never log or show it unasked).
     std::string Community(int id) const;
     // Asks the unit with `community` from now on and keeps it in communities.ini (the entry goes when
@@ -127,46 +143,44 @@ public:
     // cannot be kept (empty, a line break) or the file could not be written: the unit is then asked
     // with it until the list goes, and the failure is among TakeWriteFailures.
     bool SetCommunity(int id, const std::string& community);
-    // The board position the unit dialog shows (0 for an unknown unit); graphs and exports use it.
-    int SelectedBoard(int id) const;
-    void SetSelectedBoard(int id, int position);
 
-    // History: graphs and exports of a unit's board, by its position in the unit's store record (the
-    // current boards in board order, then the former boards; SelectedBoard is such a position).
-    // The position of the unit's board in `slot`, current or former (the current one first), and its type.
+    // History: graphs and exports of a unit's board, current or former (see BoardKey).
+    // The board of the unit's history in `slot`: the current one first, else a former one.
     struct StoredBoard {
-        int position;
+        BoardKey key;
         const board_type::BoardType* type;
     };
     std::optional<StoredBoard> FindStoredBoard(int id, int slot) const;
     // Draws parameter `param` of the board over [start, end] (seconds since 1970) into `picture`, by
     // default the rrd folder's "1.png". RRDtool's refusal reaches the operator through the Prompter; the
     // picture then keeps what it held (drawn false), as for an unknown unit, board or parameter.
-    GraphPicture Graph(int id, int position, int param, int64_t start, int64_t end,
+    GraphPicture Graph(int id, const BoardKey& board, int param, int64_t start, int64_t end,
                        const std::filesystem::path& picture = {});
     // Writes every parameter of the board over [start, end] to the CSV file `file`; no file is left
     // behind when it fails (see ExportOutcome).
-    ExportOutcome Export(int id, int position, int64_t start, int64_t end, const std::filesystem::path& file);
+    ExportOutcome Export(int id, const BoardKey& board, int64_t start, int64_t end,
+                         const std::filesystem::path& file);
 
-    // The polled board positions of a unit; none for an id without an entry.
-    std::vector<int> PolledPositions(int id) const;
-    bool IsChecked(int id, int position) const;
-    // Replaces the unit's polled positions; they are written with the polled-board file.
-    void SetChecked(int id, std::vector<int> positions);
+    // The slots of the unit's polled boards; none for an unknown id.
+    std::set<int> PolledSlots(int id) const;
+    bool IsPolled(int id, int slot) const;
+    // Polls exactly the unit's boards in `slots` from now on; they are written with the polled-board file.
+    void SetPolled(int id, const std::set<int>& slots);
 
-    // The comment kept for a board (in the record FindNode finds); "" when there is none.
-    std::string GetComment(int id, int position) const;
-    // Replaces that comment; nothing when the unit or its comment entry at `position` does not exist.
-    // It reaches comments.ini at the next write of the file.
-    void SetComment(int id, int position, const std::string& text);
+    // The comment kept for a board; "" when there is none.
+    std::string GetComment(int id, int slot) const;
+    // Replaces that comment; nothing when the unit has no current board in `slot`. It reaches
+    // comments.ini at the next write of the file.
+    void SetComment(int id, int slot, const std::string& text);
 
     // The first unit, in list order, with exactly this name.
     std::optional<int> FindUnitByName(const std::string& name) const;
 
-    // A copy of the board's limits, one pair per parameter; empty when there is no such board.
-    Limits GetBounds(int id, int position) const;
-    // Sets one limit pair of one board and writes its limit file; nothing when a position is out of range.
-    void SetBound(int id, int position, int param, double lower, double upper);
+    // A copy of the limits of the unit's current board in `slot`, one pair per parameter; empty when
+    // there is no such board.
+    Limits GetBounds(int id, int slot) const;
+    // Sets one limit pair of one board and writes its limit file; nothing when there is no such board.
+    void SetBound(int id, int slot, int param, double lower, double upper);
     // The limits kept for a board type; empty for a type the catalogue does not list.
     Limits TypeLimitsOf(int32_t index) const;
     // Sets one limit pair of a type and of every board of that type, and writes the changed files.
@@ -177,16 +191,17 @@ public:
     // The catalogue the list was built with (empty when it could not be loaded).
     const board_type::Catalogue& BoardTypes() const { return boardTypes_; }
 
-    // One poll round: every unit in ascending id, units that came back registered again, new boards
-    // looked for, every reading stored, then judged against its board's limits.
+    // One poll round: every unit in ascending id (those not yet discovered discovered first), units
+    // whose boards changed registered again, new boards looked for, every reading stored, then judged
+    // against its board's limits.
     PollReport Poll();
     // The clock that stamps the readings of a poll (seconds since 1970); the system's by default.
     // Tests pass their own, so that two polls need not be a second apart.
     using Clock = std::function<std::time_t()>;
     void SetClock(Clock clock) { clock_ = std::move(clock); }
     // Looks for new boards on every unit; reports boards that appeared in a slot that held one before,
-    // and registers every unit with new boards again, so that its store record keeps matching its
-    // board list. True when boards appeared.
+    // and registers every unit with new boards again, so that its store record keeps its boards. True
+    // when boards appeared.
     bool SyncBoards();
 
     // False when the catalogue could not be loaded: the list is then empty.
@@ -238,7 +253,10 @@ private:
     static std::optional<board_type::Catalogue> LoadBoards(const std::filesystem::path& stationFolder,
                                                            Prompter& prompter);
     void Build();
-    NodeParam* FindNodeToChange(int id);
+    // A record for every unit of the groups (the first group holding an id), with its known boards.
+    void BuildUnits();
+    Unit* FindUnitToChange(int id);
+    BoardState* FindBoardToChange(int id, int slot);
     // The id of a new unit: one past the largest so far, or, once that would overflow, the smallest
     // id no unit holds.
     int NextId();
@@ -253,17 +271,17 @@ private:
     bool SaveCommunities();
     // Removes the groups without units and tells the operator once when there were any.
     void DropEmptyGroups(std::vector<GroupParam>& collected);
-    std::vector<int32_t> AllPositions(int id) const;
-    // SyncBoards for the units `ids` (the unit table's), realigning their entries of `result` if given;
-    // the ids of the units where boards appeared are added to `appeared` if given.
-    bool SyncBoards(const std::vector<int>& ids, PollResult* result, std::vector<int>* appeared = nullptr);
+    // SyncBoards in the current cycle of questions; the ids of the units where boards appeared are
+    // added to `appeared` if given.
+    bool SyncBoards(std::vector<int>* appeared);
+    // Takes the boards the unit table now knows of the unit as its current boards: a board in a slot
+    // kept keeps its state; a new one is polled. Positions read from the side files for a unit that had
+    // no known boards are placed now.
+    void MergeBoards(int id);
     // Registers the unit with the store again, under its name (or "Unkn" when no group holds it).
     void RegisterAgain(int id);
-    // Brings everything kept by board position in line with a board list that gained `added`: the
-    // polled positions, the comments, and (when given) the unit's entry of the current poll.
-    void Realign(int id, const BoardList& added, UnitReadings* entry);
     // Has a caching daemon write what it holds of the board's database before the file is read.
-    void FlushBoard(const UnitDb& record, int position);
+    void FlushBoard(int id, const BoardKey& board);
 
     const std::filesystem::path stationFolder_;
     Prompter& prompter_;
@@ -273,13 +291,17 @@ private:
     const board_type::Catalogue boardTypes_;
     std::filesystem::path rootPath_;
     std::vector<GroupParam> groups_;
-    CheckedBoards checkedBoards_;
+    std::map<int, Unit> units_;  // the one record per unit, by id
+    // What the side files hold for a unit whose boards were not known when they were read: placed on
+    // its boards once it is discovered.
+    std::map<int, std::vector<int32_t>> unplacedPolled_;
+    std::map<int, std::vector<std::string>> unplacedComments_;
     UnitCommunities communities_;  // the units' own communities, as in communities.ini
     int maxId_ = 0;
     bool imported_ = false;  // the groups came from a map: the polled-board file goes, not rewritten
     Clock clock_ = [] { return std::time(nullptr); };
     NodeListFiles files_;
-    std::unique_ptr<UnitTable> units_;
+    std::unique_ptr<UnitTable> table_;
     std::unique_ptr<DbStore> store_;
 };
 

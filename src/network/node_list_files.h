@@ -18,7 +18,7 @@
 #include "network/unit_communities.h"
 #include "platform/diag_log.h"
 #include "platform/prompter.h"
-#include "store/write_failures.h"
+#include "model/write_failures.h"
 
 namespace kestal {
 

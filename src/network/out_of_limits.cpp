@@ -4,7 +4,7 @@
 #include <charconv>
 
 #include "network/node_list.h"
-#include "store/limits.h"
+#include "model/limit_rules.h"
 
 namespace kestal {
 
@@ -39,26 +39,23 @@ std::string WriteFailuresText(const WriteFailures& failures) {
 std::vector<LogRecord> OutOfLimitRecords(const NodeList& list, const PollResult& result, const std::string& time,
                                          const std::vector<int>& silentIds) {
     std::vector<LogRecord> records;
-    const std::vector<int> ids = list.UnitIds();
-    for (size_t u = 0; u < result.size() && u < ids.size(); ++u) {
-        const int id = ids[u];
+    for (int id : list.UnitIds()) {
+        const NodeParam* node = list.FindNode(id);
+        const std::string unitName = node ? node->name : "Error!";
         if (std::find(silentIds.begin(), silentIds.end(), id) != silentIds.end()) {
-            const NodeParam* node = list.FindNode(id);
-            records.push_back(LogRecord{node ? node->name : "Error!", "", kNoAnswer, kNotAvailable, "", "", time});
+            records.push_back(LogRecord{unitName, "", kNoAnswer, kNotAvailable, "", "", time});
             continue;
         }
-        const BoardList& boards = list.Boards(id);
-        for (size_t j = 0; j < result[u].size(); ++j) {
-            const int position = static_cast<int>(j);
-            const Limits bounds = list.GetBounds(id, position);
-            const BoardReadings& readings = result[u][j];
+        const auto unit = result.find(id);
+        if (unit == result.end()) continue;
+        for (const auto& [slot, readings] : unit->second) {
+            const Limits bounds = list.GetBounds(id, slot);
+            const board_type::BoardType& type = list.GetBoardTypeBySlot(id, slot);
             for (size_t k = 0; k < readings.size() && k < bounds.size(); ++k) {
                 if (!IsOutOfLimits(bounds[k], readings[k])) continue;
-                const NodeParam* node = list.FindNode(id);
-                const board_type::BoardType& type = list.GetBoardTypeAt(id, position);
                 LogRecord record;
-                record.unit = node ? node->name : "Error!";
-                record.place = j < boards.size() ? std::to_string(boards[j].slot) : "";
+                record.unit = unitName;
+                record.place = std::to_string(slot);
                 record.parameter = k < type.params.size() ? type.params[k].label : "";
                 record.value = FormatReading(readings[k]);
                 record.lower = FormatReading(bounds[k].first);

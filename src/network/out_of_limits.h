@@ -8,11 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/unit_boards.h"
-#include "store/write_failures.h"
+#include "model/unit_boards.h"
+#include "model/write_failures.h"
 
-#include "catalogue/unit_boards.h"
-#include "store/write_failures.h"
 
 
 namespace kestal {

@@ -13,14 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/unit_boards.h"
+#include "model/unit_boards.h"
 #include "network/file_damage.h"
 #include "network/node_param.h"
 
 namespace kestal {
 
-// Polled board positions per unit id, as a poll takes them.
-using CheckedBoards = PolledBoards;
+// Polled board positions per unit id, as the file keeps them: a position counts the unit's current
+// boards in slot order at the time of writing.
+using CheckedBoards = std::map<int, std::vector<int32_t>>;
 
 // The comments file's bytes for these groups: every unit, also one without comments.
 std::string FormatCommentsFile(const std::vector<GroupParam>& groups);

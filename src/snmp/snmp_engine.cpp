@@ -21,7 +21,7 @@
 #include "snmp/snmp_library.h"
 #include "snmp/snmp_message.h"
 #include "snmp/snmp_request.h"
-#include "snmp/unit_address.h"
+#include "model/unit_address.h"
 
 namespace kestal {
 

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "snmp/snmp_library.h"
-#include "snmp/unit_address.h"
+#include "model/unit_address.h"
 
 namespace kestal {
 

@@ -5,28 +5,12 @@
 // Settings file: <data folder>/snmp.ini, optional, lines "key=value": "community=TEXT" and
 // "concurrent_units=N" (1 to 16384); blank lines and lines beginning with '#' or ';' are ignored. An
 // absent file, key or unusable value keeps the default.
-#include <chrono>
 #include <filesystem>
 #include <string>
 
+#include "model/snmp_settings.h"
+
 namespace kestal {
-
-inline constexpr int kMaxConcurrentUnits = 16384;
-// Enough for every silent unit of a large network to wait out its timeout at the same time.
-inline constexpr int kDefaultConcurrentUnits = 1024;
-
-inline constexpr std::chrono::microseconds kSnmpTimeout{500000};  // wait for one try
-inline constexpr int kSnmpRetries = 3;                             // tries after the first one
-
-struct SnmpSettings {
-    std::string community = "tovask";  // default community of every new unit
-    std::chrono::microseconds timeout = kSnmpTimeout;
-    int retries = kSnmpRetries;
-    // How many units a whole-network operation (building the unit table, fetching boards, polling,
-    // start times) asks at once, on the non-blocking engine. 1: one after the other. Results keep
-    // ascending unit id either way.
-    int concurrentUnits = kDefaultConcurrentUnits;
-};
 
 SnmpSettings LoadSnmpSettings(const std::filesystem::path& dataFolder);
 

@@ -10,7 +10,7 @@
 #include "snmp/module_page.h"
 #include "snmp/snmp_engine.h"
 #include "snmp/snmp_request.h"
-#include "snmp/unit_address.h"
+#include "model/unit_address.h"
 
 namespace kestal {
 
@@ -58,13 +58,24 @@ UnitPoller::UnitPoller(std::string address, const board_type::Catalogue& catalog
       catalogue_(&catalogue),
       timeout_(settings.timeout),
       retries_(settings.retries),
-      exchange_(std::move(exchange)) {
+      exchange_(std::move(exchange)) {}
+
+void UnitPoller::SetKnownBoards(BoardList boards) {
+    std::stable_sort(boards.begin(), boards.end(), [](const UnitBoard& a, const UnitBoard& b) { return a.slot < b.slot; });
+    boards_ = std::move(boards);
+}
+
+bool UnitPoller::Discover() {
+    discovered_ = true;
     const int model = DiscoverModel();
     if (model == -1) {
         modelUnknown_ = true;
-    } else {
-        baseOid_ += "." + std::to_string(model) + ".4";
+        return false;
     }
+    baseOid_ = std::string(kEnterpriseRoot) + "." + std::to_string(model) + ".4";
+    modelUnknown_ = false;
+    SearchAllSlots();
+    return true;
 }
 
 std::unique_ptr<SnmpRequest> UnitPoller::Ask(const std::vector<std::string>& oids, int pduType) {
@@ -99,82 +110,89 @@ bool UnitPoller::Reattach() {
     if (!Probe()) return false;
     const int model = DiscoverModel();
     if (model == -1) return false;
-    baseOid_ += "." + std::to_string(model) + ".4";
+    baseOid_ = std::string(kEnterpriseRoot) + "." + std::to_string(model) + ".4";
     modelUnknown_ = false;
     return true;
 }
 
-bool UnitPoller::IsKnownSlot(int slot) const {
-    return std::any_of(boards_.begin(), boards_.end(),
-                       [slot](const UnitBoard& board) { return board.slot == slot; });
+const UnitBoard* UnitPoller::FindBoard(int slot) const {
+    auto found = std::find_if(boards_.begin(), boards_.end(), [slot](const UnitBoard& board) { return board.slot == slot; });
+    return found == boards_.end() ? nullptr : &*found;
 }
 
 std::string UnitPoller::SlotOid(int slot, const std::string& tail) const {
     return baseOid_ + "." + std::to_string(slot) + tail;
 }
 
+std::optional<BoardList> UnitPoller::SearchSlots(const std::vector<int>& slots) {
+    std::vector<std::string> oids;
+    for (int slot : slots) oids.push_back(SlotOid(slot, kSlotStartTail));
+    const auto request = Ask(oids, kSnmpGetNext);
+    if (request->Failed()) {
+        DIAG_LOG(request->Log(), warning)
+            << address_ << " boards get ERROR " << request->Status() << ' '
+            << (request->HasResponse() ? std::to_string(request->ErrorIndex()) : std::string());
+        return std::nullopt;
+    }
+    // A name counts only under this unit's base, for a slot asked that is not already found in this
+    // answer: a unit lacking a slot's start object answers two GETNEXTs with the same name, and that
+    // board must not be counted twice.
+    const std::vector<unsigned long> base = SubIdentifiers(baseOid_);
+    BoardList found;
+    for (const SnmpBinding& binding : request->Bindings()) {
+        if (binding.name.size() <= kNamePosition || binding.name[kNamePosition] != kNameColumn) continue;
+        if (!StartsWith(binding.name, base) || binding.type != kAsnOctetString) continue;
+        const unsigned long slot = binding.name[kSlotPosition];
+        if (slot < kFirstSlot || slot > kLastSlot) continue;
+        const int s = static_cast<int>(slot);
+        if (std::find(slots.begin(), slots.end(), s) == slots.end() ||
+            std::any_of(found.begin(), found.end(), [s](const UnitBoard& b) { return b.slot == s; }))
+            continue;
+        const std::string_view name(reinterpret_cast<const char*>(binding.bytes.data()), binding.bytes.size());
+        if (const board_type::BoardType* type = board_type::FindBoardTypeByName(*catalogue_, name))
+            found.push_back({s, type});
+    }
+    DIAG_LOG(request->Log(), trace) << address_ << " boards get OK " << found.size();
+    return found;
+}
+
+bool UnitPoller::SearchAllSlots() {
+    std::vector<int> slots;
+    for (int slot = kFirstSlot; slot <= kLastSlot; ++slot) slots.push_back(slot);
+    const std::optional<BoardList> found = SearchSlots(slots);
+    if (found) {
+        BoardList boards = *found;
+        std::stable_sort(boards.begin(), boards.end(), [](const UnitBoard& a, const UnitBoard& b) { return a.slot < b.slot; });
+        if (boards != boards_) boardsChanged_ = true;
+        boards_ = std::move(boards);
+        searched_ = true;
+    }
+    ReadBoardNames();
+    return found.has_value();
+}
+
 BoardList UnitPoller::FetchBoards() {
     if (modelUnknown_ && !Reattach()) return {};
 
-    std::vector<std::string> oids;
+    std::vector<int> slots;
     for (int slot = kFirstSlot; slot <= kLastSlot; ++slot) {
-        if (!IsKnownSlot(slot)) oids.push_back(SlotOid(slot, kSlotStartTail));
+        if (!FindBoard(slot)) slots.push_back(slot);
     }
     BoardList added;
-    if (!oids.empty()) {
-        const auto request = Ask(oids, kSnmpGetNext);
-        if (request->Failed()) {
-            DIAG_LOG(request->Log(), warning)
-                << address_ << " boards get ERROR " << request->Status() << ' '
-                << (request->HasResponse() ? std::to_string(request->ErrorIndex()) : std::string());
-        } else {
-            // A name counts only under this unit's base, for a slot of 1 to 25 that is neither known
-            // nor already found in this answer: a unit lacking a slot's start object answers two
-            // GETNEXTs with the same name, and that board must not take two positions.
-            const std::vector<unsigned long> base = SubIdentifiers(baseOid_);
-            for (const SnmpBinding& binding : request->Bindings()) {
-                if (binding.name.size() <= kNamePosition || binding.name[kNamePosition] != kNameColumn)
-                    continue;
-                if (!StartsWith(binding.name, base) || binding.type != kAsnOctetString) continue;
-                const unsigned long slot = binding.name[kSlotPosition];
-                if (slot < kFirstSlot || slot > kLastSlot) continue;
-                const int s = static_cast<int>(slot);
-                if (IsKnownSlot(s) || std::any_of(added.begin(), added.end(),
-                                                  [s](const UnitBoard& b) { return b.slot == s; }))
-                    continue;
-                const std::string_view name(reinterpret_cast<const char*>(binding.bytes.data()),
-                                            binding.bytes.size());
-                if (const board_type::BoardType* type = board_type::FindBoardTypeByName(*catalogue_, name))
-                    added.push_back({s, type});
-            }
-            DIAG_LOG(request->Log(), trace) << address_ << " boards get OK " << added.size();
-            MergeBoards(added);
-        }
+    if (!slots.empty()) {
+        if (std::optional<BoardList> found = SearchSlots(slots)) added = std::move(*found);
+        boards_.insert(boards_.end(), added.begin(), added.end());
+        std::stable_sort(boards_.begin(), boards_.end(),
+                         [](const UnitBoard& a, const UnitBoard& b) { return a.slot < b.slot; });
     }
-    boardNames_ = FetchBoardNames();
+    ReadBoardNames();
     return added;
 }
 
-void UnitPoller::MergeBoards(const BoardList& added) {
-    if (added.empty()) return;
-    // What is kept by position follows its board: a board in a lower slot shifts those above it.
-    std::unordered_map<int, BoardReadings> readingsBySlot;
-    for (auto& [position, readings] : lastReadings_)
-        readingsBySlot[boards_[static_cast<size_t>(position)].slot] = std::move(readings);
-    const bool selected = selectedBoard_ >= 0 && static_cast<size_t>(selectedBoard_) < boards_.size();
-    const int selectedSlot = selected ? boards_[static_cast<size_t>(selectedBoard_)].slot : 0;
-
-    boards_.insert(boards_.end(), added.begin(), added.end());
-    std::stable_sort(boards_.begin(), boards_.end(),
-                     [](const UnitBoard& a, const UnitBoard& b) { return a.slot < b.slot; });
-
-    lastReadings_.clear();
-    for (size_t i = 0; i < boards_.size(); ++i) {
-        const int position = static_cast<int>(i);
-        auto found = readingsBySlot.find(boards_[i].slot);
-        if (found != readingsBySlot.end()) lastReadings_[position] = std::move(found->second);
-        if (selected && boards_[i].slot == selectedSlot) selectedBoard_ = position;
-    }
+void UnitPoller::ReadBoardNames() {
+    const std::vector<std::string> names = FetchBoardNames();
+    boardNames_.clear();
+    for (size_t i = 0; i < names.size() && i < boards_.size(); ++i) boardNames_[boards_[i].slot] = names[i];
 }
 
 std::vector<std::string> UnitPoller::FetchBoardNames() {
@@ -192,9 +210,10 @@ std::vector<std::string> UnitPoller::FetchBoardNames() {
     return names;
 }
 
-std::string UnitPoller::BoardNameAt(int position) const {
-    if (position < 0 || static_cast<size_t>(position) >= boardNames_.size()) return {};
-    return boardNames_[position];
+std::string UnitPoller::BoardName(int slot) const {
+    if (auto named = boardNames_.find(slot); named != boardNames_.end()) return named->second;
+    const UnitBoard* board = FindBoard(slot);
+    return board && board->type ? board->type->name : std::string();
 }
 
 int64_t UnitPoller::StartTime() {
@@ -221,9 +240,10 @@ int64_t UnitPoller::StartTime() {
     return static_cast<int64_t>(std::time(nullptr)) - seconds;
 }
 
-BoardReadings UnitPoller::ReadBoard(int position) {
-    if (position < 0 || static_cast<size_t>(position) >= boards_.size()) return {};
-    const UnitBoard& board = boards_[position];
+BoardReadings UnitPoller::ReadBoard(int slot) {
+    const UnitBoard* known = FindBoard(slot);
+    if (!known) return {};
+    const UnitBoard board = *known;
     BoardReadings readings;
     if (board.type->sfp) {
         for (const char* tail : {kModule1Tail, kModule2Tail}) {
@@ -245,29 +265,36 @@ BoardReadings UnitPoller::ReadBoard(int position) {
             readings.push_back(value);
         }
     }
-    lastReadings_[position] = readings;
     return readings;
 }
 
-std::vector<BoardReadings> UnitPoller::PollReadings(const std::vector<int32_t>& polled) {
+UnitReadings UnitPoller::PollReadings(const std::set<int>& skipped) {
     answeredLastPoll_ = false;
-    if (modelUnknown_) {
+    if (!discovered_) {
+        if (!Discover()) return {};
+        answeredLastPoll_ = true;
+    } else if (modelUnknown_) {
         if (!Reattach()) return {};
         answeredLastPoll_ = true;
-        if (FetchBoards().empty()) return {};
-        boardsChanged_ = true;
+        // A unit silent since the station opened may have had its boards changed meanwhile.
+        if (!searched_) {
+            SearchAllSlots();
+        } else if (FetchBoards().empty()) {
+            return {};
+        } else {
+            boardsChanged_ = true;
+        }
+        if (boards_.empty()) return {};
     }
     bool asked = false;
-    std::vector<BoardReadings> result(boards_.size());
-    for (size_t i = 0; i < boards_.size(); ++i) {
-        const int position = static_cast<int>(i);
-        if (std::find(polled.begin(), polled.end(), position) == polled.end()) continue;
+    UnitReadings result;
+    for (const UnitBoard& board : boards_) {
+        if (skipped.count(board.slot)) continue;
         asked = true;
-        result[i] = ReadBoard(position);
+        result[board.slot] = ReadBoard(board.slot);
     }
     // A unit asked nothing has nothing unanswered.
     if (!asked) answeredLastPoll_ = true;
-    if (boards_.empty()) return {};
     return result;
 }
 

@@ -14,13 +14,15 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "catalogue/board_type.h"
-#include "catalogue/unit_boards.h"
+#include "model/unit_boards.h"
 #include "snmp/snmp_settings.h"
 
 namespace kestal {
@@ -40,10 +42,21 @@ using SnmpExchange =
 
 class UnitPoller {
 public:
-    // A new poller asks the unit for its model at once. `settings` gives the community the unit is
-    // asked with (until SetCommunity) and the request timing.
+    // A new poller asks nothing: the unit is first asked by a discovery, a poll or a board read.
+    // `settings` gives the community the unit is asked with (until SetCommunity) and the request timing.
     UnitPoller(std::string address, const board_type::Catalogue& catalogue,
                const SnmpSettings& settings, SnmpExchange exchange = {});
+
+    // The boards the station knew the unit to have (its board record): they are read and named by
+    // their type until a discovery of the unit finds out which boards it has.
+    void SetKnownBoards(BoardList boards);
+
+    // Asks the unit for its model and then every slot for its board, and keeps the boards found (in
+    // place of the known ones) with their names. False when the unit gave no model (it did not answer,
+    // or its address breaks the unit address rule): its known boards then stay. Either way the unit
+    // counts as discovered; a poll discovers a unit that never was first.
+    bool Discover();
+    bool Discovered() const { return discovered_; }
 
     // The model number (8th sub-identifier of the first OID after the enterprise root), or -1 when
     // the address breaks the unit address rule (no request then) or the unit gives no usable answer.
@@ -56,26 +69,27 @@ public:
     bool Reattach();
 
     // Reads the boards in slots not yet known (one GETNEXT of their start OIDs), adds those of known
-    // types in slot order (what is kept by position, the last readings and the selected board, moves
-    // with its board), refreshes the board names. Returns the boards added, in answer order.
+    // types, refreshes the board names. Returns the boards added, in answer order.
     BoardList FetchBoards();
 
-    // The names of the known boards in board order (one GET); empty when the request failed.
+    // The names of the known boards in slot order (one GET); empty when the request failed.
     std::vector<std::string> FetchBoardNames();
 
-    // The name read for the board at `position` by the last FetchBoards, or "" when out of range.
-    std::string BoardNameAt(int position) const;
+    // The name of the board in `slot` as the unit last reported it, its type's name before that; ""
+    // for a slot without a board.
+    std::string BoardName(int slot) const;
 
     // The unit's start time in seconds since 1970-01-01 UTC, from its up time; 0 when not known.
     int64_t StartTime();
 
-    // Current readings of the board at `position` (one value per parameter of its type, or ten
-    // module values), also kept as its last readings. Empty for a position out of range.
-    BoardReadings ReadBoard(int position);
+    // Current readings of the board in `slot` (one value per parameter of its type, or ten module
+    // values). Empty for a slot without a known board.
+    BoardReadings ReadBoard(int slot);
 
-    // Readings of every board of the unit for one poll: one element per board position, the
-    // readings for the positions in `polled`, empty for the others. Empty when the unit gave none.
-    std::vector<BoardReadings> PollReadings(const std::vector<int32_t>& polled);
+    // Readings of the known boards for one poll, by slot, except those in the `skipped` slots (the
+    // operator does not poll them): a board found by this poll is read. A unit never discovered is
+    // discovered first. Empty when the unit gave none.
+    UnitReadings PollReadings(const std::set<int>& skipped);
     // False when the latest PollReadings asked the unit and no request got an answer, also when the
     // unit's model is still unknown (it has never answered): its readings are failure values.
     bool AnsweredLastPoll() const { return answeredLastPoll_; }
@@ -83,16 +97,13 @@ public:
     const std::string& Address() const { return address_; }
     const std::string& Community() const { return community_; }
     void SetCommunity(std::string text) { community_ = std::move(text); }
+    // The known boards, sorted by slot.
     const BoardList& Boards() const { return boards_; }
-    const std::vector<std::string>& BoardNames() const { return boardNames_; }
-    const std::unordered_map<int, BoardReadings>& LastReadings() const { return lastReadings_; }
     const std::string& BaseOid() const { return baseOid_; }
     bool ModelUnknown() const { return modelUnknown_; }
-    int SelectedBoard() const { return selectedBoard_; }
-    void SetSelectedBoard(int position) { selectedBoard_ = position; }
 
-    // Set by PollReadings when a unit whose model was unknown came back with boards; the table
-    // takes it (and clears it) after each poll.
+    // Set when a poll found the unit's boards other than they were (a discovery, a unit that came
+    // back); the table takes it (and clears it) after each poll.
     bool TakeBoardsChanged();
 
     // Begins a new cycle of questions (a poll with its board search and start times, or a single
@@ -105,12 +116,12 @@ public:
 private:
     std::string community_;
     BoardList boards_;
-    std::unordered_map<int, BoardReadings> lastReadings_;
+    std::map<int, std::string> boardNames_;  // by slot, as last reported
     std::string baseOid_ = kEnterpriseRoot;
     std::string address_;
-    std::vector<std::string> boardNames_;
     const board_type::Catalogue* catalogue_;
-    int selectedBoard_ = 0;
+    bool discovered_ = false;
+    bool searched_ = false;  // every slot was asked once since the station opened
     bool modelUnknown_ = false;
     bool boardsChanged_ = false;
     bool answeredLastPoll_ = true;
@@ -123,10 +134,13 @@ private:
     // traffic, when a request of this cycle timed out.
     std::unique_ptr<SnmpRequest> Ask(const std::vector<std::string>& oids, int pduType);
 
-    bool IsKnownSlot(int slot) const;
-    // Adds boards of new slots in slot order; the last readings and the selected board keep to their
-    // boards' new positions.
-    void MergeBoards(const BoardList& added);
+    const UnitBoard* FindBoard(int slot) const;
+    // Asks `slots` for their boards (one GETNEXT); nullopt when the request failed.
+    std::optional<BoardList> SearchSlots(const std::vector<int>& slots);
+    // Asks every slot and keeps what it finds in place of the known boards; false when the request
+    // failed (the known boards stay).
+    bool SearchAllSlots();
+    void ReadBoardNames();
     std::string SlotOid(int slot, const std::string& tail) const;
 };
 

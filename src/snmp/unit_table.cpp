@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <numeric>
-#include <optional>
 
 #include "snmp/snmp_engine.h"
 
@@ -11,16 +10,11 @@ namespace kestal {
 UnitTable::UnitTable(const std::vector<UnitAddress>& units, const board_type::Catalogue& catalogue,
                      const SnmpSettings& settings, const std::map<int, std::string>& communities)
     : catalogue_(catalogue), settings_(settings) {
-    // Every poller asks its unit for the model while it is made: make them side by side, then file
-    // them in list order, a later unit of the same id replacing the earlier one.
-    std::vector<std::optional<UnitPoller>> made(units.size());
-    ForEachUnit(units.size(), [&](size_t i) {
+    for (const UnitAddress& unit : units) {
         SnmpSettings own = settings_;
-        if (auto found = communities.find(units[i].id); found != communities.end()) own.community = found->second;
-        made[i].emplace(units[i].address, catalogue_, own);
-    });
-    for (size_t i = 0; i < units.size(); ++i)
-        pollers_.insert_or_assign(units[i].id, std::move(*made[i]));
+        if (auto found = communities.find(unit.id); found != communities.end()) own.community = found->second;
+        pollers_.insert_or_assign(unit.id, UnitPoller(unit.address, catalogue_, own));
+    }
 }
 
 void UnitTable::ForEachPoller(const std::function<void(size_t, UnitPoller&)>& work, Start start) {
@@ -34,7 +28,7 @@ void UnitTable::ForEachPoller(const std::function<void(size_t, UnitPoller&)>& wo
     // add to the time of the whole run. One after the other, the units keep their id order.
     if (start == Start::SilentFirst && settings_.concurrentUnits > 1)
         std::stable_partition(starts.begin(), starts.end(), [&](size_t i) {
-            return order[i]->ModelUnknown() || !order[i]->AnsweredLastPoll();
+            return !order[i]->Discovered() || order[i]->ModelUnknown() || !order[i]->AnsweredLastPoll();
         });
     ForEachUnit(order.size(), [&](size_t k) { work(starts[k], *order[starts[k]]); });
 }
@@ -50,7 +44,7 @@ void UnitTable::ForEachUnit(size_t count, const std::function<void(size_t)>& wor
 BoardList UnitTable::AddUnit(int id, const std::string& address) {
     UnitPoller& poller =
         pollers_.insert_or_assign(id, UnitPoller(address, catalogue_, settings_)).first->second;
-    poller.FetchBoards();
+    poller.Discover();
     return poller.Boards();
 }
 
@@ -66,26 +60,48 @@ const UnitPoller* UnitTable::Find(int id) const {
     return found == pollers_.end() ? nullptr : &found->second;
 }
 
-std::vector<BoardList> UnitTable::FetchNewBoards() {
-    std::vector<BoardList> found(pollers_.size());
-    ForEachPoller([&](size_t i, UnitPoller& poller) { found[i] = poller.FetchBoards(); });
-    return found;
+std::vector<int> UnitTable::Discover() {
+    BeginCycle();
+    ForEachPoller([](size_t, UnitPoller& poller) {
+        if (!poller.Discovered()) poller.Discover();
+    });
+    std::vector<int> changed;
+    for (auto& [id, poller] : pollers_) {
+        if (poller.TakeBoardsChanged()) changed.push_back(id);
+    }
+    return changed;
 }
 
-PollResult UnitTable::Poll(const PolledBoards& polled) {
+std::map<int, BoardList> UnitTable::FetchNewBoards() {
+    std::vector<BoardList> found(pollers_.size());
+    ForEachPoller([&](size_t i, UnitPoller& poller) { found[i] = poller.FetchBoards(); });
+    std::map<int, BoardList> byId;
+    size_t i = 0;
+    for (const auto& [id, poller] : pollers_) {
+        if (!found[i].empty()) byId[id] = std::move(found[i]);
+        ++i;
+    }
+    return byId;
+}
+
+PollResult UnitTable::Poll(const PolledSlots& skipped) {
     BeginCycle();
     changedIds_.clear();
-    std::vector<const std::vector<int32_t>*> positions;
-    static const std::vector<int32_t> none;
+    std::vector<const std::set<int>*> slots;
+    static const std::set<int> none;
     for (const auto& [id, poller] : pollers_) {
-        auto entry = polled.find(id);
-        positions.push_back(entry == polled.end() ? &none : &entry->second);
+        auto entry = skipped.find(id);
+        slots.push_back(entry == skipped.end() ? &none : &entry->second);
     }
-    PollResult result(pollers_.size());
-    ForEachPoller([&](size_t i, UnitPoller& poller) { result[i] = poller.PollReadings(*positions[i]); },
+    std::vector<UnitReadings> readings(pollers_.size());
+    ForEachPoller([&](size_t i, UnitPoller& poller) { readings[i] = poller.PollReadings(*slots[i]); },
                   Start::SilentFirst);
+    PollResult result;
     silentIds_.clear();
+    size_t i = 0;
     for (auto& [id, poller] : pollers_) {
+        if (!readings[i].empty()) result[id] = std::move(readings[i]);
+        ++i;
         if (poller.TakeBoardsChanged()) changedIds_.push_back(id);
         if (!poller.AnsweredLastPoll()) silentIds_.push_back(id);
     }
@@ -96,25 +112,11 @@ void UnitTable::BeginCycle() {
     for (auto& [id, poller] : pollers_) poller.BeginCycle();
 }
 
-BoardReadings UnitTable::ReadBoard(int id, int position) {
+BoardReadings UnitTable::ReadBoard(int id, int slot) {
     UnitPoller* poller = Find(id);
     if (!poller) return {};
     poller->BeginCycle();  // a question of its own: the unit is asked whatever the last poll found
-    return poller->ReadBoard(position);
-}
-
-std::string UnitTable::BoardName(int id, int position) const {
-    if (id < 0) return {};
-    const UnitPoller* poller = Find(id);
-    return poller ? poller->BoardNameAt(position) : std::string();
-}
-
-BoardReadings UnitTable::LastReadings(int id, int position) const {
-    const UnitPoller* poller = Find(id);
-    if (!poller || position < 0 || static_cast<size_t>(position) >= poller->Boards().size())
-        return {};
-    auto found = poller->LastReadings().find(position);
-    return found == poller->LastReadings().end() ? BoardReadings{} : found->second;
+    return poller->ReadBoard(slot);
 }
 
 std::string UnitTable::Community(int id) const {
@@ -126,19 +128,13 @@ void UnitTable::SetCommunity(int id, std::string community) {
     if (UnitPoller* poller = Find(id)) poller->SetCommunity(std::move(community));
 }
 
-int UnitTable::SelectedBoard(int id) const {
-    const UnitPoller* poller = Find(id);
-    return poller ? poller->SelectedBoard() : 0;
-}
-
-void UnitTable::SetSelectedBoard(int id, int position) {
-    if (UnitPoller* poller = Find(id)) poller->SetSelectedBoard(position);
-}
-
-std::vector<int64_t> UnitTable::StartTimes() {
+std::map<int, int64_t> UnitTable::StartTimes() {
     std::vector<int64_t> times(pollers_.size());
     ForEachPoller([&](size_t i, UnitPoller& poller) { times[i] = poller.StartTime(); });
-    return times;
+    std::map<int, int64_t> byId;
+    size_t i = 0;
+    for (const auto& [id, poller] : pollers_) byId[id] = times[i++];
+    return byId;
 }
 
 }  // namespace kestal

@@ -1,8 +1,7 @@
 #pragma once
-// One UnitPoller per unit of the node list, keyed by unit id, and the whole-network operations: build
-// the table, fetch new boards of every unit, poll the readings of every unit. Every per-unit sequence
-// the table returns runs in ascending unit id, so callers pair them with their own records by
-// position. The node list owns the table; the table holds the catalogue by reference, which must
+// One UnitPoller per unit of the node list, keyed by unit id, and the whole-network operations:
+// discover every unit, fetch new boards of every unit, poll the readings of every unit. Results are
+// keyed by unit id (and readings by slot). The node list owns the table; the table holds the catalogue by reference, which must
 // outlive it.
 //
 // An operation given an id without a poller answers with an empty result and creates nothing.
@@ -32,48 +31,48 @@ struct UnitAddress {
 
 class UnitTable {
 public:
-    // One poller per unit, each asking its unit for its model at once. A later unit with the same
-    // id replaces the earlier one. New pollers use `settings` (community, timing); a unit listed in
-    // `communities` (by id) is asked with its own community from the first request on.
+    // One poller per unit; nothing is asked. A later unit with the same id replaces the earlier one.
+    // New pollers use `settings` (community, timing); a unit listed in `communities` (by id) is asked
+    // with its own community from the first request on.
     UnitTable(const std::vector<UnitAddress>& units, const board_type::Catalogue& catalogue,
               const SnmpSettings& settings, const std::map<int, std::string>& communities = {});
 
-    // A poller for a new unit (replacing any of that id); its boards are read at once and returned.
+    // A poller for a new unit (replacing any of that id), discovered at once; returns its boards.
     BoardList AddUnit(int id, const std::string& address);
     void RemoveUnit(int id);
 
     UnitPoller* Find(int id);
     const UnitPoller* Find(int id) const;
 
-    // The boards found since the last fetch, per unit in ascending id.
-    std::vector<BoardList> FetchNewBoards();
+    // Discovers every unit not yet discovered (UnitPoller::Discover), in a new cycle of questions.
+    // Returns the ids whose boards changed, ascending.
+    std::vector<int> Discover();
 
-    // The readings of every unit, in ascending id; fills ChangedIds(). Asked at once, the units that
-    // did not answer the last poll (or never answered) are started first.
-    PollResult Poll(const PolledBoards& polled);
+    // The boards found since the last fetch, by unit id (only units where boards were found).
+    std::map<int, BoardList> FetchNewBoards();
 
-    // Begins a new cycle of questions for every unit (see UnitPoller::BeginCycle): building the table
-    // and Poll begin one; FetchNewBoards and StartTimes go on with the current one, so a unit that
-    // timed out in the poll is not asked again by the board search and the start times that follow it.
+    // The readings of every unit, except the boards of `skipped` (slots by unit id), discovering first
+    // the units never discovered; fills ChangedIds() and SilentIds(). Asked at once, the units that did not answer the last poll
+    // (or never answered) are started first.
+    PollResult Poll(const PolledSlots& skipped);
+
+    // Begins a new cycle of questions for every unit (see UnitPoller::BeginCycle): Discover and Poll
+    // begin one; FetchNewBoards and StartTimes go on with the current one, so a unit that timed out in
+    // the poll is not asked again by the board search and the start times that follow it.
     void BeginCycle();
 
-    // The ids whose boards appeared in the latest Poll (a unit that came back), ascending.
+    // The ids whose boards changed in the latest Poll (discovered, or a unit that came back), ascending.
     const std::vector<int>& ChangedIds() const { return changedIds_; }
     // The ids of the units that answered no request of the latest Poll, ascending.
     const std::vector<int>& SilentIds() const { return silentIds_; }
 
-    BoardReadings ReadBoard(int id, int position);
-    std::string BoardName(int id, int position) const;
-    // The last readings of a board when the position is a known board's and some were read.
-    BoardReadings LastReadings(int id, int position) const;
+    // One board read at once, in a cycle of its own.
+    BoardReadings ReadBoard(int id, int slot);
     std::string Community(int id) const;
     void SetCommunity(int id, std::string community);
-    // The board the unit dialog shows (0 for an unknown unit); graphs and exports are of this board.
-    int SelectedBoard(int id) const;
-    void SetSelectedBoard(int id, int position);
 
-    // The start time of every unit (0 when not known), in ascending id.
-    std::vector<int64_t> StartTimes();
+    // The start time of every unit (0 when not known), by id.
+    std::map<int, int64_t> StartTimes();
 
     const std::map<int, UnitPoller>& Pollers() const { return pollers_; }
 

@@ -11,16 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "model/history.h"
 #include "store/board_db.h"
 
 namespace kestal {
-
-// How an export ended. `fileProblem` names the file and the reason when the file could not be written;
-// it is empty when RRDtool refused (its error has then been reported) or when all went well.
-struct ExportOutcome {
-    bool written = false;
-    std::string fileProblem;
-};
 
 // "xport", then per parameter: its DEF, its XPORT with the name between double quotes as legend,
 // "-s <start>" and "-e <end>".

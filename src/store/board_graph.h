@@ -12,19 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "model/history.h"
 #include "store/board_db.h"
 #include "store/limits.h"
 
 namespace kestal {
-
-// The station's picture of the last graph, in the rrd folder.
-inline constexpr const char* kGraphPictureName = "1.png";
-
-// Where a graph was drawn, and whether it was: a picture that was not drawn keeps what it held before.
-struct GraphPicture {
-    std::filesystem::path path;
-    bool drawn = false;
-};
 
 // The grid argument for a period of `length` seconds; none beyond 100 days (RRDtool's own grid).
 std::optional<std::string> GraphGrid(int64_t length);

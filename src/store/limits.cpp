@@ -13,28 +13,6 @@
 
 namespace kestal {
 
-namespace {
-
-// A decimal floating-point number at the start of the text, read like strtod in the "C" locale:
-// leading blanks and a plus sign are skipped, anything after the number is ignored. `end` gets the
-// position just past the number.
-std::optional<double> ParseLeadingDouble(std::string_view text, size_t* end) {
-    const size_t start = text.find_first_not_of(" \t");
-    if (start == std::string_view::npos) return std::nullopt;
-    const char* first = text.data() + start;
-    const char* last = text.data() + text.size();
-    if (*first == '+') {
-        ++first;
-        if (first != last && *first == '-') return std::nullopt;
-    }
-    double value = 0;
-    auto [past, ec] = std::from_chars(first, last, value);
-    if (ec != std::errc{}) return std::nullopt;
-    if (end) *end = static_cast<size_t>(past - text.data());
-    return value;
-}
-
-}  // namespace
 
 Limits DefaultLimits(const board_type::Catalogue& catalogue, int32_t index) {
     if (!board_type::FindBoardTypeByIndex(catalogue, index)) return {};
@@ -73,22 +51,6 @@ std::string FormatLimitFile(int32_t index, const Limits& limits) {
     out << index << '\n';
     for (const auto& [lower, upper] : limits) out << lower << '\n' << upper << '\n';
     return out.str();
-}
-
-std::optional<double> ParseLimitText(std::string_view text, LimitText mode) {
-    if (mode == LimitText::kWhole && (text.empty() || text.front() == ' ' || text.front() == '\t'))
-        return std::nullopt;
-    size_t end = 0;
-    const std::optional<double> value = ParseLeadingDouble(text, &end);
-    if (!value || !std::isfinite(*value)) return std::nullopt;
-    if (mode == LimitText::kWhole && end != text.size()) return std::nullopt;
-    return value;
-}
-
-bool IsOutOfLimits(const LimitPair& limits, double reading) {
-    if (limits.first == 0.0 && limits.second == 0.0) return false;
-    if (std::isnan(reading)) return false;
-    return reading < limits.first || reading > limits.second;
 }
 
 }  // namespace kestal

@@ -1,6 +1,5 @@
 #pragma once
-// Limits of readings: a pair (lower, upper) per parameter of a board, kept per board of every unit and
-// per board type. The pair (0, 0) means "no limits"; any other pair is a closed range.
+// The files of the limits of readings (the rules are in model/limit_rules.h).
 //
 // A limit file holds the type index on its first line and then, for each parameter, its lower and its
 // upper limit on lines of their own, written as a standard output stream writes a double by default
@@ -15,11 +14,9 @@
 #include <vector>
 
 #include "catalogue/board_type.h"
+#include "model/limit_rules.h"
 
 namespace kestal {
-
-using LimitPair = std::pair<double, double>;  // (lower, upper)
-using Limits = std::vector<LimitPair>;
 
 // (0, 0) for every parameter of a type of the catalogue; empty for an index it does not list.
 Limits DefaultLimits(const board_type::Catalogue& catalogue, int32_t index);
@@ -41,17 +38,5 @@ LimitFile ReadLimitFile(const std::filesystem::path& path, int32_t index, const 
 
 // The text of a limit file for type `index`.
 std::string FormatLimitFile(int32_t index, const Limits& limits);
-
-// Reads a limit as typed by the operator: a decimal number as strtod reads it in the "C" locale (leading
-// blanks and a plus sign skipped, the dot the decimal point). kPrefix takes the longest number at the
-// start and ignores the rest ("1,5" gives 1); kWhole wants nothing but the number. nullopt when there
-// is no number there (an empty text, a lone minus), or it is not finite or lies outside a double's
-// range: such a limit is never stored.
-enum class LimitText { kPrefix, kWhole };
-std::optional<double> ParseLimitText(std::string_view text, LimitText mode);
-
-// True when `reading` lies outside the pair. Never for the pair (0, 0), never for a reading that is not
-// a number.
-bool IsOutOfLimits(const LimitPair& limits, double reading);
 
 }  // namespace kestal

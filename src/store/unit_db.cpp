@@ -115,6 +115,21 @@ std::string UnitFolderName(const std::string& name) {
     return safe;
 }
 
+BoardList RecordedBoards(const fs::path& storeFolder, const std::string& unitName,
+                         const board_type::Catalogue& catalogue) {
+    const board_placement::RecordFile record =
+        board_placement::ReadRecordFile(storeFolder / UnitFolderName(unitName) / board_placement::kRecordFileName);
+    BoardList boards;
+    for (const auto& [slot, index] : record.boards) {
+        const bool taken = std::any_of(boards.begin(), boards.end(), [slot = slot](const UnitBoard& b) { return b.slot == slot; });
+        if (taken) continue;
+        if (const board_type::BoardType* type = board_type::FindBoardTypeByIndex(catalogue, index))
+            boards.push_back({slot, type});
+    }
+    std::stable_sort(boards.begin(), boards.end(), [](const UnitBoard& a, const UnitBoard& b) { return a.slot < b.slot; });
+    return boards;
+}
+
 UnitDb::UnitDb(const BoardList& boards, const std::string& unitName, const fs::path& storeFolder,
                const board_type::Catalogue& catalogue, Prompter& prompter)
     : name(unitName), folder(storeFolder / UnitFolderName(unitName)), rrdFolder(storeFolder),
@@ -174,10 +189,11 @@ void UnitDb::Update(const UnitReadings& readings) { Update(readings, std::time(n
 void UnitDb::Update(const UnitReadings& readings, std::time_t now) { Update(readings, now, nullptr); }
 
 void UnitDb::Update(const UnitReadings& readings, std::time_t now, RrdCache* cache) {
-    const size_t count = std::min(CurrentBoardCount(), readings.size());
-    for (size_t f = 0; f < count; ++f) {
+    for (size_t f = 0; f < CurrentBoardCount(); ++f) {
         const BoardDb& board = boardDbs[f];
-        std::string text = UpdateText(now, *board.type, readings[f]);
+        const auto read = readings.find(board.slot);
+        if (read == readings.end()) continue;
+        std::string text = UpdateText(now, *board.type, read->second);
         if (cache) {
             std::string refusal;
             const RrdCache::Outcome outcome = cache->Update(board.path, text, &refusal);
@@ -343,9 +359,25 @@ void UnitDb::ReportRrdError(const std::string& error) {
     prompter_->Show(error, kCaptionMessage);
 }
 
-GraphPicture UnitDb::Graph(int64_t start, int64_t end, int board, int param, const fs::path& picture) {
+int UnitDb::PositionOf(const BoardKey& key) const {
+    for (size_t i = 0; i < boardDbs.size(); ++i) {
+        const BoardDb& board = boardDbs[i];
+        if (board.slot != key.slot) continue;
+        const bool current = i < CurrentBoardCount();
+        if (key.typeIndex == -1 ? current : board.type->index == key.typeIndex) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+const BoardDb* UnitDb::FindBoard(const BoardKey& key) const {
+    const int position = PositionOf(key);
+    return position < 0 ? nullptr : &boardDbs[static_cast<size_t>(position)];
+}
+
+GraphPicture UnitDb::Graph(int64_t start, int64_t end, const BoardKey& key, int param, const fs::path& picture) {
     GraphPicture result{picture.empty() ? rrdFolder / kGraphPictureName : picture, false};
-    if (board < 0 || static_cast<size_t>(board) >= boardDbs.size()) return result;
+    const int board = PositionOf(key);
+    if (board < 0) return result;
     const BoardDb& db = boardDbs[static_cast<size_t>(board)];
     if (param < 0 || static_cast<size_t>(param) >= db.type->params.size()) return result;
     const Limits& boardLimits = static_cast<size_t>(board) < limits.size() ? limits[static_cast<size_t>(board)]
@@ -357,8 +389,9 @@ GraphPicture UnitDb::Graph(int64_t start, int64_t end, int board, int param, con
     return result;
 }
 
-ExportOutcome UnitDb::Export(int64_t start, int64_t end, int board, const fs::path& file) {
-    if (board < 0 || static_cast<size_t>(board) >= boardDbs.size()) return {};
+ExportOutcome UnitDb::Export(int64_t start, int64_t end, const BoardKey& key, const fs::path& file) {
+    const int board = PositionOf(key);
+    if (board < 0) return {};
     std::string error;
     const ExportTable table = RunExport(ExportArguments(boardDbs[static_cast<size_t>(board)], start, end), error);
     if (!error.empty()) {
@@ -379,7 +412,14 @@ ExportOutcome UnitDb::Export(int64_t start, int64_t end, int board, const fs::pa
     return {true, {}};
 }
 
-bool UnitDb::SetBound(int board, int param, double lower, double upper) {
+Limits UnitDb::LimitsOf(int slot) const {
+    const int board = PositionOf(BoardKey{slot});
+    if (board < 0 || static_cast<size_t>(board) >= limits.size()) return {};
+    return limits[static_cast<size_t>(board)];
+}
+
+bool UnitDb::SetBound(int slot, int param, double lower, double upper) {
+    const int board = PositionOf(BoardKey{slot});
     if (board < 0 || static_cast<size_t>(board) >= limits.size()) return false;
     Limits& pairs = limits[static_cast<size_t>(board)];
     if (param < 0 || static_cast<size_t>(param) >= pairs.size()) return false;

@@ -20,7 +20,7 @@
 
 #include "catalogue/board_placement.h"
 #include "catalogue/board_type.h"
-#include "catalogue/unit_boards.h"
+#include "model/unit_boards.h"
 #include "platform/diag_log.h"
 #include "platform/prompter.h"
 #include "store/board_db.h"
@@ -28,7 +28,7 @@
 #include "store/board_graph.h"
 #include "store/limits.h"
 #include "store/rrd_cache.h"
-#include "store/write_failures.h"
+#include "model/write_failures.h"
 
 namespace kestal {
 
@@ -36,6 +36,12 @@ namespace kestal {
 // own folder and no two names share one, with '/', '\\' and NUL written "\\2F", "\\5C", "\\00", and
 // "", "." and ".." written with a '\\' before them. Every other name is its own folder name.
 std::string UnitFolderName(const std::string& name);
+
+// The boards a unit's board record ("<storeFolder>/<unit folder>/boards.txt") names as current: the
+// first board recorded in each slot, of a type the catalogue knows, sorted by slot. Reads that one file
+// and reports nothing (the unit's record reports a damaged file when it reads it).
+BoardList RecordedBoards(const std::filesystem::path& storeFolder, const std::string& unitName,
+                         const board_type::Catalogue& catalogue);
 
 class UnitDb {
 public:
@@ -47,9 +53,9 @@ public:
     // Creates the database of every board whose file does not exist yet.
     void CreateDatabases();
 
-    // Writes one update per current board that has an entry in `readings`, with the current time (or
-    // `now`, seconds since 1970 UTC), then writes the board record and the limit files. Former boards
-    // are never updated.
+    // Writes one update per current board that has an entry (by slot) in `readings`, with the current
+    // time (or `now`, seconds since 1970 UTC), then writes the board record and the limit files. Former
+    // boards are never updated.
     void Update(const UnitReadings& readings);
     void Update(const UnitReadings& readings, std::time_t now);
     // The same through a caching daemon when `cache` is given: a daemon that cannot be reached leaves
@@ -85,21 +91,30 @@ public:
     // limits are the defaults and live in memory only.
     void LoadLimits();
     void SaveLimits();
-    // Replaces one pair and writes the limit files at once. False (nothing changed) when the board or
-    // the parameter position is out of range.
-    bool SetBound(int board, int param, double lower, double upper);
+    // The limits of the current board in `slot`; empty when there is none.
+    Limits LimitsOf(int slot) const;
+    // Replaces one pair of the current board in `slot` and writes the limit files at once. False
+    // (nothing changed) when there is no such board or the parameter position is out of range.
+    bool SetBound(int slot, int param, double lower, double upper);
 
-    // The graph of parameter `param` of the board at position `board` over [start, end] (seconds since
+    // The position in `boardDbs` of the board `key` names: the current board of its slot (of its type,
+    // when the key names one), else a former board of that slot and type; -1 when there is none.
+    int PositionOf(const BoardKey& key) const;
+    // The database of the board `key` names; null when there is none.
+    const BoardDb* FindBoard(const BoardKey& key) const;
+
+    // The graph of parameter `param` of the board `board` over [start, end] (seconds since
     // 1970 UTC), drawn into `picture`, by default the store's "<rrd folder>/1.png", which every graph
     // replaces. RRDtool's error is logged and told to the operator ("Message"); the picture then keeps
-    // what it held. Nothing is drawn for a board or parameter position out of range.
-    GraphPicture Graph(int64_t start, int64_t end, int board, int param, const std::filesystem::path& picture = {});
+    // what it held. Nothing is drawn for an unknown board or a parameter position out of range.
+    GraphPicture Graph(int64_t start, int64_t end, const BoardKey& board, int param,
+                       const std::filesystem::path& picture = {});
 
-    // Writes the CSV history of every parameter of the board at position `board` over [start, end] to
+    // Writes the CSV history of every parameter of the board `board` over [start, end] to
     // `file`, values in the user's locale. The file is replaced whole, and only when all went well: a
     // refusal of RRDtool (logged and told to the operator, "Message") or a file that cannot be written
     // leaves no new file behind.
-    ExportOutcome Export(int64_t start, int64_t end, int board, const std::filesystem::path& file);
+    ExportOutcome Export(int64_t start, int64_t end, const BoardKey& board, const std::filesystem::path& file);
 
     std::vector<BoardDb> boardDbs;
     std::vector<BoardDb> formerBoards;

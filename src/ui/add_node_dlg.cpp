@@ -5,7 +5,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "snmp/unit_address.h"
+#include "model/unit_address.h"
 #include "ui/station_look.h"
 #include "ui/wx_text.h"
 

@@ -12,7 +12,7 @@
 
 #include "network/node_list.h"
 #include "network/out_of_limits.h"
-#include "store/limits.h"
+#include "model/limit_rules.h"
 #include "ui/message_box.h"
 #include "ui/station_look.h"
 #include "ui/wx_text.h"
@@ -55,11 +55,15 @@ BoundDlg::BoundDlg(wxWindow* parent, NodeList* nodeList)
     Build(entries);
 }
 
-BoundDlg::BoundDlg(wxWindow* parent, NodeList* nodeList, const std::vector<std::string>& labels,
-                   const std::vector<int>& types, int nodeId)
-    : wxDialog(parent, wxID_ANY, ToWx(kTitle)), nodeId_(nodeId), typeMode_(false), choiceTypes_(types),
-      nodeList_(nodeList) {
-    Build(labels);
+BoundDlg::BoundDlg(wxWindow* parent, NodeList* nodeList, int nodeId)
+    : wxDialog(parent, wxID_ANY, ToWx(kTitle)), nodeId_(nodeId), typeMode_(false), nodeList_(nodeList) {
+    std::vector<std::string> entries;
+    for (const UnitBoard& board : nodeList_->Boards(nodeId_)) {
+        entries.push_back(std::to_string(board.slot) + ": " + nodeList_->BoardName(nodeId_, board.slot));
+        choiceTypes_.push_back(board.type->index);
+        choiceSlots_.push_back(board.slot);
+    }
+    Build(entries);
 }
 
 void BoundDlg::Build(const std::vector<std::string>& entries) {
@@ -101,7 +105,7 @@ void BoundDlg::BuildRows() {
     if (!type) return;
     const int entry = choice_->GetSelection();
     const Limits limits = typeMode_ ? nodeList_->TypeLimitsOf(choiceTypes_[static_cast<size_t>(entry)])
-                                    : nodeList_->GetBounds(nodeId_, entry);
+                                    : nodeList_->GetBounds(nodeId_, choiceSlots_[static_cast<size_t>(entry)]);
     labels_.clear();
     lowerFields_.clear();
     upperFields_.clear();
@@ -165,7 +169,7 @@ void BoundDlg::OnSave(wxCommandEvent&) {
         if (typeMode_)
             nodeList_->SetTypeLimit(choiceTypes_[static_cast<size_t>(entry)], static_cast<int>(i), lower[i], upper[i]);
         else
-            nodeList_->SetBound(nodeId_, entry, static_cast<int>(i), lower[i], upper[i]);
+            nodeList_->SetBound(nodeId_, choiceSlots_[static_cast<size_t>(entry)], static_cast<int>(i), lower[i], upper[i]);
     }
     const WriteFailures failures = nodeList_->TakeWriteFailures();
     if (failures.count > 0) ShowNotice(WriteFailuresText(failures), kCaptionWarning);

@@ -29,9 +29,9 @@ class BoundDlg : public wxDialog {
 public:
     // Type mode: one entry per board type of the catalogue.
     BoundDlg(wxWindow* parent, NodeList* nodeList);
-    // Unit mode: entry i is board position i of unit `nodeId`, labelled labels[i], of type index types[i].
-    BoundDlg(wxWindow* parent, NodeList* nodeList, const std::vector<std::string>& labels,
-             const std::vector<int>& types, int nodeId);
+    // Unit mode: one entry per current board of unit `nodeId` ("<slot>: <name>"), as the unit has them
+    // now; each entry names its board by its slot.
+    BoundDlg(wxWindow* parent, NodeList* nodeList, int nodeId);
 
 private:
     void Build(const std::vector<std::string>& entries);
@@ -47,6 +47,7 @@ private:
     bool typeMode_ = true;
     int selectedType_ = 0;
     std::vector<int> choiceTypes_;
+    std::vector<int> choiceSlots_;  // unit mode: the slot of each entry
     wxFlexGridSizer* rowGrid_ = nullptr;
     NodeList* nodeList_;
 };

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <set>
 
 #include "network/node_list.h"
 #include "platform/prompter.h"
@@ -70,10 +71,9 @@ void AddButtonRow(wxSizer* sizer, wxButton* button, int below) {
 
 }  // namespace
 
-ChangeNodeDlg::ChangeNodeDlg(wxWindow* parent, const BoardList& boards, const std::string& title, NodeParam node,
-                             NodeList* nodeList, int position)
+ChangeNodeDlg::ChangeNodeDlg(wxWindow* parent, const std::string& title, NodeParam node, NodeList* nodeList,
+                             int slot)
     : wxDialog(parent, wxID_ANY, ToWx(title)),
-      boards_(boards),
       nodeList_(nodeList),
       node_(std::move(node)),
       nodeId_(node_.id) {
@@ -82,21 +82,14 @@ ChangeNodeDlg::ChangeNodeDlg(wxWindow* parent, const BoardList& boards, const st
         if (paramPanel_) FitTable();
         else Fit();
     });
-    for (const UnitBoard& board : boards_) slots_.push_back(board.slot);
-    if (position < 0 || static_cast<size_t>(position) >= slots_.size()) position = 0;
-    if (!slots_.empty()) {
-        selectedSlot_ = slots_[static_cast<size_t>(position)];
-        selectedPos_ = position;
-        selectedType_ = nodeList_->GetBoardTypeBySlot(nodeId_, selectedSlot_).index;
-        polled_ = nodeList_->PolledPositions(nodeId_);
-    }
+    for (const UnitBoard& board : nodeList_->Boards(nodeId_)) slots_.push_back(board.slot);
     oldBoards_ = nodeList_->FormerBoards(nodeId_);
     if (slots_.empty() && oldBoards_.empty()) {
         BuildUnavailable();
         return;
     }
-    nodeList_->SetSelectedBoard(nodeId_, selectedPos_);
-    BuildLayout(position);
+    const auto row = std::find(slots_.begin(), slots_.end(), slot);
+    BuildLayout(row == slots_.end() ? 0 : static_cast<size_t>(row - slots_.begin()));
 }
 
 ChangeNodeDlg::~ChangeNodeDlg() = default;
@@ -119,7 +112,7 @@ wxButton* ChangeNodeDlg::AddButton(wxWindow* box, const wchar_t* label,
     return button;
 }
 
-void ChangeNodeDlg::BuildLayout(int position) {
+void ChangeNodeDlg::BuildLayout(size_t shownRow) {
     auto* boardBox = new wxStaticBoxSizer(wxVERTICAL, this, L"Список плат");
     wxWindow* box = boardBox->GetStaticBox();
     boardBox->Add(BuildBoardList(box), wxSizerFlags().CentreHorizontal().Border(wxBOTTOM, 5));
@@ -145,16 +138,15 @@ void ChangeNodeDlg::BuildLayout(int position) {
     top->AddSpacer(10);
     top->Add(new wxButton(this, wxID_OK, L"Закрыть"), wxSizerFlags().Centre());
 
-    radios_[static_cast<size_t>(position)]->SetValue(true);
-    commentText_->SetValue(ToWx(nodeList_->GetComment(nodeId_, selectedPos_)));
+    radios_[shownRow]->SetValue(true);
     communityText_->SetValue(ToWx(nodeList_->Community(nodeId_)));
     SetSizer(top);
     if (!slots_.empty()) {
+        shown_ = BoardKey{slots_[shownRow]};
+        commentText_->SetValue(ToWx(nodeList_->GetComment(nodeId_, shown_.slot)));
         GetLastParams(false);
     } else {
-        selectedSlot_ = oldBoards_.front().slot;
-        selectedType_ = oldBoards_.front().type->index;
-        selectedPos_ = 0;
+        shown_ = BoardKey{oldBoards_.front().slot, oldBoards_.front().type->index};
         commentText_->Clear();
         GetOldTable();
     }
@@ -162,14 +154,15 @@ void ChangeNodeDlg::BuildLayout(int position) {
 
 wxSizer* ChangeNodeDlg::BuildBoardList(wxWindow* box) {
     auto* grid = new wxFlexGridSizer(3, 10, 5);
+    const std::set<int> polled = nodeList_->PolledSlots(nodeId_);
     for (size_t m = 0; m < slots_.size(); ++m) {
         auto* radio = new wxRadioButton(box, wxID_ANY, wxString::Format("%d", slots_[m]), wxDefaultPosition,
                                         wxDefaultSize, m == 0 ? wxRB_GROUP : 0);
         radio->Bind(wxEVT_RADIOBUTTON, &ChangeNodeDlg::OnCurrentBoard, this);
         auto* check = new wxCheckBox(box, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
-        check->SetValue(std::find(polled_.begin(), polled_.end(), static_cast<int>(m)) != polled_.end());
+        check->SetValue(polled.count(slots_[m]) > 0);
         grid->Add(radio);
-        grid->Add(new wxStaticText(box, wxID_ANY, ToWx(nodeList_->GetBoardName(nodeId_, static_cast<int>(m)))));
+        grid->Add(new wxStaticText(box, wxID_ANY, ToWx(nodeList_->BoardName(nodeId_, slots_[m]))));
         grid->Add(check);
         radios_.push_back(radio);
         checks_.push_back(check);
@@ -237,18 +230,23 @@ wxStaticBoxSizer* ChangeNodeDlg::BuildParamBox() {
 
 bool ChangeNodeDlg::GetLastParams(bool force) {
     paramGrid_->Clear(true);
-    if (selectedPos_ < 0 || static_cast<size_t>(selectedPos_) >= boards_.size()) return false;
-    BoardReadings readings = nodeList_->LastReadings(nodeId_, selectedPos_);
+    // The board may have left the unit since the dialog opened: then there is nothing to show.
+    const board_type::BoardType& type = nodeList_->GetBoardTypeBySlot(nodeId_, shown_.slot);
+    if (shown_.typeIndex != -1 || type.params.empty()) {
+        FitTable();
+        return false;
+    }
+    BoardReadings readings = nodeList_->LastReadings(nodeId_, shown_.slot);
     bool read = false;
-    if (force || (readings.empty() && !nodeList_->ModelUnknown(nodeId_) && nodeList_->IsChecked(nodeId_, selectedPos_))) {
+    if (force || (readings.empty() && !nodeList_->ModelUnknown(nodeId_) && nodeList_->IsPolled(nodeId_, shown_.slot))) {
         readings = ReadSelectedBoard();
         read = true;
     }
-    const std::vector<board_type::BoardParam>& params = boards_[static_cast<size_t>(selectedPos_)].type->params;
+    const std::vector<board_type::BoardParam>& params = type.params;
     // A board never read shows no rows; one that was read shows every parameter, "N/A" where the unit
     // gave no reading.
     const size_t rows = readings.empty() && !read ? 0 : params.size();
-    const Limits bounds = nodeList_->GetBounds(nodeId_, selectedPos_);
+    const Limits bounds = nodeList_->GetBounds(nodeId_, shown_.slot);
     paramGrid_->SetCols(3);
     paramGrid_->SetRows(static_cast<int>(rows));
     const wxFont bold = GetFont().Bold();
@@ -269,9 +267,11 @@ bool ChangeNodeDlg::GetLastParams(bool force) {
 
 void ChangeNodeDlg::GetOldTable() {
     paramGrid_->Clear(true);
-    const size_t index = static_cast<size_t>(selectedPos_) - CurrentCount();
-    if (selectedPos_ < 0 || index >= oldBoards_.size()) return;
-    const std::vector<board_type::BoardParam>& params = oldBoards_[index].type->params;
+    const auto former = std::find_if(oldBoards_.begin(), oldBoards_.end(), [this](const UnitBoard& board) {
+        return board.slot == shown_.slot && board.type->index == shown_.typeIndex;
+    });
+    if (former == oldBoards_.end()) return;
+    const std::vector<board_type::BoardParam>& params = former->type->params;
     paramGrid_->SetCols(2);
     paramGrid_->SetRows(static_cast<int>(params.size()));
     const wxFont bold = GetFont().Bold();
@@ -307,7 +307,8 @@ BoardReadings ChangeNodeDlg::ReadSelectedBoard() {
     // Never advanced: it covers the time of the read.
     wxProgressDialog progress(L"Ожидайте", L"Идет опрос", 100, this, wxPD_APP_MODAL | wxPD_AUTO_HIDE);
     BoardReadings readings;
-    RunResponsively([&] { readings = nodeList_->ReadBoard(nodeId_, selectedPos_); }, &progress);
+    const int slot = shown_.slot;
+    RunResponsively([&] { readings = nodeList_->ReadBoard(nodeId_, slot); }, &progress);
     return readings;
 }
 
@@ -319,7 +320,7 @@ void ChangeNodeDlg::AddGraphButton(int param) {
 }
 
 void ChangeNodeDlg::PostRequest(const wxEventType& type, int integer) {
-    requests_.push_back(std::make_unique<NodeRequestData>(std::pair<NodeParam, int>(node_, selectedType_)));
+    requests_.push_back(std::make_unique<NodeRequestData>(NodeRequest{node_, shown_}));
     auto* event = new wxCommandEvent(type, 0);
     event->SetInt(integer);
     event->SetEventObject(this);
@@ -328,20 +329,13 @@ void ChangeNodeDlg::PostRequest(const wxEventType& type, int integer) {
 }
 
 void ChangeNodeDlg::OnCurrentBoard(wxCommandEvent&) {
-    selectedSlot_ = -1;
     for (size_t i = 0; i < CurrentCount(); ++i) {
         if (radios_[i]->GetValue()) {
-            selectedSlot_ = slots_[i];
+            shown_ = BoardKey{slots_[i]};
             break;
         }
     }
-    const BoardList& boards = nodeList_->Boards(nodeId_);
-    const auto found = std::find_if(boards.begin(), boards.end(),
-                                    [&](const UnitBoard& board) { return board.slot == selectedSlot_; });
-    selectedPos_ = found == boards.end() ? -1 : static_cast<int>(found - boards.begin());
-    selectedType_ = nodeList_->GetBoardTypeBySlot(nodeId_, selectedSlot_).index;
-    commentText_->SetValue(ToWx(nodeList_->GetComment(nodeId_, selectedPos_)));
-    nodeList_->SetSelectedBoard(nodeId_, selectedPos_);
+    commentText_->SetValue(ToWx(nodeList_->GetComment(nodeId_, shown_.slot)));
     GetLastParams(false);
 }
 
@@ -349,10 +343,7 @@ void ChangeNodeDlg::OnFormerBoard(wxCommandEvent&) {
     for (size_t i = CurrentCount(); i < radios_.size(); ++i) {
         if (!radios_[i]->GetValue()) continue;
         const UnitBoard& board = oldBoards_[i - CurrentCount()];
-        selectedSlot_ = board.slot;
-        selectedType_ = board.type->index;
-        selectedPos_ = static_cast<int>(i);
-        nodeList_->SetSelectedBoard(nodeId_, selectedPos_);
+        shown_ = BoardKey{board.slot, board.type->index};
         break;
     }
     commentText_->Clear();
@@ -364,17 +355,10 @@ void ChangeNodeDlg::OnReadBoard(wxCommandEvent&) { GetLastParams(true); }
 void ChangeNodeDlg::OnExport(wxCommandEvent&) { PostRequest(EVT_NODE_EXPORT, 0); }
 
 void ChangeNodeDlg::OnSetBounds(wxCommandEvent&) {
-    std::vector<std::string> labels;
-    std::vector<int> types;
-    const BoardList& boards = nodeList_->Boards(nodeId_);
-    for (size_t i = 0; i < boards.size(); ++i) {
-        labels.push_back(std::to_string(boards[i].slot) + ": " + nodeList_->GetBoardName(nodeId_, static_cast<int>(i)));
-        types.push_back(boards[i].type->index);
-    }
-    BoundDlg dialog(this, nodeList_, labels, types, nodeId_);
+    BoundDlg dialog(this, nodeList_, nodeId_);
     dialog.ShowModal();
     // The table's limits may have changed.
-    if (selectedPos_ >= 0 && static_cast<size_t>(selectedPos_) < CurrentCount()) GetLastParams(false);
+    if (shown_.typeIndex == -1) GetLastParams(false);
 }
 
 void ChangeNodeDlg::OnOpenBrowser(wxCommandEvent&) {
@@ -389,11 +373,15 @@ void ChangeNodeDlg::OnOpenBrowser(wxCommandEvent&) {
 
 void ChangeNodeDlg::OnSetPolled(wxCommandEvent&) {
     if (!AskYesNo(this, kPolledQuestion, kCaptionWarning)) return;
-    polled_.clear();
+    // Only the boards the dialog lists change: a board found since it opened stays as it is.
+    std::set<int> polled = nodeList_->PolledSlots(nodeId_);
     for (size_t i = 0; i < checks_.size(); ++i) {
-        if (checks_[i]->GetValue()) polled_.push_back(static_cast<int>(i));
+        if (checks_[i]->GetValue())
+            polled.insert(slots_[i]);
+        else
+            polled.erase(slots_[i]);
     }
-    nodeList_->SetChecked(nodeId_, polled_);
+    nodeList_->SetPolled(nodeId_, polled);
 }
 
 void ChangeNodeDlg::OnSaveCommunity(wxCommandEvent&) {
@@ -408,7 +396,7 @@ void ChangeNodeDlg::OnSaveCommunity(wxCommandEvent&) {
 
 void ChangeNodeDlg::OnSaveComment(wxCommandEvent&) {
     if (!AskYesNo(this, kCommentQuestion, "Комментарий")) return;
-    nodeList_->SetComment(nodeId_, selectedPos_, FromWx(commentText_->GetValue()));
+    if (shown_.typeIndex == -1) nodeList_->SetComment(nodeId_, shown_.slot, FromWx(commentText_->GetValue()));
 }
 
 }  // namespace kestal

@@ -8,8 +8,10 @@
 // Graphs and exports are not drawn here: a "График" button or "Экспорт данных в csv" queues
 // EVT_NODE_GRAPH / EVT_NODE_EXPORT (node_requests.h) to the dialog itself, for handlers its opener bound
 // on it. The dialog owns each request's NodeRequestData and frees it when it is destroyed: handlers read
-// it and must not delete it. The unit's selected board (NodeList::SelectedBoard) is kept equal to the
-// board shown, counted current boards first, then former boards.
+// it and must not delete it.
+//
+// The dialog names every board by its slot (a former board by its slot and type): a poll that finds
+// new boards while it is open moves none of its actions to another board.
 //
 // A board is read (an automatic read of a polled board without readings, "Получить параметры") off the
 // GUI thread under the progress dialog "Ожидайте" / "Идет опрос": the windows stay drawn and take no
@@ -27,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/unit_boards.h"
+#include "model/unit_boards.h"
 #include "network/node_param.h"
 #include "ui/node_requests.h"
 
@@ -46,14 +48,13 @@ class NodeList;
 
 class ChangeNodeDlg : public wxDialog {
 public:
-    // `boards`: the unit's current boards (the node list's); `position`: the current board shown first.
-    ChangeNodeDlg(wxWindow* parent, const BoardList& boards, const std::string& title, NodeParam node,
-                  NodeList* nodeList, int position);
+    // `slot`: the current board shown first (the first one when the unit has no board there).
+    ChangeNodeDlg(wxWindow* parent, const std::string& title, NodeParam node, NodeList* nodeList, int slot = -1);
     ~ChangeNodeDlg() override;
 
 private:
     void BuildUnavailable();
-    void BuildLayout(int position);
+    void BuildLayout(size_t shownRow);
     wxSizer* BuildBoardList(wxWindow* box);
     wxStaticBoxSizer* BuildFormerBoards(wxWindow* box);
     wxSizer* BuildCommentRow(wxWindow* box);
@@ -62,10 +63,10 @@ private:
     wxButton* AddButton(wxWindow* box, const wchar_t* label, void (ChangeNodeDlg::*handler)(wxCommandEvent&),
                         long style = 0);
 
-    // Fills the table with the readings of the selected current board, reading it first when `force`
-    // is set, or when it has no readings, is polled and the unit's model is known.
+    // Fills the table with the readings of the current board shown, reading it first when `force` is
+    // set, or when it has no readings, is polled and the unit's model is known.
     bool GetLastParams(bool force);
-    // Fills the table with the parameter names of the selected former board.
+    // Fills the table with the parameter names of the former board shown.
     void GetOldTable();
     BoardReadings ReadSelectedBoard();
     void AddGraphButton(int param);
@@ -84,10 +85,8 @@ private:
     void OnSaveCommunity(wxCommandEvent& event);
     void OnSaveComment(wxCommandEvent& event);
 
-    std::vector<int> slots_;
-    BoardList boards_;
-    int selectedSlot_ = -1;
-    int selectedType_ = 0;
+    std::vector<int> slots_;  // the current boards' slots, in row order
+    BoardKey shown_;           // the board shown: a current board by its slot, a former one with its type
     NodeList* nodeList_;
     wxFlexGridSizer* paramGrid_ = nullptr;
     wxWindow* paramBox_ = nullptr;             // the static box "Параметры платы"
@@ -98,10 +97,8 @@ private:
     NodeParam node_;
     std::vector<wxRadioButton*> radios_;
     std::vector<wxCheckBox*> checks_;
-    std::vector<int> polled_;
     BoardList oldBoards_;
     int nodeId_;
-    int selectedPos_ = 0;
     wxButton* readButton_ = nullptr;  // "Получить параметры": current boards only
     std::vector<std::unique_ptr<NodeRequestData>> requests_;
 };

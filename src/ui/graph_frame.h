@@ -16,7 +16,7 @@
 #include <functional>
 #include <string>
 
-#include "store/board_graph.h"
+#include "model/history.h"
 
 class wxScrolledWindow;
 class wxStaticBitmap;

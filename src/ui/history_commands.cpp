@@ -23,10 +23,10 @@ constexpr const char* kExportTitle = "Экспортировать данные"
 constexpr const char* kExportedText = "Данные успешно экспортированы!";
 constexpr const char* kExportFailedText = "При экспорте данных произошла ошибка!";
 
-// The unit named by a request; null when the request carries none.
-const NodeParam* RequestedUnit(const wxCommandEvent& event) {
+// The unit and board named by a request; null when the request carries none.
+const NodeRequest* Requested(const wxCommandEvent& event) {
     const auto* data = dynamic_cast<const NodeRequestData*>(event.GetClientObject());
-    return data ? &data->Get().first : nullptr;
+    return data ? &data->Get() : nullptr;
 }
 
 }  // namespace
@@ -55,14 +55,14 @@ bool HistoryCommands::AskPeriod(wxWindow& parent, const char* title, int64_t& st
 }
 
 void HistoryCommands::OnGraph(wxCommandEvent& event, wxWindow& unitDialog) {
-    const NodeParam* requested = RequestedUnit(event);
+    const NodeRequest* requested = Requested(event);
     if (!requested) return;
-    const NodeParam unit = *requested;
+    const NodeParam unit = requested->unit;
+    const BoardKey board = requested->board;
     const int param = event.GetInt();
     int64_t start = 0;
     int64_t end = 0;
     if (!AskPeriod(unitDialog, kGraphTitle, start, end)) return;
-    const int board = nodes_().SelectedBoard(unit.id);
     const GraphPicture picture = nodes_().Graph(unit.id, board, param, start, end);
     Nodes nodes = nodes_;
     auto redraw = [nodes, unit, board, param](int64_t from, int64_t to) {
@@ -79,9 +79,10 @@ void HistoryCommands::OnGraph(wxCommandEvent& event, wxWindow& unitDialog) {
 }
 
 void HistoryCommands::OnExport(wxCommandEvent& event, wxWindow& unitDialog) {
-    const NodeParam* requested = RequestedUnit(event);
+    const NodeRequest* requested = Requested(event);
     if (!requested) return;
-    const int id = requested->id;
+    const int id = requested->unit.id;
+    const BoardKey board = requested->board;
     int64_t start = 0;
     int64_t end = 0;
     if (!AskPeriod(unitDialog, kExportTitle, start, end)) return;
@@ -89,7 +90,7 @@ void HistoryCommands::OnExport(wxCommandEvent& event, wxWindow& unitDialog) {
                          wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
     if (chooser.ShowModal() != wxID_OK) return;
     const std::string path = FromWx(chooser.GetPath());
-    const ExportOutcome outcome = nodes_().Export(id, nodes_().SelectedBoard(id), start, end, path);
+    const ExportOutcome outcome = nodes_().Export(id, board, start, end, path);
     if (outcome.written)
         ShowNotice(kExportedText, kCaptionMessage);
     else

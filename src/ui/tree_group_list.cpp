@@ -37,15 +37,30 @@ TreeGroupList::~TreeGroupList() = default;
 void TreeGroupList::Load(wxWindow* shownMeanwhile) {
     // Read here without a word about damage: the node list reads the file again and reports it.
     ShowListed(ReadNodeListFile(DataFolder(stationFolder_) / kNodeListFileName).groups);
+    RunResponsively([&] { nodeList_ = std::make_unique<NodeList>(stationFolder_, prompter_); }, shownMeanwhile);
+    loaded_ = true;
+    Fill({});
+    Discover(shownMeanwhile);
+}
+
+void TreeGroupList::Discover(wxWindow* shownMeanwhile) {
+    std::vector<int> changed;
     StartTimes startTimes;
     RunResponsively(
         [&] {
-            nodeList_ = std::make_unique<NodeList>(stationFolder_, prompter_);
+            changed = nodeList_->Discover();
             startTimes = nodeList_->StartTimes();
         },
         shownMeanwhile);
-    loaded_ = true;
-    Fill(startTimes);
+    if (!ShowUnitsAgain(changed, startTimes)) Fill(startTimes);
+    ShowStartTimes(startTimes);
+}
+
+void TreeGroupList::ShowStartTimes(const StartTimes& startTimes) {
+    for (const auto& [id, row] : unitRows_) {
+        const auto started = startTimes.find(id);
+        SetItemText(row, kStartTimeColumn, ToWx(FormatStartTime(started == startTimes.end() ? 0 : started->second)));
+    }
 }
 
 void TreeGroupList::Rebuild(wxWindow* shownMeanwhile) {
@@ -70,15 +85,14 @@ PollReport TreeGroupList::Poll(wxWindow* shownMeanwhile) {
 }
 
 void TreeGroupList::ReloadNodeList(wxWindow* shownMeanwhile) {
-    StartTimes startTimes;
     RunResponsively([&] {
         // The present list writes everything it holds (side files, limits, board records) as it goes,
         // before the new one reads the files, so that nothing changed since the last write is read stale.
         nodeList_.reset();
         nodeList_ = std::make_unique<NodeList>(stationFolder_, prompter_);
-        startTimes = nodeList_->StartTimes();
     }, shownMeanwhile);
-    Fill(startTimes);
+    Fill({});
+    Discover(shownMeanwhile);
 }
 
 void TreeGroupList::AddUnitRows(
@@ -115,12 +129,10 @@ void TreeGroupList::AddBoardRows(const wxTreeListItem& unitRow, int id, const No
                                  const StartTimes& startTimes) {
     const auto started = startTimes.find(id);
     SetItemText(unitRow, kStartTimeColumn, ToWx(FormatStartTime(started == startTimes.end() ? 0 : started->second)));
-    const BoardList& boards = nodeList_->Boards(id);
-    for (unsigned position = 0; position < boards.size(); ++position) {
-        const wxTreeListItem boardRow =
-            AppendItem(unitRow, wxString::Format("%d", boards[position].slot), -1, -1,
-                       new TreeNodeData<std::pair<NodeParam, unsigned>>({node, position}));
-        SetItemText(boardRow, kAddressColumn, ToWx(nodeList_->GetBoardName(id, static_cast<int>(position))));
+    for (const UnitBoard& board : nodeList_->Boards(id)) {
+        const wxTreeListItem boardRow = AppendItem(unitRow, wxString::Format("%d", board.slot), -1, -1,
+                                                   new TreeNodeData<BoardRow>(BoardRow{node, board.slot}));
+        SetItemText(boardRow, kAddressColumn, ToWx(nodeList_->BoardName(id, board.slot)));
     }
 }
 

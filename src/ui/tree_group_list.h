@@ -1,18 +1,20 @@
 #pragma once
 // TreeGroupList: the tree in the middle of the main window. Three levels (groups, their units, the
 // boards found in each unit) in three columns: "Название", "IP", "Время запуска блока". Every row
-// carries a TreeNodeData copy of its group, unit, or unit and board position.
+// carries a TreeNodeData copy of its group, unit, or unit and board slot.
 //
 // The tree owns the one NodeList of the program: every other part of the window reaches the node list
 // through it. The tree starts empty and without a node list, so that the window can be shown at once.
 // Load shows the groups and units of the node list file at once (names and addresses, in rows without
-// data), then builds the list (which asks every unit) and fills the rows anew. Until then GetNodeList
-// must not be called: HasNodeList tells. The rows are rebuilt from the node list (all collapsed, start times asked
-// anew) when it is loaded, after a unit is added or deleted, and after a poll in which boards appeared;
-// otherwise they stay as they are.
+// data), then builds the list from the station's files and fills the rows with the known boards; then
+// the units are discovered (their models, boards and start times asked) and the rows of the units whose
+// boards changed are shown again. Until the list is built GetNodeList must not be called: HasNodeList
+// tells. The rows are rebuilt from the node list (all collapsed, start times asked anew) when it is
+// loaded, after a unit is added or deleted, and after a poll in which boards appeared; otherwise they
+// stay as they are.
 //
-// The node list's SNMP work (building it, polling, the start times) runs through RunResponsively: the
-// windows repaint meanwhile, and every top-level window is disabled until it is done.
+// The node list's work (building it, discovering, polling, the start times) runs through
+// RunResponsively: the windows repaint meanwhile, and every top-level window is disabled until it is done.
 #include <wx/treelist.h>
 
 #include <cstdint>
@@ -56,6 +58,9 @@ public:
 private:
     // Start time per unit id (0 when not known).
     using StartTimes = std::map<int, int64_t>;
+    // Discovers the units and asks their start times; shows what changed.
+    void Discover(wxWindow* shownMeanwhile);
+    void ShowStartTimes(const StartTimes& startTimes);
     void Fill(const StartTimes& startTimes);
     // The groups and units as the node list file has them, while the units are being asked.
     void ShowListed(const std::vector<GroupParam>& groups);

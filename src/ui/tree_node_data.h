@@ -4,12 +4,20 @@
 // the rows anew.
 //   TreeNodeData<GroupParam>                       a group row
 //   TreeNodeData<NodeParam>                        a unit row
-//   TreeNodeData<std::pair<NodeParam, unsigned>>   a board row: the unit and the board's position
+//   TreeNodeData<BoardRow>                         a board row: the unit and the board's slot
 #include <wx/clntdata.h>
 
 #include <utility>
 
+#include "network/node_param.h"
+
 namespace kestal {
+
+// What a board row of the tree names: its unit and its slot.
+struct BoardRow {
+    NodeParam unit;
+    int slot = 0;
+};
 
 template <class T>
 class TreeNodeData : public wxClientData {

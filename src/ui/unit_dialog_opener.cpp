@@ -14,16 +14,16 @@ void OpenUnitDialog(wxWindow* parent, TreeGroupList& tree, const wxTreeListItem&
     if (!row.IsOk()) return;
     wxClientData* data = tree.GetItemData(row);
     const NodeParam* node = nullptr;
-    int position = 0;
+    int slot = -1;
     if (auto* unit = dynamic_cast<TreeNodeData<NodeParam>*>(data)) {
         node = &unit->Get();
-    } else if (auto* board = dynamic_cast<TreeNodeData<std::pair<NodeParam, unsigned>>*>(data)) {
-        node = &board->Get().first;
-        position = static_cast<int>(board->Get().second);
+    } else if (auto* board = dynamic_cast<TreeNodeData<BoardRow>*>(data)) {
+        node = &board->Get().unit;
+        slot = board->Get().slot;
     }
     if (!node) return;
     NodeList& list = tree.GetNodeList();
-    ChangeNodeDlg dialog(parent, list.Boards(node->id), node->name, *node, &list, position);
+    ChangeNodeDlg dialog(parent, node->name, *node, &list, slot);
     if (beforeShow) beforeShow(dialog);
     dialog.ShowModal();
 }

@@ -1,6 +1,6 @@
 #include "ui/unit_web_address.h"
 
-#include "snmp/unit_address.h"
+#include "model/unit_address.h"
 
 namespace kestal {
 

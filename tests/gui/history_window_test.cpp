@@ -188,10 +188,10 @@ protected:
     void BuildList() { list_ = std::make_unique<NodeList>(station_.path(), prompter_, testing::FastSnmp()); }
 
     // Sends a request as the unit dialog does.
-    void Request(wxEventType type, int param = 0) {
+    void Request(wxEventType type, int param = 0, int slot = 2) {
         const NodeParam* node = list_->FindNode(1);
         ASSERT_NE(node, nullptr);
-        NodeRequestData data(std::make_pair(*node, 0));
+        NodeRequestData data(NodeRequest{*node, BoardKey{slot}});
         wxCommandEvent event(type);
         event.SetClientObject(&data);
         event.SetInt(param);

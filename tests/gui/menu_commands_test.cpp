@@ -150,7 +150,7 @@ TEST_F(MenuCommandsTest, DatabasesMoveWithoutAWordAndThePollWritesThere) {
 
     Click(ButtonLabelled("Получить параметры"));
     EXPECT_FALSE(fs::exists(Rrd() / "Узел А" / "2.rrd"));
-    EXPECT_FALSE(List().LastReadings(1, 0).empty());
+    EXPECT_FALSE(List().LastReadings(1, 2).empty());
 }
 
 TEST_F(MenuCommandsTest, AMovePartlyDoneNamesTheFolderThatKeepsTheRest) {
@@ -171,26 +171,26 @@ TEST_F(MenuCommandsTest, AMovePartlyDoneNamesTheFolderThatKeepsTheRest) {
 // Limit reset ---------------------------------------------------------------------------------------
 
 TEST_F(MenuCommandsTest, ResetAskedAndAnsweredNoKeepsTheLimits) {
-    List().SetBound(1, 0, 0, 2, 9);
+    List().SetBound(1, 2, 0, 2, 9);
     SeenMessageBox question;
     wxTEST_DIALOG(ClickMenu(MainFrame::kMenuResetSettings), ExpectMessageBox(wxID_NO, question));
     ExpectBox(question, "Вы действительно хотите сбросить настройки? Будут сброшены все настройки границ.", "Внимание");
     EXPECT_EQ(question.parent, frame.get());
     EXPECT_EQ(question.style & (wxYES_NO | wxICON_QUESTION), wxYES_NO | wxICON_QUESTION);
     EXPECT_TRUE(fs::exists(Rrd() / "Узел А" / "2.txt"));
-    EXPECT_EQ(List().GetBounds(1, 0)[0], (LimitPair{2, 9}));
+    EXPECT_EQ(List().GetBounds(1, 2)[0], (LimitPair{2, 9}));
 }
 
 TEST_F(MenuCommandsTest, ResetDeletesTheLimitFilesAndSaysSo) {
-    const Limits defaults = List().GetBounds(1, 0);
-    List().SetBound(1, 0, 0, 2, 9);
+    const Limits defaults = List().GetBounds(1, 2);
+    List().SetBound(1, 2, 0, 2, 9);
     SeenMessageBox question, done;
     wxTEST_DIALOG(ClickMenu(MainFrame::kMenuResetSettings), ExpectMessageBox(wxID_YES, question),
                   ExpectMessageBox(wxID_OK, done));
     ExpectBox(done, "Настройки успешно сброшены", "Message");
     EXPECT_EQ(done.parent, nullptr);
     EXPECT_FALSE(fs::exists(Rrd() / "Узел А" / "2.txt"));
-    EXPECT_EQ(List().GetBounds(1, 0), defaults);
+    EXPECT_EQ(List().GetBounds(1, 2), defaults);
     EXPECT_TRUE(fs::exists(Rrd() / "Узел А" / "2.rrd"));
 }
 
@@ -203,7 +203,7 @@ TEST_F(MenuCommandsTest, ResetWithoutTheDatabaseFolderSaysNothingMore) {
 }
 
 TEST_F(MenuCommandsTest, ResetNamesTheFileItCouldNotDelete) {
-    List().SetBound(1, 0, 0, 2, 9);
+    List().SetBound(1, 2, 0, 2, 9);
     const fs::path held = Rrd() / "Узел А" / "2.txt";
     ImmutableFile immutable(held);
     if (!immutable.ok()) GTEST_SKIP() << "the file system cannot make a file immutable";

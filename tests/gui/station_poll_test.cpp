@@ -97,10 +97,10 @@ TEST_F(StationPollTest, TreeShowsGroupsUnitsAndBoardsWithStartTimes) {
     ASSERT_NE(unitData, nullptr);
     EXPECT_EQ(unitData->Get().id, 1);
     const auto* boardData =
-        dynamic_cast<TreeNodeData<std::pair<NodeParam, unsigned>>*>(tree->GetItemData(tree->GetNextSibling(tree->GetFirstChild(unitA))));
+        dynamic_cast<TreeNodeData<BoardRow>*>(tree->GetItemData(tree->GetNextSibling(tree->GetFirstChild(unitA))));
     ASSERT_NE(boardData, nullptr);
-    EXPECT_EQ(boardData->Get().first.name, "Узел А");
-    EXPECT_EQ(boardData->Get().second, 1u);
+    EXPECT_EQ(boardData->Get().unit.name, "Узел А");
+    EXPECT_EQ(boardData->Get().slot, 5);
     const auto* groupData = dynamic_cast<TreeNodeData<GroupParam>*>(tree->GetItemData(north));
     ASSERT_NE(groupData, nullptr);
     EXPECT_EQ(groupData->Get().nodes.size(), 2u);
@@ -108,13 +108,13 @@ TEST_F(StationPollTest, TreeShowsGroupsUnitsAndBoardsWithStartTimes) {
 
 TEST_F(StationPollTest, PollListsReadingsOutsideTheirLimitsAndStoresEveryReading) {
     // Unit 1, power board: 31.5 degrees over (0, 30); 48.0 V equal to its upper limit gives no row.
-    List().SetBound(1, 0, 3, 0, 30);
-    List().SetBound(1, 0, 0, 40, 48);
+    List().SetBound(1, 2, 3, 0, 30);
+    List().SetBound(1, 2, 0, 40, 48);
     // Unit 1, switch: 40 degrees over (-5, 5). Unit 2, switch: 3.3 V under (3.5, 4); 8 links with
     // (0, 0), no limits.
-    List().SetBound(1, 1, 0, -5, 5);
-    List().SetBound(2, 0, 1, 3.5, 4);
-    List().SetBound(2, 0, 2, 0, 0);
+    List().SetBound(1, 5, 0, -5, 5);
+    List().SetBound(2, 4, 1, 3.5, 4);
+    List().SetBound(2, 4, 2, 0, 0);
 
     Poll();
     const std::string status = StatusText(0);
@@ -139,9 +139,9 @@ TEST_F(StationPollTest, PollListsReadingsOutsideTheirLimitsAndStoresEveryReading
 
     // Limits gone and the silent unit deleted: the next poll shows "OK!" alone.
     List().RemoveNode(3);
-    List().SetBound(1, 0, 3, 0, 0);
-    List().SetBound(1, 1, 0, 0, 0);
-    List().SetBound(2, 0, 1, 0, 0);
+    List().SetBound(1, 2, 3, 0, 0);
+    List().SetBound(1, 5, 0, 0, 0);
+    List().SetBound(2, 4, 1, 0, 0);
     Poll();
     EXPECT_EQ(GridRows(), (std::vector<Row>{{"OK!", "", "", "", "", "", ""}}));
     EXPECT_TRUE(frame->Grid()->OkShown());

@@ -171,12 +171,12 @@ TEST_F(UnitDialogTest, BoardRowOpensOnThatBoardAndUnitRowOnItsFirst) {
     struct Case {
         std::vector<std::string> row;
         std::vector<bool> on;
-        int selected;
+        bool unpolled;
         std::string firstLabel;
     };
     const std::vector<Case> cases{
-        {{"Север", "Узел А"}, {true, false, false, false}, 0, "   Входное напряжение, В"},
-        {{"Север", "Узел А", "7"}, {false, false, true, false}, 2, "   Температура, °C"},
+        {{"Север", "Узел А"}, {true, false, false, false}, false, "   Входное напряжение, В"},
+        {{"Север", "Узел А", "7"}, {false, false, true, false}, true, "   Температура, °C"},
     };
     for (const Case& c : cases) {
         bool shown = false;
@@ -186,10 +186,9 @@ TEST_F(UnitDialogTest, BoardRowOpensOnThatBoardAndUnitRowOnItsFirst) {
                           std::vector<bool> on;
                           EXPECT_EQ(RadioLabels(dialog, &on), (std::vector<std::string>{"2", "4", "7", "9"}));
                           EXPECT_EQ(on, c.on);
-                          EXPECT_EQ(List().SelectedBoard(1), c.selected);
                           const std::vector<std::string> table = TableTexts(dialog);
                           // The switch in slot 7 is not polled: no readings, no rows until it is read.
-                          if (c.selected == 2) {
+                          if (c.unpolled) {
                               EXPECT_TRUE(table.empty()) << ::testing::PrintToString(table);
                               Press(ButtonIn(&dialog, "Получить параметры"));
                           }
@@ -200,15 +199,15 @@ TEST_F(UnitDialogTest, BoardRowOpensOnThatBoardAndUnitRowOnItsFirst) {
         EXPECT_TRUE(shown);
     }
     // The polled power board was read as the dialog opened: 48.0 V in.
-    EXPECT_EQ(List().LastReadings(1, 0).at(0), 48.0);
+    EXPECT_EQ(List().LastReadings(1, 2).at(0), 48.0);
     // A group row opens nothing (an unexpected dialog would fail the test).
     Activate({"Север"});
 }
 
 TEST_F(UnitDialogTest, TableShowsBoundsAndPowerInDbm) {
-    List().SetBound(1, 0, 0, 0, 5);
-    List().SetBound(1, 0, 1, -7, 2);
-    List().SetBound(1, 1, 8, 0.01, 2);
+    List().SetBound(1, 2, 0, 0, 5);
+    List().SetBound(1, 2, 1, -7, 2);
+    List().SetBound(1, 4, 8, 0.01, 2);
     std::vector<std::string> psu, optical;
     wxTEST_DIALOG(Activate({"Север", "Узел А", "2"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
                       psu = TableTexts(dialog);
@@ -229,16 +228,16 @@ TEST_F(UnitDialogTest, TableShowsBoundsAndPowerInDbm) {
     EXPECT_EQ(optical[19], "-1.00 (<-40 dBm)");
 }
 
-TEST_F(UnitDialogTest, FormerBoardShowsItsNamesAndItsGraphRequestCarriesItsPosition) {
-    std::vector<std::pair<int, int>> graphs;  // (parameter, selected board) per request
-    std::vector<std::pair<int, int>> typesAndUnits;
+TEST_F(UnitDialogTest, FormerBoardShowsItsNamesAndItsGraphRequestCarriesItsSlotAndType) {
+    std::vector<std::pair<int, int>> graphs;  // (parameter, slot) per request
+    std::vector<std::pair<int, int>> typesAndUnits;  // (type index, -1 for a current board; unit id)
     int exports = 0;
     wxTEST_DIALOG(Activate({"Север", "Узел А"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
                       dialog.Bind(EVT_NODE_GRAPH, [&](wxCommandEvent& event) {
-                          graphs.emplace_back(event.GetInt(), List().SelectedBoard(1));
                           auto* data = dynamic_cast<NodeRequestData*>(event.GetClientObject());
                           ASSERT_NE(data, nullptr);
-                          typesAndUnits.emplace_back(data->Get().second, data->Get().first.id);
+                          graphs.emplace_back(event.GetInt(), data->Get().board.slot);
+                          typesAndUnits.emplace_back(data->Get().board.typeIndex, data->Get().unit.id);
                       });
                       dialog.Bind(EVT_NODE_EXPORT, [&](wxCommandEvent&) { ++exports; });
                       TurnOn(WindowsOf<wxRadioButton>(&dialog)[3]);
@@ -255,8 +254,8 @@ TEST_F(UnitDialogTest, FormerBoardShowsItsNamesAndItsGraphRequestCarriesItsPosit
                       Press(ButtonIn(&dialog, "График", 3));
                       wxYield();
                   }));
-    EXPECT_EQ(graphs, (std::vector<std::pair<int, int>>{{4, 3}, {3, 1}}));
-    EXPECT_EQ(typesAndUnits, (std::vector<std::pair<int, int>>{{2, 1}, {3, 1}}));
+    EXPECT_EQ(graphs, (std::vector<std::pair<int, int>>{{4, 9}, {3, 4}}));
+    EXPECT_EQ(typesAndUnits, (std::vector<std::pair<int, int>>{{2, 1}, {-1, 1}}));
     EXPECT_EQ(exports, 1);
 }
 
@@ -311,8 +310,8 @@ std::function<void(BoundDlg&)> SaveRows(int entry, std::vector<std::pair<std::st
 }
 
 TEST_F(UnitDialogTest, TypeSaveReplacesEveryUnitsLimitAndUnitSaveOnlyThatBoards) {
-    List().SetBound(2, 0, 0, -1, 5);
-    List().SetBound(2, 0, 1, 2, -1);
+    List().SetBound(2, 1, 0, -1, 5);
+    List().SetBound(2, 1, 1, 2, -1);
     // Unit mode from the unit dialog of Узел А: its power board (entry 0).
     std::vector<std::string> choices;
     SeenMessageBox question, warning;
@@ -326,15 +325,15 @@ TEST_F(UnitDialogTest, TypeSaveReplacesEveryUnitsLimitAndUnitSaveOnlyThatBoards)
     EXPECT_EQ(question.caption, "Внимание");
     EXPECT_EQ(choices, (std::vector<std::string>{"2: PSU-48", "4: OPT-2SFP", "7: ETH-8"}));
     // "abc" is refused by the field's filter as typed, but a pasted text gets here: "abc" holds no number.
-    EXPECT_EQ(List().GetBounds(1, 0), Limits(5, LimitPair{0, 0}));
+    EXPECT_EQ(List().GetBounds(1, 2), Limits(5, LimitPair{0, 0}));
 
     wxTEST_DIALOG(Activate({"Север", "Узел А"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
                       Press(ButtonIn(&dialog, "Установить границы"));
                   }),
                   OnDialog<BoundDlg>(SaveRows(-1, {{"1,5", "1e3"}, {"-7", "2"}})), ExpectMessageBox(wxID_YES, question));
-    EXPECT_EQ(List().GetBounds(1, 0), (Limits{{1, 1000}, {-7, 2}, {0, 0}, {0, 0}, {0, 0}}));
+    EXPECT_EQ(List().GetBounds(1, 2), (Limits{{1, 1000}, {-7, 2}, {0, 0}, {0, 0}, {0, 0}}));
     // Another unit's board of the same type keeps its limits; the pair (-1, 5) shows "0" and "0".
-    EXPECT_EQ(List().GetBounds(2, 0), (Limits{{-1, 5}, {2, -1}, {0, 0}, {0, 0}, {0, 0}}));
+    EXPECT_EQ(List().GetBounds(2, 1), (Limits{{-1, 5}, {2, -1}, {0, 0}, {0, 0}, {0, 0}}));
 
     std::vector<std::string> shown;
     wxTEST_DIALOG(Activate({"Север", "Узел Б"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
@@ -355,8 +354,8 @@ TEST_F(UnitDialogTest, TypeSaveReplacesEveryUnitsLimitAndUnitSaveOnlyThatBoards)
     ASSERT_EQ(choices.size(), 5u);
     EXPECT_EQ(choices[0], "Блок питания");
     const Limits typeLimits{{40, 60}, {0, 0}, {0, 0}, {0, 0}, {0, 0}};
-    EXPECT_EQ(List().GetBounds(1, 0), typeLimits);
-    EXPECT_EQ(List().GetBounds(2, 0), typeLimits);
+    EXPECT_EQ(List().GetBounds(1, 2), typeLimits);
+    EXPECT_EQ(List().GetBounds(2, 1), typeLimits);
     EXPECT_EQ(List().TypeLimitsOf(1), typeLimits);
 
     // What the dialog stored is what kestal-cli reads from the files, and the other way round.
@@ -379,7 +378,7 @@ TEST_F(UnitDialogTest, TypeSaveReplacesEveryUnitsLimitAndUnitSaveOnlyThatBoards)
 }
 
 TEST_F(UnitDialogTest, FieldWithoutANumberStoresNothingAndIsNamed) {
-    List().SetBound(1, 0, 0, 1, 2);
+    List().SetBound(1, 2, 0, 1, 2);
     struct Case {
         std::vector<std::pair<std::string, std::string>> rows;
         std::string named;
@@ -395,7 +394,7 @@ TEST_F(UnitDialogTest, FieldWithoutANumberStoresNothingAndIsNamed) {
                       ExpectMessageBox(wxID_YES, question), ExpectMessageBox(wxID_OK, warning));
         EXPECT_EQ(warning.message, c.named);
         EXPECT_EQ(warning.caption, "Внимание");
-        EXPECT_EQ(List().GetBounds(1, 0)[0], LimitPair(1, 2));
+        EXPECT_EQ(List().GetBounds(1, 2)[0], LimitPair(1, 2));
         EXPECT_EQ(List().TypeLimitsOf(1)[0], LimitPair(0, 0));
     }
 }
@@ -418,7 +417,7 @@ TEST_F(UnitDialogTest, ChangedCommunitySurvivesARestart) {
     OpenWindow();
     EXPECT_EQ(List().Community(4), "own");
     ASSERT_EQ(List().Boards(4).size(), 1u);
-    EXPECT_EQ(List().GetBoardName(4, 0), "PSU-48");
+    EXPECT_EQ(List().BoardName(4, 1), "PSU-48");
 }
 
 TEST_F(UnitDialogTest, PolledBoardsAndCommentAreChangedOnlyOnYes) {
@@ -442,8 +441,8 @@ TEST_F(UnitDialogTest, PolledBoardsAndCommentAreChangedOnlyOnYes) {
         EXPECT_EQ(commentQuestion.message, "Сохранить комментарий?");
         EXPECT_EQ(commentQuestion.caption, "Комментарий");
         const bool yes = answer == wxID_YES;
-        EXPECT_EQ(List().PolledPositions(1), (yes ? std::vector<int>{1, 2} : std::vector<int>{0, 1}));
-        EXPECT_EQ(List().GetComment(1, 1), yes ? "модули заменены" : "");
+        EXPECT_EQ(List().PolledSlots(1), (yes ? std::set<int>{4, 7} : std::set<int>{2, 4}));
+        EXPECT_EQ(List().GetComment(1, 4), yes ? "модули заменены" : "");
     }
     // Opened again, the dialog shows what was kept: the ticks and the comment of the board shown.
     wxTEST_DIALOG(Activate({"Север", "Узел А", "4"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {

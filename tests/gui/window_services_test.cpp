@@ -110,7 +110,7 @@ TEST_F(WindowServicesTest, WithoutANotificationAreaTheTrayOptionHidesTheMinimise
 
 TEST_F(WindowServicesTest, TheTrayTooltipTellsTheLastPollAndTheTrouble) {
     EXPECT_TRUE(frame->Tray().Tooltip().empty());
-    frame->Tree()->GetNodeList().SetBound(1, 0, 0, 10, 20);
+    frame->Tree()->GetNodeList().SetBound(1, 2, 0, 10, 20);
     Poll();
     const std::string tooltip = FromWx(frame->Tray().Tooltip());
     const std::string time = StatusText(0).substr(std::string("Последний опрос: ").size());
@@ -214,7 +214,7 @@ TEST_F(WindowServicesTest, ANotificationTellsOfReadingsNewlyOutOfLimitsOnly) {
     std::vector<std::string> shown;
     TroubleNotifier notifier(station / "data", [&](const wxString&, const wxString& text) { shown.push_back(FromWx(text)); });
     NodeList& list = frame->Tree()->GetNodeList();
-    list.SetBound(1, 0, 0, 10, 20);
+    list.SetBound(1, 2, 0, 10, 20);
     auto poll = [&] { notifier.AfterPoll(frame->Tree()->Poll().outOfLimits); };
 
     poll();
@@ -223,10 +223,10 @@ TEST_F(WindowServicesTest, ANotificationTellsOfReadingsNewlyOutOfLimitsOnly) {
     poll();  // still out: nothing new
     EXPECT_EQ(shown.size(), 1u);
 
-    list.SetBound(1, 0, 0, 40, 50);  // back within its limits
+    list.SetBound(1, 2, 0, 40, 50);  // back within its limits
     poll();
     notifier.Switch();  // off: news are not told, and they are no news once it is on again
-    list.SetBound(1, 0, 0, 10, 20);
+    list.SetBound(1, 2, 0, 10, 20);
     poll();
     notifier.Switch();
     poll();
@@ -237,7 +237,7 @@ TEST_F(WindowServicesTest, ANotificationTellsOfReadingsNewlyOutOfLimitsOnly) {
 
 // The grid's "Время" column was cut off after a poll that listed rows ("Врем", "15.12.26 0").
 TEST_F(WindowServicesTest, EveryGridColumnIsReadableInTheWindowsWidth) {
-    frame->Tree()->GetNodeList().SetBound(1, 0, 0, 10, 20);
+    frame->Tree()->GetNodeList().SetBound(1, 2, 0, 10, 20);
     Poll();
     log_grid::LogGrid* grid = frame->Grid();
     ASSERT_GE(grid->GetNumberRows(), 1);

@@ -31,6 +31,9 @@ protected:
         station_.Write("snmp.ini", "community=public\n");
         station_.Write("data.ini", Utf8ToCp1251(CrLf({"[GroupNode]", "Север", "1", Address(0), "Узел А", "2",
                                                       Address(1), "Узел Б"})));
+        // A poll finds the boards; the limits command only reads what the station keeps.
+        const ProcessResult poll = RunProcess({kCli, "--station", station_.path().string(), "poll"});
+        ASSERT_EQ(poll.status, 0) << poll.err;
     }
     std::string Address(int i) const { return LoopbackAddress(i) + ":" + std::to_string(sim_.port()); }
 

@@ -59,9 +59,10 @@ TEST(NodeListPoll, StoresEveryReadingInItsOwnBoardsDatabase) {
         NodeList list(station.path(), prompter, FastSnmp());
         std::time_t now = std::time(nullptr);
         list.SetClock([&now] { return now; });
+        EXPECT_EQ(list.Discover(), (std::vector<int>{1, 3}));
         EXPECT_EQ(list.Boards(1).size(), 2u);
         EXPECT_TRUE(list.Boards(2).empty());
-        list.SetBound(3, 0, 0, 0, 30);  // the switch of unit 3 reads 45.2 degrees
+        list.SetBound(3, 4, 0, 0, 30);  // the switch of unit 3 reads 45.2 degrees
 
         // The silent unit answers from now on, and unit 1 gets a board in its free slot 3.
         ASSERT_TRUE(sim.Signal());
@@ -70,14 +71,12 @@ TEST(NodeListPoll, StoresEveryReadingInItsOwnBoardsDatabase) {
         EXPECT_EQ(firstPoll.changedUnits, (std::vector<int>{1, 2}));  // a board found; a unit back
         const PollResult& first = firstPoll.readings;
         ASSERT_EQ(first.size(), 3u);
-        // The entry follows the board list as it stands after the poll: slots 2, 3 (not read yet), 5.
-        ASSERT_EQ(first[0].size(), 3u);
-        EXPECT_EQ(first[0][0].size(), 5u);
-        EXPECT_TRUE(first[0][1].empty());
-        EXPECT_EQ(first[0][2], (BoardReadings{40.0, 3.3, 4}));
-        // The unit that came back has its board, not read in the poll that found it.
-        ASSERT_EQ(first[1].size(), 1u);
-        EXPECT_TRUE(first[1][0].empty());
+        // Unit 1's board in slot 3, found after the readings, is read from the next poll on.
+        ASSERT_EQ(first.at(1).size(), 2u);
+        EXPECT_EQ(first.at(1).at(2).size(), 5u);
+        EXPECT_EQ(first.at(1).at(5), (BoardReadings{40.0, 3.3, 4}));
+        // The unit that came back is searched before it is read: its board is read at once.
+        EXPECT_EQ(first.at(2), (UnitReadings{{1, {50.0, 12.0, 0.5, 25.0, 1000}}}));
         EXPECT_TRUE(std::filesystem::exists(unitA / "3.rrd"));
         EXPECT_TRUE(std::filesystem::exists(unitB / "1.rrd"));
         EXPECT_EQ(LastUpdate(unitA / "3.rrd"), Values(5, "U"));
@@ -89,9 +88,9 @@ TEST(NodeListPoll, StoresEveryReadingInItsOwnBoardsDatabase) {
         EXPECT_TRUE(secondPoll.changedUnits.empty());
         const PollResult& second = secondPoll.readings;
         ASSERT_EQ(second.size(), 3u);
-        ASSERT_EQ(second[0].size(), 3u);
-        EXPECT_EQ(second[0][1], (BoardReadings{47.0, 12.2, 1.0, 29.0, 2500}));
-        EXPECT_EQ(second[1], (UnitReadings{{50.0, 12.0, 0.5, 25.0, 1000}}));
+        ASSERT_EQ(second.at(1).size(), 3u);
+        EXPECT_EQ(second.at(1).at(3), (BoardReadings{47.0, 12.2, 1.0, 29.0, 2500}));
+        EXPECT_EQ(second.at(2), (UnitReadings{{1, {50.0, 12.0, 0.5, 25.0, 1000}}}));
 
         const std::vector<LogRecord>& rows = secondPoll.outOfLimits;
         ASSERT_EQ(rows.size(), 1u);
@@ -142,17 +141,19 @@ TEST(NodeListPoll, BoardInAFreeSlotKeepsPolledBoardsAndCommentsWithTheirBoards) 
                                         "[Comment]", "switch", "[/Comment]", "[/NodeParam]", "[/GroupNode]", "[/NodeList]"}));
     RecordingPrompter prompter;
     NodeList list(station.path(), prompter, FastSnmp());
+    list.Discover();
     ASSERT_TRUE(sim.Signal());
     EXPECT_TRUE(list.SyncBoards());
-    // Slots 2, 4, 7: the switch in slot 7 is now position 2, the new board position 1.
-    EXPECT_EQ(list.PolledPositions(1), (std::vector<int>{1, 2}));
-    EXPECT_EQ(list.FindNode(1)->comments, (std::vector<std::string>{"", "", "switch"}));
+    // The switch in slot 7 stays polled and keeps its comment; the new board in slot 4 is polled.
+    EXPECT_EQ(list.PolledSlots(1), (std::set<int>{4, 7}));
+    EXPECT_EQ(list.GetComment(1, 7), "switch");
+    EXPECT_EQ(list.GetComment(1, 4), "");
     // The unit's database record follows the new board list: its board record lists slots 2, 4, 7.
-    const std::string power = std::to_string(list.GetBoardTypeAt(1, 0).index);
-    const std::string ethernet = std::to_string(list.GetBoardTypeAt(1, 1).index);
+    const std::string power = std::to_string(list.GetBoardTypeBySlot(1, 2).index);
+    const std::string ethernet = std::to_string(list.GetBoardTypeBySlot(1, 4).index);
     EXPECT_EQ(testing::ReadFileBytes(station.rrd() / "u" / "boards.txt"),
               "2\n" + power + "\n4\n" + ethernet + "\n7\n" + ethernet + "\n");
-    EXPECT_EQ(list.GetBounds(1, 2).size(), list.GetBoardTypeAt(1, 2).params.size());
+    EXPECT_EQ(list.GetBounds(1, 7).size(), list.GetBoardTypeBySlot(1, 7).params.size());
     EXPECT_TRUE(std::filesystem::exists(station.rrd() / "u" / "4.rrd"));
 }
 
@@ -167,6 +168,7 @@ TEST(NodeListPoll, BoardInASlotThatHeldOneIsReportedOnce) {
     testing::WriteFileBytes(station.rrd() / "u" / "5.rrd", "");
     RecordingPrompter prompter;
     NodeList list(station.path(), prompter, FastSnmp());
+    list.Discover();
     ASSERT_TRUE(sim.Signal());
     list.SyncBoards();
     list.SyncBoards();

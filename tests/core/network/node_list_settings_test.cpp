@@ -43,6 +43,7 @@ protected:
 
 TEST_F(NodeListSettingsTest, TheCurrentFolderIsRefusedWithNothingMovedOrWritten) {
     NodeList list(station_.path(), prompter_, FastSnmp());
+    list.Discover();
     for (const fs::path& folder : {station_.path(), station_.rrd(), station_.path() / "", station_.rrd() / "." / ""}) {
         EXPECT_EQ(list.MoveDatabases(folder.string()), Move::Current) << folder;
     }
@@ -55,6 +56,7 @@ TEST_F(NodeListSettingsTest, MovedDatabasesAreWhereTheNextStartLooks) {
     TempFolder target;
     {
         NodeList list(station_.path(), prompter_, FastSnmp());
+        list.Discover();
         ASSERT_EQ(list.MoveDatabases(target.path().string()), Move::Moved);
         EXPECT_EQ(list.WorkingFolder(), target.path());
         EXPECT_EQ(list.RrdFolder(), target.path() / "rrd");
@@ -73,9 +75,10 @@ TEST_F(NodeListSettingsTest, MovedDatabasesAreWhereTheNextStartLooks) {
 TEST_F(NodeListSettingsTest, ResetDeletesLimitFilesOneLevelDownAndReadsTheDefaults) {
     TempFolder target;
     NodeList list(station_.path(), prompter_, FastSnmp());
-    const Limits defaults = list.GetBounds(3, 0);
+    list.Discover();
+    const Limits defaults = list.GetBounds(3, 3);
     ASSERT_EQ(list.MoveDatabases(target.path().string()), Move::Moved);
-    list.SetBound(3, 0, 0, 2, 9);
+    list.SetBound(3, 3, 0, 2, 9);
     list.SetTypeLimit(1, 1, 3, 4);
     const fs::path rrd = target.path() / "rrd";
     const fs::path unit = rrd / "три";
@@ -88,7 +91,7 @@ TEST_F(NodeListSettingsTest, ResetDeletesLimitFilesOneLevelDownAndReadsTheDefaul
 
     EXPECT_FALSE(fs::exists(unit / "3.txt"));
     EXPECT_FALSE(fs::exists(rrd / "1.txt"));
-    EXPECT_EQ(list.GetBounds(3, 0), defaults);
+    EXPECT_EQ(list.GetBounds(3, 3), defaults);
     EXPECT_EQ(list.TypeLimitsOf(1), Limits(defaults.size(), LimitPair{0, 0}));
     EXPECT_EQ(ReadFileBytes(unit / "deeper" / "5.txt"), "kept");
     EXPECT_EQ(ReadFileBytes(unit / "notes.csv"), "kept");
@@ -101,16 +104,18 @@ TEST_F(NodeListSettingsTest, ResetDeletesLimitFilesOneLevelDownAndReadsTheDefaul
 
 TEST_F(NodeListSettingsTest, ResetWithoutItsFolderDoesNothing) {
     NodeList list(station_.path(), prompter_, FastSnmp());
-    list.SetBound(3, 0, 0, 2, 9);
+    list.Discover();
+    list.SetBound(3, 3, 0, 2, 9);
     fs::rename(station_.rrd(), station_.path() / "elsewhere");
     EXPECT_TRUE(list.ResetLimits().empty());
     EXPECT_FALSE(fs::exists(station_.rrd()));
-    EXPECT_EQ(list.GetBounds(3, 0)[0], (LimitPair{2, 9}));
+    EXPECT_EQ(list.GetBounds(3, 3)[0], (LimitPair{2, 9}));
 }
 
 TEST_F(NodeListSettingsTest, ResetNamesTheFileItCouldNotDelete) {
     NodeList list(station_.path(), prompter_, FastSnmp());
-    list.SetBound(3, 0, 0, 2, 9);
+    list.Discover();
+    list.SetBound(3, 3, 0, 2, 9);
     const fs::path held = station_.rrd() / "три" / "3.txt";
     // Root deletes what file modes forbid; an immutable file it cannot delete.
     if (std::system(("chattr +i '" + held.string() + "' 2>/dev/null").c_str()) != 0)

@@ -48,33 +48,34 @@ TEST_F(NodeListTest, BuildsFromTheFilesWithEverySequenceInAscendingId) {
     WriteNodeList({"[GroupNode]", "A", "5", Address(0), "пять", "1", Address(2), "один", "[GroupNode]", "B", "3",
                    Address(1), "три"});
     NodeList list(station_.path(), prompter_, FastSnmp());
+    list.Discover();
     EXPECT_TRUE(prompter_.records.empty());
     EXPECT_EQ(list.GetIds(), (std::vector<int>{1, 3, 5}));
     EXPECT_EQ(list.GetNames(), (std::vector<std::string>{"один", "три", "пять"}));
     EXPECT_EQ(list.MaxId(), 5);
     EXPECT_EQ(list.FindNode(3)->group, "B");
     EXPECT_EQ(list.FindNode(4), nullptr);
-    // Comments: one per board found.
-    EXPECT_EQ(list.FindNode(3)->comments.size(), 2u);
-    EXPECT_EQ(list.FindNode(5)->comments.size(), 0u);
+    // Boards by slot, as the units reported them.
+    EXPECT_EQ(list.FindUnit(3)->boards.size(), 2u);
+    EXPECT_TRUE(list.FindUnit(5)->boards.empty());
     // Without a polled-board file every board is polled.
-    EXPECT_EQ(list.PolledPositions(3), (std::vector<int>{0, 1}));
-    EXPECT_TRUE(list.IsChecked(1, 0));
-    EXPECT_FALSE(list.IsChecked(42, 0));
-    EXPECT_EQ(list.GetBoardName(3, 1), "ETH-8");
-    EXPECT_EQ(list.GetBoardName(-1, 0), "");
+    EXPECT_EQ(list.PolledSlots(3), (std::set<int>{3, 7}));
+    EXPECT_TRUE(list.IsPolled(1, 1));
+    EXPECT_FALSE(list.IsPolled(42, 1));
+    EXPECT_EQ(list.BoardName(3, 7), "ETH-8");
+    EXPECT_EQ(list.BoardName(-1, 1), "");
     EXPECT_EQ(list.GetBoardTypeBySlot(3, 7).index, 5);
     EXPECT_EQ(list.GetBoardTypeBySlot(3, -1).name, "");
     EXPECT_EQ(list.GetBoardTypeBySlot(3, 4).params.size(), 0u);
-    EXPECT_EQ(list.GetBoardTypeAt(3, 0).index, 1);
-    EXPECT_EQ(list.GetBoardTypeAt(3, 2).name, "");
+    EXPECT_EQ(list.GetBoardTypeBySlot(3, 3).index, 1);
+    EXPECT_EQ(list.GetBoardTypeBySlot(3, 4).name, "");
     // Limits: one (0, 0) pair per parameter; out-of-range changes are ignored.
-    EXPECT_EQ(list.GetBounds(3, 0), Limits(5, LimitPair{0, 0}));
-    EXPECT_TRUE(list.GetBounds(3, 2).empty());
-    list.SetBound(3, 1, 2, -5, 5);
-    list.SetBound(3, 1, 3, 1, 2);
+    EXPECT_EQ(list.GetBounds(3, 3), Limits(5, LimitPair{0, 0}));
+    EXPECT_TRUE(list.GetBounds(3, 4).empty());
+    list.SetBound(3, 7, 2, -5, 5);
+    list.SetBound(3, 7, 3, 1, 2);
     list.SetBound(3, 4, 0, 1, 2);
-    EXPECT_EQ(list.GetBounds(3, 1), (Limits{{0, 0}, {0, 0}, {-5, 5}}));
+    EXPECT_EQ(list.GetBounds(3, 7), (Limits{{0, 0}, {0, 0}, {-5, 5}}));
     // The databases are in rrd/ of the station folder, one folder per unit name.
     EXPECT_TRUE(std::filesystem::exists(station_.rrd() / "три" / "7.rrd"));
 }
@@ -83,12 +84,13 @@ TEST_F(NodeListTest, AddNodeUsesTheUserGroupWhereverItStandsAndWritesTheFiles) {
     WriteNodeList({"[GroupNode]", "A", "1", Address(0), "u1", "[GroupNode]", kUserGroupName, "4", Address(2), "u4",
                    "[GroupNode]", "C"});
     NodeList list(station_.path(), prompter_, FastSnmp());
+    list.Discover();
     EXPECT_EQ(list.AddNode(Address(1), "новый"), 5);
     EXPECT_EQ(list.AddNode("10.0.0.1abc", "другой"), 6);
     EXPECT_EQ(DescribeGroups(list.Groups()), "A{1=" + Address(0) + ",u1} " + kUserGroupName + "{4=" + Address(2) +
                                                ",u4|5=" + Address(1) + ",новый|6=10.0.0.1abc,другой} C{}");
-    EXPECT_EQ(list.FindNode(5)->comments.size(), 2u);
-    EXPECT_EQ(list.PolledPositions(5), (std::vector<int>{0, 1}));
+    EXPECT_EQ(list.Boards(5).size(), 2u);
+    EXPECT_EQ(list.PolledSlots(5), (std::set<int>{3, 7}));
     EXPECT_TRUE(std::filesystem::exists(station_.rrd() / "новый" / "3.rrd"));
     EXPECT_TRUE(list.Exists("x", "новый"));
     EXPECT_TRUE(list.Exists(Address(1), "x"));
@@ -107,6 +109,7 @@ TEST_F(NodeListTest, AddNodeUsesTheUserGroupWhereverItStandsAndWritesTheFiles) {
 TEST_F(NodeListTest, AddNodeAfterTheLargestIdTakesTheSmallestFreeOne) {
     WriteNodeList({"[GroupNode]", "A", "0", "bad", "u0", "2147483647", "bad", "last"});
     NodeList list(station_.path(), prompter_, FastSnmp());
+    list.Discover();
     EXPECT_EQ(list.AddNode("no address", "first free"), 1);
     EXPECT_EQ(list.AddNode("no address 2", "next free"), 2);
     EXPECT_EQ(list.MaxId(), 2147483647);
@@ -115,6 +118,7 @@ TEST_F(NodeListTest, AddNodeAfterTheLargestIdTakesTheSmallestFreeOne) {
 TEST_F(NodeListTest, AddNodeAppendsTheUserGroupWhenThereIsNone) {
     WriteNodeList({"[GroupNode]", "A", "1", Address(0), "u1"});
     NodeList list(station_.path(), prompter_, FastSnmp());
+    list.Discover();
     list.AddNode(Address(2), "u2");
     EXPECT_EQ(DescribeGroups(list.Groups()),
               "A{1=" + Address(0) + ",u1} " + kUserGroupName + "{2=" + Address(2) + ",u2}");
@@ -124,13 +128,14 @@ TEST_F(NodeListTest, RemoveNodeDropsAGroupLeftEmptyAndWritesTheFiles) {
     WriteNodeList({"[GroupNode]", "A", "1", Address(0), "u1", "2", Address(1), "u2", "[GroupNode]", "B", "3",
                    Address(2), "u3"});
     NodeList list(station_.path(), prompter_, FastSnmp());
-    list.SetComment(2, 1, "comment");
+    list.Discover();
+    list.SetComment(2, 7, "comment");
     list.RemoveNode(3);
     list.RemoveNode(1);
     EXPECT_EQ(DescribeGroups(list.Groups()), "A{2=" + Address(1) + ",u2}");
     EXPECT_EQ(list.UnitIds(), (std::vector<int>{2}));
     EXPECT_TRUE(list.Boards(3).empty());
-    EXPECT_TRUE(list.GetBounds(3, 0).empty());
+    EXPECT_TRUE(list.GetBounds(3, 1).empty());
     EXPECT_EQ(station_.Read("data.ini"), CrLf({"[GroupNode]", "A", "2", Address(1), "u2"}));
     EXPECT_EQ(station_.Read("checked.ini"), CrLf({"[Node]", "2", "0", "1"}));
     EXPECT_EQ(station_.Read("comments.ini"),
@@ -144,18 +149,21 @@ TEST_F(NodeListTest, SideFilesSurviveARebuild) {
     WriteNodeList({"[GroupNode]", "A", "1", Address(1), "u1", "2", Address(2), "u2"});
     {
         NodeList list(station_.path(), prompter_, FastSnmp());
-        list.SetComment(1, 0, "питание");
-        list.SetComment(1, 1, "коммутатор");
-        list.SetComment(1, 2, "no such board");
-        list.SetChecked(1, {1});
+        list.Discover();
+        list.SetComment(1, 3, "питание");
+        list.SetComment(1, 7, "коммутатор");
+        list.SetComment(1, 5, "no such board");
+        list.SetPolled(1, {7});
     }
     NodeList list(station_.path(), prompter_, FastSnmp());
-    EXPECT_EQ(list.FindNode(1)->comments, (std::vector<std::string>{"питание", "коммутатор"}));
-    EXPECT_EQ(list.GetComment(1, 1), "коммутатор");
-    EXPECT_EQ(list.GetComment(1, 2), "");
-    EXPECT_EQ(list.GetComment(7, 0), "");
-    EXPECT_EQ(list.PolledPositions(1), (std::vector<int>{1}));
-    EXPECT_EQ(list.PolledPositions(2), (std::vector<int>{0}));
+    list.Discover();
+    EXPECT_EQ(list.GetComment(1, 3), "питание");
+    EXPECT_EQ(list.GetComment(1, 7), "коммутатор");
+    EXPECT_EQ(list.GetComment(1, 5), "");
+    EXPECT_EQ(list.GetComment(7, 3), "");
+    EXPECT_EQ(list.PolledSlots(1), (std::set<int>{7}));
+    EXPECT_EQ(list.PolledSlots(2), (std::set<int>{1}));
+    EXPECT_EQ(station_.Read("checked.ini"), CrLf({"[Node]", "1", "1", "[Node]", "2", "0"}));
 }
 
 TEST_F(NodeListTest, FormerBoardsAndTypeLimitsThroughTheList) {
@@ -164,6 +172,7 @@ TEST_F(NodeListTest, FormerBoardsAndTypeLimitsThroughTheList) {
     WriteFileBytes(station_.rrd() / "три" / "boards.txt", "3\n1\n7\n5\n9\n1\n");
     WriteFileBytes(station_.rrd() / "три" / "9.rrd", "");
     NodeList list(station_.path(), prompter_, FastSnmp());
+    list.Discover();
     const BoardList former = list.FormerBoards(3);
     ASSERT_EQ(former.size(), 1u);
     EXPECT_EQ(former[0].slot, 9);
@@ -173,9 +182,8 @@ TEST_F(NodeListTest, FormerBoardsAndTypeLimitsThroughTheList) {
     EXPECT_EQ(list.TypeLimitsOf(1), Limits(5, LimitPair{0, 0}));
     list.SetTypeLimit(1, 3, 10, 60);
     EXPECT_EQ(list.TypeLimitsOf(1)[3], (LimitPair{10, 60}));
-    EXPECT_EQ(list.GetBounds(3, 0)[3], (LimitPair{10, 60}));
-    EXPECT_EQ(list.GetBounds(3, 2)[3], (LimitPair{10, 60}));
-    EXPECT_EQ(list.GetBounds(3, 1), Limits(3, LimitPair{0, 0}));
+    EXPECT_EQ(list.GetBounds(3, 3)[3], (LimitPair{10, 60}));
+    EXPECT_EQ(list.GetBounds(3, 7), Limits(3, LimitPair{0, 0}));
     EXPECT_TRUE(list.TypeLimitsOf(99).empty());
 }
 
@@ -183,14 +191,15 @@ TEST_F(NodeListTest, RepeatedIdInTwoGroupsGivesOneRecordNamedAfterTheFirstGroup)
     WriteNodeList({"[GroupNode]", "A", "1", Address(0), "first", "3", Address(2), "three", "[GroupNode]", "B", "1",
                    Address(1), "second"});
     NodeList list(station_.path(), prompter_, FastSnmp());
+    list.Discover();
     EXPECT_EQ(list.GetIds(), (std::vector<int>{1, 1, 3}));
     EXPECT_EQ(list.GetNames(), (std::vector<std::string>{"first", "first", "three"}));
     EXPECT_EQ(list.UnitIds(), (std::vector<int>{1, 3}));
     // The later unit of id 1 gives the poller, the first group the name; unit 3 keeps its own record.
     EXPECT_EQ(list.Boards(1).size(), 2u);
     EXPECT_EQ(list.Boards(3).size(), 1u);
-    EXPECT_FALSE(list.GetBounds(1, 1).empty());
-    EXPECT_FALSE(list.GetBounds(3, 0).empty());
+    EXPECT_FALSE(list.GetBounds(1, 7).empty());
+    EXPECT_FALSE(list.GetBounds(3, 1).empty());
     EXPECT_TRUE(std::filesystem::exists(station_.rrd() / "first" / "7.rrd"));
     EXPECT_TRUE(std::filesystem::exists(station_.rrd() / "three" / "1.rrd"));
     EXPECT_FALSE(std::filesystem::exists(station_.rrd() / "second"));
@@ -201,6 +210,7 @@ TEST_F(NodeListTest, DamagedNodeListFileIsReportedAndKeptBeforeItIsWritten) {
                                       "99999999999", "ip", "name", "3", Address(2), "u3"});
     station_.Write("data.ini", damaged);
     NodeList list(station_.path(), prompter_, FastSnmp());
+    list.Discover();
     ASSERT_EQ(prompter_.records.size(), 1u);
     EXPECT_NE(prompter_.records[0].text.find(station_.file("data.ini").string()), std::string::npos);
     // "12x4" reads as 12 by the rules of strtol; the id out of range is the damage.
@@ -216,6 +226,7 @@ TEST_F(NodeListTest, NodeListFileWithoutMarkerIsNotOverwrittenByAnAdd) {
     const std::string damaged = CrLf({"A", "1", Address(0), "u1"});
     station_.Write("data.ini", damaged);
     NodeList list(station_.path(), prompter_, FastSnmp());
+    list.Discover();
     ASSERT_EQ(prompter_.records.size(), 1u);
     EXPECT_NE(prompter_.records[0].text.find("строка 1"), std::string::npos);
     list.AddNode(Address(2), "u2");
@@ -229,9 +240,11 @@ TEST_F(NodeListTest, TruncatedCommentsFileIsReportedAndKept) {
     station_.Write("comments.ini", truncated);
     {
         NodeList list(station_.path(), prompter_, FastSnmp());
+        list.Discover();
         ASSERT_EQ(prompter_.records.size(), 1u);
         EXPECT_NE(prompter_.records[0].text.find(station_.file("comments.ini").string()), std::string::npos);
-        EXPECT_EQ(list.FindNode(1)->comments, (std::vector<std::string>{"first", ""}));
+        EXPECT_EQ(list.GetComment(1, 3), "first");
+        EXPECT_EQ(list.GetComment(1, 7), "");
     }
     EXPECT_EQ(ReadFileBytes(station_.file("comments.ini.damaged")), truncated);
     EXPECT_EQ(station_.Read("comments.ini"),
@@ -245,11 +258,12 @@ TEST_F(NodeListTest, DamagedPolledBoardFileGivesUnitsItLostAllTheirBoards) {
     station_.Write("checked.ini", damaged);
     {
         NodeList list(station_.path(), prompter_, FastSnmp());
+        list.Discover();
         ASSERT_EQ(prompter_.records.size(), 1u);
         EXPECT_NE(prompter_.records[0].text.find("строка 5"), std::string::npos);
-        EXPECT_EQ(list.PolledPositions(1), (std::vector<int>{1}));
-        EXPECT_EQ(list.PolledPositions(2), (std::vector<int>{0}));
-        EXPECT_EQ(list.PolledPositions(3), (std::vector<int>{}));
+        EXPECT_EQ(list.PolledSlots(1), (std::set<int>{7}));
+        EXPECT_EQ(list.PolledSlots(2), (std::set<int>{1}));
+        EXPECT_EQ(list.PolledSlots(3), (std::set<int>{}));
     }
     EXPECT_EQ(ReadFileBytes(station_.file("checked.ini.damaged")), damaged);
 }
@@ -258,9 +272,10 @@ TEST_F(NodeListTest, PolledBoardFileNamingOneUnitLeavesTheOthersUnpolled) {
     WriteNodeList({"[GroupNode]", "A", "1", Address(1), "u1", "5", Address(2), "u5"});
     station_.Write("checked.ini", CrLf({"[Node]", "5"}));
     NodeList list(station_.path(), prompter_, FastSnmp());
+    list.Discover();
     EXPECT_TRUE(prompter_.records.empty());
-    EXPECT_TRUE(list.PolledPositions(5).empty());
-    EXPECT_TRUE(list.PolledPositions(1).empty());
+    EXPECT_TRUE(list.PolledSlots(5).empty());
+    EXPECT_TRUE(list.PolledSlots(1).empty());
 }
 
 TEST(NodeListWithoutCatalogue, StaysEmptyAndWritesNoFileItDidNotRead) {

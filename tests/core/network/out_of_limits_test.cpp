@@ -35,21 +35,22 @@ TEST(OutOfLimitRecords, ListsTheReadingsOutsideTheirLimitsInUnitBoardParameterOr
                                     LoopbackAddress(0) + port, "a"}));
     RecordingPrompter prompter;
     NodeList list(station.path(), prompter, FastSnmp());
-    list.SetBound(1, 0, 0, -5, 5);
-    list.SetBound(1, 0, 1, 0, 10);
-    list.SetBound(2, 0, 0, 3, 3);
-    list.SetBound(2, 1, 4, 1000, 2000);
+    list.Discover();
+    list.SetBound(1, 1, 0, -5, 5);
+    list.SetBound(1, 1, 1, 0, 10);
+    list.SetBound(2, 4, 0, 3, 3);
+    list.SetBound(2, 6, 4, 1000, 2000);
     // Unit 1: -5 and 5 lie on the limits, -5.01 and 10.5 outside; the third reading has limits (0, 0).
     // Unit 2: the switch reads exactly its limit 3, NaN is never outside, the power board's fan is.
-    const PollResult result{{{-5.01, 10.5, 1e9}},
-                            {{3, NAN, 99}, {0, 0, 0, 0, 2500.5, 7}}};
+    const PollResult result{{1, {{1, {-5.01, 10.5, 1e9}}}},
+                            {2, {{4, {3, NAN, 99}}, {6, {0, 0, 0, 0, 2500.5, 7}}}}};
     const std::vector<LogRecord> rows = OutOfLimitRecords(list, result, "15.12.26 10:00");
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(Row(rows[0]), "a|1|Температура, °C|-5.01|-5.00|5.00|15.12.26 10:00");
     EXPECT_EQ(Row(rows[1]), "a|1|Напряжение платы, В|10.50|0.00|10.00|15.12.26 10:00");
     EXPECT_EQ(Row(rows[2]), "b|6|Вентилятор, об/мин|2500.50|1000.00|2000.00|15.12.26 10:00");
 
-    const PollResult onLimits{{{-5, 5, 0}}, {{3, 0, 0}, {}}};
+    const PollResult onLimits{{1, {{1, {-5, 5, 0}}}}, {2, {{4, {3, 0, 0}}, {6, {}}}}};
     EXPECT_TRUE(OutOfLimitRecords(list, onLimits, "t").empty());
 }
 

@@ -1,0 +1,31 @@
+#pragma once
+// One monitored unit as the station keeps it: what the node list file says of it (id, name, address,
+// group), whether its model is known, and its boards keyed by slot with everything kept per board.
+// Plain values; the node list holds one per unit id.
+#include <map>
+#include <string>
+
+#include "model/unit_boards.h"
+
+namespace kestal {
+
+// What the station keeps for a current board of a unit.
+struct BoardState {
+    const board_type::BoardType* type = nullptr;
+    std::string name;            // as the unit reports it; its type's name until the unit is asked
+    bool polled = true;          // read by every poll
+    std::string comment;         // the operator's comment
+    BoardReadings lastReadings;  // the latest readings taken by a poll or a board read; empty when none
+};
+
+struct Unit {
+    int id = 0;
+    std::string name;     // shown in the tree; also names the unit's database folder
+    std::string address;  // as typed or imported, not normalised
+    std::string group;
+    bool modelKnown = false;                // the unit answered and told its model
+    std::map<int, BoardState> boards;       // the current boards, by slot
+    BoardList formerBoards;                 // boards it had once, whose databases remain (slot and type)
+};
+
+}  // namespace kestal
