@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
     xportCommand.insert(xportCommand.end(), xport.begin(), xport.end());
 
     std::printf("graph of a month of one parameter (%d runs):\n", runs);
-    Report("station (UnitDb::Graph)", Time(runs, [&] { return unit.Graph(end - kMonth, end, 0, 0).drawn; }));
+    Report("station (UnitDb::Graph)", Time(runs, [&] { return unit.Graph(end - kMonth, end, kestal::BoardKey{3}, 0).drawn; }));
     Report("rrd_graph, same arguments, in process", Time(runs, [&] {
                return Library(graph, [](int n, char** a) {
                    char** prints = nullptr;
@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
 
     const fs::path csv = folder / "year.csv";
     std::printf("export of a year of the board, %d columns (%d runs):\n", kParams, runs);
-    Report("station (UnitDb::Export, CSV file)", Time(runs, [&] { return unit.Export(end - kYear, end, 0, csv).written; }));
+    Report("station (UnitDb::Export, CSV file)", Time(runs, [&] { return unit.Export(end - kYear, end, kestal::BoardKey{3}, csv).written; }));
     Report("rrd_xport, same arguments, in process", Time(runs, [&] {
                std::string error;
                kestal::RunExport(xport, error);

@@ -1,7 +1,7 @@
 // Poll benchmark: starts unitsim with N simulated units of four boards each (three parameter boards and
 // one optical-module board of the shipped catalogue; a share of the units silent) and measures
 //   1. unitsim alone: GET requests answered per second, many requests in flight;
-//   2. building the UnitTable (one model query per unit) and fetching every unit's boards;
+//   2. discovering every unit: its model, its boards and their names;
 //   3. one Poll of every board of every unit;
 // printing wall time, requests per second and peak memory (ru_maxrss) of each step. By default the
 // station's queries are sequential, so every silent unit costs its full timeout (four tries of 0.5 s)
@@ -168,25 +168,22 @@ void Run(int units, const Options& options, const board_type::Catalogue& catalog
     settings.community = kCommunity;
     settings.concurrentUnits = options.concurrentUnits;
 
-    Step build = Begin("UnitTable build", sim);
+    Step discover = Begin("Discover", sim);
     UnitTable table(addresses, catalogue, settings);
+    table.Discover();
     int known = 0;
-    for (const auto& [id, poller] : table.Pollers()) known += !poller.ModelUnknown();
-    End(build, sim, std::to_string(known) + " models known");
-
-    Step fetch = Begin("FetchNewBoards", sim);
     size_t boards = 0;
-    for (const BoardList& found : table.FetchNewBoards()) boards += found.size();
-    End(fetch, sim, std::to_string(boards) + " boards");
+    for (const auto& [id, poller] : table.Pollers()) {
+        known += !poller.ModelUnknown();
+        boards += poller.Boards().size();
+    }
+    End(discover, sim, std::to_string(known) + " models known, " + std::to_string(boards) + " boards");
 
-    PolledBoards polled;
-    for (const auto& [id, poller] : table.Pollers())
-        for (size_t i = 0; i < poller.Boards().size(); ++i) polled[id].push_back(static_cast<int32_t>(i));
     Step poll = Begin("Poll", sim);
-    PollResult result = table.Poll(polled);
+    PollResult result = table.Poll({});  // no board skipped
     size_t readings = 0;
-    for (const UnitReadings& unit : result)
-        for (const BoardReadings& board : unit) readings += board.size();
+    for (const auto& [id, unit] : result)
+        for (const auto& [slot, board] : unit) readings += board.size();
     End(poll, sim, std::to_string(readings) + " readings");
 
     std::string stopped = sim.Stop();

@@ -5,8 +5,10 @@
 //
 //   units silent% engine store  start-up s  poll 1 s  poll 2 s  GET/s  RSS MiB  peak MiB
 //
-// "start-up" builds the node list (model and board search of every unit), "poll 1" creates the
-// databases, "poll 2" is a poll with every database there, the usual case; GET/s counts the requests
+// "start-up" builds the node list from the station's files (no unit is asked), "poll 1" discovers every
+// unit (model and board search) and creates the databases, "poll 2" is a poll with every database
+// there, the usual case; "kestal-cli limits" is the whole command that shows one board's limits on the
+// station the polls left, which opens it from its files; GET/s counts the requests
 // unitsim received during the asking part of poll 2 (up to the moment its readings are stamped, just
 // before they are stored). The cost of silent units is poll 2 of a silent case less poll 2 of
 // the 0 % case of the same size. "store" is "direct" (the station writes its databases) or "rrdcached"
@@ -24,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +39,7 @@
 #include "snmp/snmp_settings.h"
 #include "support/rrdcached_process.h"
 #include "support/recording_prompter.h"
+#include "support/run_process.h"
 #include "support/temp_folder.h"
 #include "support/unitsim_process.h"
 
@@ -109,28 +113,37 @@ void Run(const Case& c, const board_type::Catalogue& catalogue) {
 
     testing::RecordingPrompter prompter;
     Clock::time_point start = Clock::now();
-    NodeList nodes(station.path(), prompter);
+    auto nodes = std::make_unique<NodeList>(station.path(), prompter);
     const double startUp = Seconds(start);
     start = Clock::now();
-    nodes.Poll();
+    nodes->Poll();
     const double first = Seconds(start);
     // The poll stamps its readings just before it stores them: that splits asking from storing.
     Clock::time_point stamped;
-    nodes.SetClock([&stamped] {
+    nodes->SetClock([&stamped] {
         stamped = Clock::now();
         return std::time(nullptr);
     });
     const uint64_t before = Requests(sim);
     start = Clock::now();
-    const PollReport report = nodes.Poll();
+    const PollReport report = nodes->Poll();
     const double second = Seconds(start);
     const double asking = std::chrono::duration<double>(stamped - start).count();
     const uint64_t asked = Requests(sim) - before;
+    nodes.reset();  // writes what it keeps, as the program does at its end
+    // A command that only reads what the station keeps: the limits of the first unit's first board.
+    start = Clock::now();
+    const testing::ProcessResult limits = testing::RunProcess(
+        {std::string(KESTAL_BIN_DIR) + "/kestal-cli", "--station", station.path().string(), "limits",
+         "unit 1", std::to_string(bench::kSlots[0])});
+    const double limitsCommand = Seconds(start);
+    if (limits.status != 0) std::printf("kestal-cli limits failed: %s\n", limits.err.c_str());
     std::printf("%6d units %3d%% silent  %-11s  %-9s  start-up %7.2f s  poll 1 %7.2f s  poll 2 %7.2f s (ask %6.2f, store %6.2f)  %7.0f GET/s  "
-                "RSS %6.1f MiB  peak %6.1f MiB  %zu silent reported\n",
+                "RSS %6.1f MiB  peak %6.1f MiB  %zu silent reported  kestal-cli limits %5.2f s\n",
                 c.units, c.silent, c.concurrent == 1 ? "sequential" : ("engine " + std::to_string(c.concurrent)).c_str(),
                 c.rrdcached ? "rrdcached" : "direct",
-                startUp, first, second, asking, second - asking, asked / asking, ResidentMiB(), PeakMiB(), report.silentUnits.size());
+                startUp, first, second, asking, second - asking, asked / asking, ResidentMiB(), PeakMiB(), report.silentUnits.size(),
+                limitsCommand);
 }
 
 }  // namespace

@@ -120,9 +120,9 @@ int main(int argc, char** argv) {
         names.push_back("unit" + std::to_string(u));
         ids.push_back(u + 1);
     }
-    kestal::UnitReadings readings(kBoardsPerUnit);
+    kestal::UnitReadings readings;  // every board, by slot
     for (int b = 0; b < kBoardsPerUnit; ++b)
-        for (int p = 0; p < kParams; ++p) readings[static_cast<size_t>(b)].push_back(b * 1.5 + p);
+        for (int p = 0; p < kParams; ++p) readings[b + 1].push_back(b * 1.5 + p);
 
     SilentPrompter prompter;
     const int boards = kUnits * kBoardsPerUnit;

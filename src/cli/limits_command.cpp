@@ -90,21 +90,16 @@ int RunBoardLimits(const std::filesystem::path& station, const std::vector<std::
     if (!list.CatalogueLoaded()) return kExitError;
     const std::optional<int> id = list.FindUnitByName(args[0]);
     if (!id) return Wrong(err, "unknown unit \"" + args[0] + "\"");
-    const BoardList& boards = list.Boards(*id);
-    int position = -1;
-    for (size_t i = 0; i < boards.size(); ++i) {
-        if (boards[i].slot == slot) position = static_cast<int>(i);
-    }
-    if (position < 0) return Wrong(err, "unit \"" + args[0] + "\" has no board in slot " + slotText);
-    const board_type::BoardType& type = *boards[static_cast<size_t>(position)].type;
+    const board_type::BoardType& type = list.GetBoardTypeBySlot(*id, slot);
+    if (type.params.empty()) return Wrong(err, "unit \"" + args[0] + "\" has no board in slot " + slotText);
 
     if (setting) {
         const std::optional<int> param = board_type::FindParamByName(type, args[2]);
         if (!param) return Wrong(err, "the board in slot " + slotText + " has no parameter \"" + args[2] + "\"");
-        list.SetBound(*id, position, *param, target.lower, target.upper);
+        list.SetBound(*id, slot, *param, target.lower, target.upper);
         return Stored(list, prompter);
     }
-    const Limits limits = list.GetBounds(*id, position);
+    const Limits limits = list.GetBounds(*id, slot);
     for (size_t i = 0; i < type.params.size(); ++i) {
         const LimitPair pair = i < limits.size() ? limits[i] : LimitPair{0, 0};
         out << type.params[i].name << "\t" << type.params[i].label << "\t" << LimitNumber(pair.first) << "\t"

@@ -12,7 +12,6 @@ namespace kestal {
 // What the station keeps for a current board of a unit.
 struct BoardState {
     const board_type::BoardType* type = nullptr;
-    std::string name;            // as the unit reports it; its type's name until the unit is asked
     bool polled = true;          // read by every poll
     std::string comment;         // the operator's comment
     BoardReadings lastReadings;  // the latest readings taken by a poll or a board read; empty when none

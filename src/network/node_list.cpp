@@ -96,7 +96,7 @@ void NodeList::BuildUnits() {
             if (units_.count(id)) continue;
             Unit unit{id, node.name, node.ip, group.name, false, {}, {}};
             for (const UnitBoard& board : RecordedBoards(rrdFolder, node.name, boardTypes_))
-                unit.boards[board.slot] = BoardState{board.type};
+                unit.boards[board.slot].type = board.type;
             units_.emplace(id, std::move(unit));
         }
     }
@@ -409,13 +409,17 @@ PollReport NodeList::Poll() {
         for (const auto& [slot, board] : unit.boards)
             if (!board.polled) skipped[id].insert(slot);
     }
+    std::set<int> firstAsked;  // units this poll discovers: those not first asked came back
+    for (const auto& [id, poller] : table_->Pollers()) {
+        if (!poller.Discovered()) firstAsked.insert(id);
+    }
     report.readings = table_->Poll(skipped);
     report.silentUnits = table_->SilentIds();
 
     const std::vector<int> changed = table_->ChangedIds();
     if (!changed.empty()) report.treeChanged = true;
     for (int id : changed) {
-        MergeBoards(id);
+        MergeBoards(id, !firstAsked.count(id));
         RegisterAgain(id);
     }
     report.changedUnits = changed;
@@ -459,7 +463,7 @@ bool NodeList::SyncBoards(std::vector<int>* appeared) {
     return !added.empty();
 }
 
-void NodeList::MergeBoards(int id) {
+void NodeList::MergeBoards(int id, bool cameBack) {
     Unit* unit = FindUnitToChange(id);
     const UnitPoller* poller = table_->Find(id);
     if (!unit || !poller) return;
@@ -475,12 +479,15 @@ void NodeList::MergeBoards(int id) {
     unit->boards = std::move(boards);
     if (hadBoards) return;
     // Positions read from the side files before any board of the unit was known count its boards now.
-    // An empty list held no choice of the operator (no board was known): every board is polled.
+    // The entry applies as the file has it. Only for a unit that came back after it did not answer
+    // does an empty entry hold no choice of the operator (it was written while no board was known):
+    // every board is then polled. A file without an entry for the unit polls none of its boards.
     if (auto polled = unplacedPolled_.find(id); polled != unplacedPolled_.end()) {
-        const std::vector<int32_t>& positions = polled->second;
         int32_t position = 0;
         for (auto& [slot, board] : unit->boards) {
-            board.polled = positions.empty() || std::find(positions.begin(), positions.end(), position) != positions.end();
+            const std::optional<std::vector<int32_t>>& positions = polled->second;
+            board.polled = positions && ((cameBack && positions->empty()) ||
+                                         std::find(positions->begin(), positions->end(), position) != positions->end());
             ++position;
         }
         unplacedPolled_.erase(polled);
@@ -572,7 +579,7 @@ void NodeList::LoadChecked() {
         if (entry == file.entries.end() && file.damage) continue;
         const std::vector<int32_t> positions = entry == file.entries.end() ? std::vector<int32_t>{} : entry->second;
         if (unit.boards.empty()) {
-            unplacedPolled_[id] = positions;
+            unplacedPolled_[id] = entry == file.entries.end() ? std::nullopt : std::optional(positions);
             continue;
         }
         int32_t position = 0;
@@ -585,7 +592,7 @@ bool NodeList::SaveChecked() {
     CheckedBoards checked;
     for (const auto& [id, unit] : units_) {
         if (auto unplaced = unplacedPolled_.find(id); unplaced != unplacedPolled_.end()) {
-            checked[id] = unplaced->second;
+            if (unplaced->second) checked[id] = *unplaced->second;
             continue;
         }
         std::vector<int32_t>& positions = checked[id];

@@ -276,8 +276,8 @@ private:
     bool SyncBoards(std::vector<int>* appeared);
     // Takes the boards the unit table now knows of the unit as its current boards: a board in a slot
     // kept keeps its state; a new one is polled. Positions read from the side files for a unit that had
-    // no known boards are placed now.
-    void MergeBoards(int id);
+    // no known boards are placed now; `cameBack`: the unit did not answer when it was first asked.
+    void MergeBoards(int id, bool cameBack = false);
     // Registers the unit with the store again, under its name (or "Unkn" when no group holds it).
     void RegisterAgain(int id);
     // Has a caching daemon write what it holds of the board's database before the file is read.
@@ -294,7 +294,8 @@ private:
     std::map<int, Unit> units_;  // the one record per unit, by id
     // What the side files hold for a unit whose boards were not known when they were read: placed on
     // its boards once it is discovered.
-    std::map<int, std::vector<int32_t>> unplacedPolled_;
+    // A polled-board entry is nullopt when the file named none for the unit: then no board is polled.
+    std::map<int, std::optional<std::vector<int32_t>>> unplacedPolled_;
     std::map<int, std::vector<std::string>> unplacedComments_;
     UnitCommunities communities_;  // the units' own communities, as in communities.ini
     int maxId_ = 0;

@@ -212,8 +212,10 @@ std::vector<std::string> UnitPoller::FetchBoardNames() {
 
 std::string UnitPoller::BoardName(int slot) const {
     if (auto named = boardNames_.find(slot); named != boardNames_.end()) return named->second;
+    // Before the unit was asked: the name boards of its type report.
     const UnitBoard* board = FindBoard(slot);
-    return board && board->type ? board->type->name : std::string();
+    if (!board || !board->type) return {};
+    return board->type->board_names.empty() ? board->type->name : board->type->board_names.front();
 }
 
 int64_t UnitPoller::StartTime() {

@@ -75,8 +75,8 @@ public:
     // The names of the known boards in slot order (one GET); empty when the request failed.
     std::vector<std::string> FetchBoardNames();
 
-    // The name of the board in `slot` as the unit last reported it, its type's name before that; ""
-    // for a slot without a board.
+    // The name of the board in `slot` as the unit last reported it; before that, the first name its type
+    // lists for its boards (its type's name when it lists none); "" for a slot without a board.
     std::string BoardName(int slot) const;
 
     // The unit's start time in seconds since 1970-01-01 UTC, from its up time; 0 when not known.

@@ -117,8 +117,8 @@ std::string UnitFolderName(const std::string& name) {
 
 BoardList RecordedBoards(const fs::path& storeFolder, const std::string& unitName,
                          const board_type::Catalogue& catalogue) {
-    const board_placement::RecordFile record =
-        board_placement::ReadRecordFile(storeFolder / UnitFolderName(unitName) / board_placement::kRecordFileName);
+    const fs::path folder = storeFolder / UnitFolderName(unitName);
+    const board_placement::RecordFile record = board_placement::ReadRecordFile(folder / board_placement::kRecordFileName);
     BoardList boards;
     for (const auto& [slot, index] : record.boards) {
         const bool taken = std::any_of(boards.begin(), boards.end(), [slot = slot](const UnitBoard& b) { return b.slot == slot; });

@@ -38,7 +38,8 @@ namespace kestal {
 std::string UnitFolderName(const std::string& name);
 
 // The boards a unit's board record ("<storeFolder>/<unit folder>/boards.txt") names as current: the
-// first board recorded in each slot, of a type the catalogue knows, sorted by slot. Reads that one file
+// first board recorded in each slot, of a type the catalogue knows, sorted by slot: the record lists the
+// current boards first, and polled-board positions count them in this order. Reads that one file
 // and reports nothing (the unit's record reports a damaged file when it reads it).
 BoardList RecordedBoards(const std::filesystem::path& storeFolder, const std::string& unitName,
                          const board_type::Catalogue& catalogue);

@@ -53,13 +53,18 @@ void TreeGroupList::Discover(wxWindow* shownMeanwhile) {
         },
         shownMeanwhile);
     if (!ShowUnitsAgain(changed, startTimes)) Fill(startTimes);
-    ShowStartTimes(startTimes);
+    ShowAsked(startTimes);
 }
 
-void TreeGroupList::ShowStartTimes(const StartTimes& startTimes) {
+void TreeGroupList::ShowAsked(const StartTimes& startTimes) {
     for (const auto& [id, row] : unitRows_) {
         const auto started = startTimes.find(id);
         SetItemText(row, kStartTimeColumn, ToWx(FormatStartTime(started == startTimes.end() ? 0 : started->second)));
+        // The names the unit gave its boards, in place of those of their types.
+        for (wxTreeListItem boardRow = GetFirstChild(row); boardRow.IsOk(); boardRow = GetNextSibling(boardRow)) {
+            if (const auto* board = dynamic_cast<const TreeNodeData<BoardRow>*>(GetItemData(boardRow)))
+                SetItemText(boardRow, kAddressColumn, ToWx(nodeList_->BoardName(id, board->Get().slot)));
+        }
     }
 }
 

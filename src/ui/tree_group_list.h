@@ -60,7 +60,8 @@ private:
     using StartTimes = std::map<int, int64_t>;
     // Discovers the units and asks their start times; shows what changed.
     void Discover(wxWindow* shownMeanwhile);
-    void ShowStartTimes(const StartTimes& startTimes);
+    // Shows what asking the units told: their start times and the names of their boards.
+    void ShowAsked(const StartTimes& startTimes);
     void Fill(const StartTimes& startTimes);
     // The groups and units as the node list file has them, while the units are being asked.
     void ShowListed(const std::vector<GroupParam>& groups);

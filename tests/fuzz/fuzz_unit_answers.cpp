@@ -1,14 +1,13 @@
 // A unit's answers, as the unit poller interprets them. The poller asks what it asks of a unit over a
-// poll (model, boards, board names, up time, the readings of every board; then boards and readings once
-// more, as the next poll does), and each request takes the next response PDU of the input, decoded by
-// the SNMP library as an answer from the network is.
+// poll (the discovery's model, boards and board names, up time, the readings of every board; then boards
+// and readings once more, as the next poll does), and each request takes the next response PDU of the
+// input, decoded by the SNMP library as an answer from the network is.
 //
 // Input: records of a two-byte big-endian length and that many bytes of PDU. A record that does not
 // decode, or the end of the input, is a unit that does not answer.
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
 
-#include <numeric>
 #include <span>
 
 #include "fuzz_support.h"
@@ -63,12 +62,6 @@ private:
     }
 };
 
-std::vector<int32_t> EveryPosition(const UnitPoller& poller) {
-    std::vector<int32_t> positions(poller.Boards().size());
-    std::iota(positions.begin(), positions.end(), 0);
-    return positions;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -82,10 +75,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     UnitPoller poller("127.0.0.1", catalogue, SnmpSettings{},
                       [&answers](const std::vector<std::string>& oids, int pduType) { return answers(oids, pduType); });
     for (int round = 0; round < 2; ++round) {
-        poller.FetchBoards();
-        if (round == 0) poller.StartTime();
-        poller.PollReadings(EveryPosition(poller));
+        if (round == 0) {
+            poller.Discover();
+            poller.StartTime();
+        } else {
+            poller.FetchBoards();
+        }
+        poller.PollReadings({});  // no board skipped
     }
-    for (int position = 0; position < static_cast<int>(poller.Boards().size()); ++position) poller.BoardNameAt(position);
+    for (int slot = 0; slot <= 26; ++slot) poller.BoardName(slot);
     return 0;
 }

@@ -166,6 +166,7 @@ protected:
                                                                    std::to_string(sim_.port()),
                                                                kUnit})));
         BuildList();
+        list_->Discover();  // finds the board and makes its database
         const fs::path db = station_.rrd() / kUnit / "2.rrd";
         sources_ = testing::DataSources(db);
         ASSERT_GE(sources_.size(), 2u);

@@ -113,7 +113,8 @@ std::vector<std::string> RadioLabels(wxWindow& dialog, std::vector<bool>* on = n
 }
 
 // Unit 1 (Узел А): a power board in slot 2 (polled), an optical board in slot 4 (polled) and a switch
-// in slot 7 (not polled), and the databases of an E1 board that was in slot 9. Unit 2 (Узел Б): a power
+// in slot 7 (not polled), and the databases of an E1 board that was in slot 9; a second power board
+// appears in slot 3 at the first signal. Unit 2 (Узел Б): a power
 // board in slot 1. Unit 3 (Узел В): only a board the catalogue does not know, and the databases of a
 // switch that was in slot 3. Unit 4 (Узел Г): a power board in slot 1, answering only its own
 // community, and the databases of that board from when it answered.
@@ -125,6 +126,7 @@ protected:
                    "param 2 .6.0 = 315\nparam 2 .7.0 = 3000\n"
                    "board 4 = OPT-2SFP\nmodule 4 1 = tx=0.5 rx=0\nmodule 4 2 = bad_checksum\n"
                    "board 7 = ETH-8\nparam 7 .3.0 = 400\nparam 7 .4.0 = 3300\nparam 7 .5.0 = 4\n"
+                   "board 3 = PSU-48\nappear 3 = signal 1\nparam 3 .3.0 = 470\n"
                    "[unit " + LoopbackAddress(1) + "]\nboard 1 = PSU-48\n"
                    "[unit " + LoopbackAddress(2) + "]\nboard 5 = NOT-IN-CATALOGUE\n"
                    "[unit " + LoopbackAddress(3) + "]\ncommunity = own\nboard 1 = PSU-48\n");
@@ -400,8 +402,10 @@ TEST_F(UnitDialogTest, FieldWithoutANumberStoresNothingAndIsNamed) {
 }
 
 TEST_F(UnitDialogTest, ChangedCommunitySurvivesARestart) {
-    // Unit 4 answers only "own": asked with the station's community it shows no boards, only its former one.
-    EXPECT_TRUE(List().Boards(4).empty());
+    // Unit 4 answers only "own": asked with the station's community it keeps the board it was known to
+    // have, named as its type names its boards.
+    ASSERT_EQ(List().Boards(4).size(), 1u);
+    EXPECT_TRUE(List().ModelUnknown(4));
     SeenMessageBox question;
     wxTEST_DIALOG(Activate({"Север", "Узел Г"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
                       wxTextCtrl* community = WindowsOf<wxTextCtrl>(&dialog).at(1);
@@ -417,6 +421,7 @@ TEST_F(UnitDialogTest, ChangedCommunitySurvivesARestart) {
     OpenWindow();
     EXPECT_EQ(List().Community(4), "own");
     ASSERT_EQ(List().Boards(4).size(), 1u);
+    EXPECT_FALSE(List().ModelUnknown(4));
     EXPECT_EQ(List().BoardName(4, 1), "PSU-48");
 }
 
@@ -454,6 +459,60 @@ TEST_F(UnitDialogTest, PolledBoardsAndCommentAreChangedOnlyOnYes) {
                       TurnOn(WindowsOf<wxRadioButton>(&dialog)[0]);
                       EXPECT_EQ(FromWx(WindowsOf<wxTextCtrl>(&dialog).at(0)->GetValue()), "");
                   }));
+}
+
+// Before, a poll that found a board in a lower slot while the dialogs were open moved their actions to
+// the board that took the shown board's place in the list: the read, the polled boards and the limits
+// went to slot 3 instead of slot 7.
+TEST_F(UnitDialogTest, APollFindingABoardInALowerSlotLeavesTheUnitDialogOnItsBoard) {
+    std::vector<std::string> table;
+    SeenMessageBox polledQuestion;
+    wxTEST_DIALOG(Activate({"Север", "Узел А", "7"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
+                      ASSERT_TRUE(sim->Signal());
+                      frame->DoPoll();  // what the poll timer does when it runs out
+                      ASSERT_EQ(List().Boards(1).size(), 4u);
+                      Press(ButtonIn(&dialog, "Получить параметры"));
+                      table = TableTexts(dialog);
+                      // The rows of slots 2, 4 and 7: slot 7 polled from now on, slot 2 no longer.
+                      std::vector<wxCheckBox*> checks = WindowsOf<wxCheckBox>(&dialog);
+                      ASSERT_EQ(checks.size(), 3u);
+                      checks[0]->SetValue(false);
+                      checks[2]->SetValue(true);
+                      Press(ButtonIn(&dialog, "Установить опрашиваемые платы"));
+                  }),
+                  ExpectMessageBox(wxID_YES, polledQuestion));
+    ASSERT_GE(table.size(), 2u);
+    EXPECT_EQ(table[0], "   Температура, °C");
+    EXPECT_EQ(table[1], "40.00");
+    EXPECT_EQ(List().LastReadings(1, 7).at(0), 40.0);
+    // The board found meanwhile keeps being polled: it was not in the dialog.
+    EXPECT_EQ(List().PolledSlots(1), (std::set<int>{3, 4, 7}));
+}
+
+TEST_F(UnitDialogTest, APollFindingABoardInALowerSlotLeavesTheThresholdDialogOnItsBoard) {
+    SeenMessageBox question;
+    wxTEST_DIALOG(Activate({"Север", "Узел А", "7"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
+                      Press(ButtonIn(&dialog, "Установить границы"));
+                  }),
+                  OnDialog<BoundDlg>([&](BoundDlg& dialog) {
+                      wxChoice* choice = WindowsOf<wxChoice>(&dialog).at(0);
+                      ASSERT_EQ(FromWx(choice->GetString(2)), "7: ETH-8");
+                      choice->SetSelection(2);
+                      wxCommandEvent picked(wxEVT_CHOICE, choice->GetId());
+                      picked.SetInt(2);
+                      picked.SetEventObject(choice);
+                      choice->GetEventHandler()->ProcessEvent(picked);
+                      std::vector<wxTextCtrl*> fields = WindowsOf<wxTextCtrl>(&dialog);
+                      fields.at(0)->SetValue("1");
+                      fields.at(1)->SetValue("2");
+                      ASSERT_TRUE(sim->Signal());
+                      frame->DoPoll();
+                      ASSERT_EQ(List().Boards(1).size(), 4u);
+                      Press(ButtonIn(&dialog, "Сохранить"));
+                  }),
+                  ExpectMessageBox(wxID_YES, question));
+    EXPECT_EQ(List().GetBounds(1, 7), (Limits{{1, 2}, {0, 0}, {0, 0}}));
+    for (int slot : {2, 3, 4}) EXPECT_EQ(List().GetBounds(1, slot).at(0), (LimitPair{0, 0})) << slot;
 }
 
 TEST(UnitWebAddress, IsTheAddressWithoutItsPort) {

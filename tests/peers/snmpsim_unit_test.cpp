@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <map>
 
 #include "catalogue/board_type.h"
 #include "peers/snmpsim_process.h"
@@ -66,21 +67,20 @@ TEST(SnmpSimUnit, ReadsModelBoardsNamesStartTimeAndReadings) {
     testing::LogCapture log;
 
     UnitTable table({{5, endpoint}}, catalogue, SnmpSettings{});  // the default community
+    table.Discover();
     const UnitPoller* unit = table.Find(5);
     ASSERT_NE(unit, nullptr);
     ASSERT_FALSE(unit->ModelUnknown());
     EXPECT_EQ(unit->BaseOid(), ".1.3.6.1.4.1.32109.7.4");
 
-    const std::vector<BoardList> found = table.FetchNewBoards();
     const BoardList expected = {{2, &catalogue[0]}, {9, &catalogue[1]}};
-    ASSERT_EQ(found, std::vector<BoardList>{expected});
-    EXPECT_EQ(unit->Boards(), expected);
-    EXPECT_EQ(table.BoardName(5, 0), "PSU-48");
-    EXPECT_EQ(table.BoardName(5, 1), "OPT-2SFP");
-    EXPECT_EQ(table.BoardName(5, 2), "");
+    ASSERT_EQ(unit->Boards(), expected);
+    EXPECT_EQ(unit->BoardName(2), "PSU-48");
+    EXPECT_EQ(unit->BoardName(9), "OPT-2SFP");
+    EXPECT_EQ(unit->BoardName(4), "");
 
     // Slot 4's board is unknown to the catalogue: asked again, with 2 and 9 no longer asked.
-    EXPECT_EQ(table.FetchNewBoards(), std::vector<BoardList>{BoardList{}});
+    EXPECT_EQ(table.FetchNewBoards(), (std::map<int, BoardList>{}));
     std::vector<int> boardFetches;
     for (const auto& request : agent.Requests()) {
         if (request.kind == "NEXT" && request.oids > 1) boardFetches.push_back(request.oids);
@@ -88,16 +88,16 @@ TEST(SnmpSimUnit, ReadsModelBoardsNamesStartTimeAndReadings) {
     EXPECT_EQ(boardFetches, (std::vector<int>{25, 23})) << agent.Output();
 
     const int64_t before = std::time(nullptr);
-    const std::vector<int64_t> starts = table.StartTimes();
+    const std::map<int, int64_t> starts = table.StartTimes();
     const int64_t after = std::time(nullptr);
     ASSERT_EQ(starts.size(), 1u);
-    EXPECT_GE(starts[0], before - 30000000);
-    EXPECT_LE(starts[0], after - 30000000);
+    EXPECT_GE(starts.at(5), before - 30000000);
+    EXPECT_LE(starts.at(5), after - 30000000);
 
-    const PollResult result = table.Poll({{5, {0, 1}}});
+    const PollResult result = table.Poll({});
     ASSERT_EQ(result.size(), 1u);
-    ASSERT_EQ(result[0].size(), 2u);
-    const BoardReadings& power = result[0][0];
+    ASSERT_EQ(result.at(5).size(), 2u);
+    const BoardReadings& power = result.at(5).at(2);
     ASSERT_EQ(power.size(), 5u);
     EXPECT_DOUBLE_EQ(power[0], 25.3);
     EXPECT_DOUBLE_EQ(power[1], -0.1);
@@ -105,7 +105,7 @@ TEST(SnmpSimUnit, ReadsModelBoardsNamesStartTimeAndReadings) {
     EXPECT_DOUBLE_EQ(power[3], -5.0);
     EXPECT_DOUBLE_EQ(power[4], 12.0);
 
-    const BoardReadings& optics = result[0][1];
+    const BoardReadings& optics = result.at(5).at(9);
     ASSERT_EQ(optics.size(), 10u);
     const double r = 400;
     const std::vector<double> module1 = {31.5, 3.28, 7.1, 0.61,
@@ -115,7 +115,7 @@ TEST(SnmpSimUnit, ReadsModelBoardsNamesStartTimeAndReadings) {
         EXPECT_EQ(optics[5 + i], -1.0) << i;  // module 2 fails its checksum
     }
     EXPECT_TRUE(table.ChangedIds().empty());
-    EXPECT_EQ(table.LastReadings(5, 1), optics);
+    EXPECT_EQ(table.ReadBoard(5, 9), optics);  // the same board asked on its own
 
     // A clean exchange writes no line that reaches the log file; the community is never written.
     EXPECT_EQ(log.Messages(boost::log::trivial::warning), std::vector<std::string>{});

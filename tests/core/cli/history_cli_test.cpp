@@ -1,10 +1,13 @@
 // kestal-cli graph and export on a station whose unit, served by unitsim, has a board with a past.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
 #include <ctime>
 
 #include "core/network/test_station.h"
 #include "platform/codepage.h"
+#include "support/loopback_socket.h"
 #include "support/rrd_history.h"
 #include "support/rrd_reading.h"
 #include "support/run_process.h"
@@ -112,6 +115,31 @@ TEST_F(HistoryCli, FormerBoardIsReachedByItsSlot) {
     std::string row = ";";
     for (size_t i = 0; i < sources_.size(); ++i) row += "12.5;";
     EXPECT_NE(testing::ReadFileBytes(file).find(row + "\n"), std::string::npos) << testing::ReadFileBytes(file);
+}
+
+// Before, every command opened the station by asking each unit: limits, graphs and exports waited for
+// silent units and answered otherwise than with the units up.
+TEST_F(HistoryCli, LimitsGraphAndExportAskNoUnitAndAnswerAsWithTheUnitUp) {
+    const std::vector<std::string> limits{"limits", kUnit, "2"};
+    const ProcessResult up = Cli(limits);
+    ASSERT_EQ(up.status, 0) << up.err;
+    // The unit's address now leads to a socket that only counts what it gets.
+    testing::LoopbackSocket silent(LoopbackAddress(1));
+    ASSERT_NE(silent.port(), 0);
+    station_.Write("data.ini", Utf8ToCp1251(CrLf({"[GroupNode]", "Север", "1", silent.Endpoint(), kUnit})));
+    const ProcessResult down = Cli(limits);
+    EXPECT_EQ(down.status, 0) << down.err;
+    EXPECT_EQ(down.out, up.out);
+    const std::string from = std::to_string(now_ - 6 * 3600);
+    const std::string to = std::to_string(now_ - 60);
+    EXPECT_EQ(Cli({"graph", kUnit, "2", sources_[0], from, to, Out("g.png").string()}).status, 0);
+    EXPECT_EQ(Cli({"export", kUnit, "2", from, to, Out("e.csv").string()}).status, 0);
+    EXPECT_TRUE(fs::exists(Out("g.png")));
+    EXPECT_TRUE(fs::exists(Out("e.csv")));
+    int datagrams = 0;
+    char buffer[2048];
+    while (recv(silent.fd(), buffer, sizeof buffer, MSG_DONTWAIT) >= 0) ++datagrams;
+    EXPECT_EQ(datagrams, 0);
 }
 
 TEST_F(HistoryCli, RefusedRequestsWriteNothing) {

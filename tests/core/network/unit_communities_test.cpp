@@ -76,6 +76,7 @@ TEST_F(UnitCommunityTest, SavedCommunitySurvivesANewListInAFileOnlyItsOwnerReads
     LogCapture log;
     {
         NodeList list(station_.path(), prompter_, FastSnmp());
+        list.Discover();
         EXPECT_TRUE(list.ModelUnknown(1));
         EXPECT_TRUE(list.Boards(1).empty());
         ASSERT_TRUE(list.SetCommunity(1, "s3cr;t=x"));
@@ -92,6 +93,7 @@ TEST_F(UnitCommunityTest, SavedCommunitySurvivesANewListInAFileOnlyItsOwnerReads
         // Before the fix the new list asked every unit with the default again: unit 1 had no boards.
         NodeList list(station_.path(), prompter_, FastSnmp());
         EXPECT_EQ(list.Community(1), "s3cr;t=x");
+        list.Discover();
         EXPECT_FALSE(list.ModelUnknown(1));
         ASSERT_EQ(list.Boards(1).size(), 1u);
         EXPECT_EQ(list.Boards(1)[0].slot, 3);
@@ -131,6 +133,7 @@ TEST_F(UnitCommunityTest, DamagedFileIsNamedByItsLineNeverByItsContentAndKeptAsi
 TEST_F(UnitCommunityTest, ReadOnlyListAsksWithTheKeptCommunityAndWritesNothing) {
     station_.Write("communities.ini", "1=s3cr;t=x\n");
     NodeList list(station_.path(), prompter_, FastSnmp(), NodeList::Access::ReadOnly);
+    list.Discover();
     EXPECT_EQ(list.Boards(1).size(), 1u);
     EXPECT_FALSE(list.SetCommunity(1, "other"));
     EXPECT_EQ(station_.Read("communities.ini"), "1=s3cr;t=x\n");

@@ -64,7 +64,7 @@ std::string Network() {
         "slot_status = no",
         "delay_ms = 40",
         "silent = yes",
-        "silent = after 3",       // answers the model, the boards and their names, then nothing
+        "silent = after 3",       // answers the discovery (model, boards, names), then nothing
         "silent = until after 2",  // off at first, then back
         "error_status = 5\nerror_oid = .1.3.6.1.4.1.32109.7.4.3.5.0",
         "truncate_oids = 9",
@@ -82,14 +82,14 @@ std::string Network() {
     return config;
 }
 
-// Everything a table gives back and logs over a start-up and two polls, with each unit's endpoint in
+// Everything a table gives back and logs over a discovery and two polls, with each unit's endpoint in
 // the log lines replaced by its number (each run has its own simulator on its own port).
 struct Outcome {
-    std::vector<BoardList> boards;
-    std::vector<int64_t> starts;  // seconds before the question, 0 when not known (up times are frozen)
+    std::map<int, BoardList> boards;  // by unit id, as discovered
+    std::map<int, int64_t> starts;    // seconds before the question, 0 when not known (up times are frozen)
     PollResult first;
     std::vector<int> firstSilent;
-    std::vector<BoardList> later;
+    std::map<int, BoardList> later;
     PollResult second;
     std::vector<int> changed;
     std::map<int, std::vector<testing::LogLine>> lines;  // per unit, in order
@@ -99,13 +99,11 @@ Outcome Observe(const board_type::Catalogue& catalogue, int concurrentUnits) {
     UnitSimProcess sim(Network());
     EXPECT_TRUE(sim.ready()) << sim.error();
     std::vector<UnitAddress> units;
-    PolledBoards polled;
     std::map<std::string, int> number;
     for (int i = 0; i < kUnits; ++i) {
         const std::string endpoint = LoopbackAddress(i) + ":" + std::to_string(sim.port());
         number[endpoint] = i;
         units.push_back({50 - 3 * i, endpoint});  // ids in the opposite order of the addresses
-        polled[50 - 3 * i] = {0, 1};
     }
     SnmpSettings settings;
     settings.community = "public";
@@ -116,13 +114,14 @@ Outcome Observe(const board_type::Catalogue& catalogue, int concurrentUnits) {
     Outcome outcome;
     testing::LogCapture log;
     UnitTable table(units, catalogue, settings);
-    outcome.boards = table.FetchNewBoards();
+    table.Discover();
+    for (const auto& [id, poller] : table.Pollers()) outcome.boards[id] = poller.Boards();
     const int64_t asked = std::time(nullptr);
-    for (const int64_t start : table.StartTimes()) outcome.starts.push_back(start == 0 ? 0 : asked - start);
-    outcome.first = table.Poll(polled);
+    for (const auto& [id, start] : table.StartTimes()) outcome.starts[id] = start == 0 ? 0 : asked - start;
+    outcome.first = table.Poll({});  // every board
     outcome.firstSilent = table.SilentIds();
     outcome.later = table.FetchNewBoards();
-    outcome.second = table.Poll(polled);
+    outcome.second = table.Poll({});
     outcome.changed = table.ChangedIds();
     for (testing::LogLine line : log.Lines()) {
         const size_t blank = line.message.find(' ');
@@ -142,18 +141,19 @@ TEST(SnmpEngine, ManyUnitsAtOnceAskAndAnswerAsOneAfterTheOther) {
     const Outcome sequential = Observe(catalogue, 1);
     // The network is what the test means it to be: boards found, silent units silent, faults seen.
     ASSERT_EQ(sequential.boards.size(), size_t{kUnits});
-    EXPECT_EQ(sequential.boards.back().size(), 2u);  // unit 0
-    EXPECT_EQ(sequential.first.at(kUnits - 1 - 4), UnitReadings{});  // unit 4 never answers
-    EXPECT_EQ(sequential.first.at(kUnits - 1 - 0).at(0), (BoardReadings{3.0}));
+    EXPECT_EQ(sequential.boards.at(50).size(), 2u);  // unit 0
+    EXPECT_EQ(sequential.first.count(50 - 3 * 4), 0u);  // unit 4 never answers
+    EXPECT_EQ(sequential.first.at(50).at(3), (BoardReadings{3.0}));
     EXPECT_FALSE(sequential.firstSilent.empty());
     EXPECT_FALSE(sequential.lines.at(7).empty());
     for (const int bound : {3, 64}) {
         const Outcome engine = Observe(catalogue, bound);
         EXPECT_EQ(engine.boards, sequential.boards) << bound;
         ASSERT_EQ(engine.starts.size(), sequential.starts.size()) << bound;
-        for (size_t i = 0; i < engine.starts.size(); ++i) {
-            EXPECT_EQ(engine.starts[i] == 0, sequential.starts[i] == 0) << bound << " " << i;
-            EXPECT_NEAR(engine.starts[i], sequential.starts[i], 2) << bound << " " << i;
+        for (const auto& [id, start] : sequential.starts) {
+            ASSERT_EQ(engine.starts.count(id), 1u) << bound << " " << id;
+            EXPECT_EQ(engine.starts.at(id) == 0, start == 0) << bound << " " << id;
+            EXPECT_NEAR(engine.starts.at(id), start, 2) << bound << " " << id;
         }
         EXPECT_EQ(engine.first, sequential.first) << bound;
         EXPECT_EQ(engine.firstSilent, sequential.firstSilent) << bound;
@@ -271,15 +271,17 @@ TEST(SnmpEngine, AUnitThatTimedOutIsNotAskedAgainInTheSameCycle) {
         settings.retries = 2;  // a request that times out is sent three times
         settings.concurrentUnits = concurrentUnits;
         UnitTable table({{4, LoopbackAddress(0) + ":" + std::to_string(sim.port())}}, catalogue, settings);
-        ASSERT_EQ(table.FetchNewBoards().at(0).size(), 3u);
+        table.Discover();
+        ASSERT_EQ(table.Find(4)->Boards().size(), 3u);
         ASSERT_TRUE(sim.Signal());
 
         testing::LogCapture log;
         uint64_t before = Received(sim);
-        const PollResult result = table.Poll({{4, {0, 1, 2}}});
-        EXPECT_EQ(result, (PollResult{{{-0.1}, BoardReadings(10, 0.0), {-0.1}}})) << concurrentUnits;
-        EXPECT_EQ(table.FetchNewBoards(), std::vector<BoardList>{{}});
-        EXPECT_EQ(table.StartTimes(), std::vector<int64_t>{0});
+        const PollResult result = table.Poll({});
+        EXPECT_EQ(result, (PollResult{{4, {{3, {-0.1}}, {9, BoardReadings(10, 0.0)}, {11, {-0.1}}}}}))
+            << concurrentUnits;
+        EXPECT_EQ(table.FetchNewBoards(), (std::map<int, BoardList>{}));
+        EXPECT_EQ(table.StartTimes(), (std::map<int, int64_t>{{4, 0}}));
         EXPECT_EQ(Received(sim) - before, 3u) << concurrentUnits;  // the first read and its two retries
         // The log tells each question's failure, as when each was asked.
         const std::string unit = LoopbackAddress(0) + ":" + std::to_string(sim.port());
@@ -289,10 +291,10 @@ TEST(SnmpEngine, AUnitThatTimedOutIsNotAskedAgainInTheSameCycle) {
             << concurrentUnits;
 
         before = Received(sim);
-        table.Poll({{4, {0}}});  // a new poll asks again
+        table.Poll({{4, {9, 11}}});  // a new poll asks again
         EXPECT_EQ(Received(sim) - before, 3u) << concurrentUnits;
         before = Received(sim);
-        EXPECT_EQ(table.ReadBoard(4, 2), (BoardReadings{-0.1}));  // so does a question of the dialog
+        EXPECT_EQ(table.ReadBoard(4, 11), (BoardReadings{-0.1}));  // so does a question of the dialog
         EXPECT_EQ(Received(sim) - before, 3u) << concurrentUnits;
     }
 }
@@ -320,11 +322,13 @@ TEST(SnmpEngine, AUnitSilentLastTimeIsStartedFirst) {
     const auto slow = [&](int i) { return LoopbackAddress(i) + ":" + std::to_string(sim.port()); };
     UnitTable table({{1, slow(0)}, {2, slow(1)}, {3, silent.Endpoint()}}, catalogue,
                     settings);
-    ASSERT_EQ(table.FetchNewBoards(), (std::vector<BoardList>{{{3, &catalogue[0]}}, {{3, &catalogue[0]}}, {}}));
+    table.Discover();
+    ASSERT_EQ(table.Find(1)->Boards(), (BoardList{{3, &catalogue[0]}}));
+    ASSERT_EQ(table.Find(2)->Boards(), (BoardList{{3, &catalogue[0]}}));
     ASSERT_TRUE(table.Find(3)->ModelUnknown());
     unsigned char buffer[2048];
     while (::recv(silent.fd(), buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
-    }  // what the building and the board search asked it
+    }  // what the discovery asked it
 
     const uint64_t before = Received(sim);
     std::atomic<int64_t> slowRequestsFirst = -1;  // requests of the slow units when the silent one is asked
@@ -332,9 +336,9 @@ TEST(SnmpEngine, AUnitSilentLastTimeIsStartedFirst) {
         pollfd wait{silent.fd(), POLLIN, 0};
         if (::poll(&wait, 1, 5000) == 1) slowRequestsFirst = static_cast<int64_t>(Received(sim) - before);
     });
-    const PollResult result = table.Poll({{1, {0}}, {2, {0}}, {3, {}}});
+    const PollResult result = table.Poll({});
     watch.join();
-    EXPECT_EQ(result, (PollResult{{{1.2}}, {{1.2}}, {}}));  // the rule divides by ten
+    EXPECT_EQ(result, (PollResult{{1, {{3, {1.2}}}}, {2, {{3, {1.2}}}}}));  // the rule divides by ten
     EXPECT_EQ(table.SilentIds(), std::vector<int>{3});
     EXPECT_GE(slowRequestsFirst, 0) << "the silent unit was not asked";
     EXPECT_LE(slowRequestsFirst, 1);

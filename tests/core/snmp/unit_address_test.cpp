@@ -1,4 +1,4 @@
-#include "snmp/unit_address.h"
+#include "model/unit_address.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <ctime>
+#include <map>
+#include <sstream>
 
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
@@ -94,53 +96,50 @@ private:
     int port_ = 0;
 };
 
-TEST_F(UnitQueries, NewBoardsTakeTheirSlotPositionAndUnknownNamesStayOut) {
+TEST_F(UnitQueries, NewBoardsJoinByTheirSlotAndUnknownNamesStayOut) {
     auto sim = Start(Unit(LoopbackAddress(0),
                           "board 3 = MUX-16\nparam 3 .5.0 = 30\n"
                           "board 5 = MUX-16\nparam 5 .5.0 = 50\nappear 5 = signal 1\n"
                           "board 7 = MUX-16\nparam 7 .5.0 = 70\n"
                           "board 9 = MUX-1\nboard 11 = mux-16\n"));
     UnitTable table({{4, Endpoint(0)}}, catalogue, Settings());
+    table.Discover();
     UnitPoller* unit = table.Find(4);
     ASSERT_NE(unit, nullptr);
     EXPECT_FALSE(unit->ModelUnknown());
     EXPECT_EQ(unit->BaseOid(), kBase);
+    EXPECT_EQ(unit->Boards(), (BoardList{{3, mux}, {7, mux}}));
 
-    EXPECT_EQ(table.FetchNewBoards(), (std::vector<BoardList>{{{3, mux}, {7, mux}}}));
-    EXPECT_EQ(table.FetchNewBoards(), (std::vector<BoardList>{{}}));
-    EXPECT_EQ(table.ReadBoard(4, 1), (BoardReadings{7.0, -1.0, -0.25}));
-    unit->SetSelectedBoard(1);
+    EXPECT_EQ(table.FetchNewBoards(), (std::map<int, BoardList>{}));
+    EXPECT_EQ(table.ReadBoard(4, 7), (BoardReadings{7.0, -1.0, -0.25}));
 
     ASSERT_TRUE(sim->Signal());
-    EXPECT_EQ(table.FetchNewBoards(), (std::vector<BoardList>{{{5, mux}}}));
+    EXPECT_EQ(table.FetchNewBoards(), (std::map<int, BoardList>{{4, {{5, mux}}}}));
     EXPECT_EQ(unit->Boards(), (BoardList{{3, mux}, {5, mux}, {7, mux}}));
-    // Slot 7's last readings and the selection move with it; before, position 1 (now slot 5) kept them.
-    EXPECT_EQ(table.LastReadings(4, 1), BoardReadings{});
-    EXPECT_EQ(table.LastReadings(4, 2), (BoardReadings{7.0, -1.0, -0.25}));
-    EXPECT_EQ(unit->SelectedBoard(), 2);
-    EXPECT_EQ(unit->BoardNames(), (std::vector<std::string>{"MUX-16", "MUX-16", "MUX-16"}));
-    EXPECT_EQ(table.ReadBoard(4, 1), (BoardReadings{5.0, -1.0, -0.25}));  // slot 5 now
-    EXPECT_EQ(table.ReadBoard(4, 2), (BoardReadings{7.0, -1.0, -0.25}));  // slot 7 moved up
-    EXPECT_EQ(table.LastReadings(4, 2), (BoardReadings{7.0, -1.0, -0.25}));
-    EXPECT_EQ(table.LastReadings(4, 0), BoardReadings{});  // never read
-    EXPECT_EQ(table.BoardName(-1, 0), "");
-    EXPECT_EQ(table.BoardName(4, 3), "");
+    // The names the unit reports, not the types' names ("Mux").
+    for (int slot : {3, 5, 7}) EXPECT_EQ(unit->BoardName(slot), "MUX-16") << slot;
+    EXPECT_EQ(unit->BoardName(9), "");  // a name the catalogue does not list
+    EXPECT_EQ(unit->BoardName(4), "");
+    EXPECT_EQ(table.ReadBoard(4, 5), (BoardReadings{5.0, -1.0, -0.25}));
+    EXPECT_EQ(table.ReadBoard(4, 7), (BoardReadings{7.0, -1.0, -0.25}));
+    EXPECT_EQ(table.ReadBoard(4, 9), BoardReadings{});
 
-    // Polled positions {1} of three boards: [empty, readings, empty].
-    const PollResult result = table.Poll({{4, {1}}, {99, {0}}});
-    EXPECT_EQ(result, (PollResult{{{}, {5.0, -1.0, -0.25}, {}}}));
+    // Slots 3 and 7 skipped: only slot 5 is read; an id without a poller is ignored.
+    const PollResult result = table.Poll({{4, {3, 7}}, {99, {1}}});
+    EXPECT_EQ(result, (PollResult{{4, {{5, {5.0, -1.0, -0.25}}}}}));
     EXPECT_TRUE(table.ChangedIds().empty());
     EXPECT_EQ(log.Messages(warning), std::vector<std::string>{});
 }
 
 // Without base.s.1.0 objects, the GETNEXTs of an empty slot and of the next slot both reach the next
-// board's name; before, that board took two positions.
+// board's name; before, that board was listed twice.
 TEST_F(UnitQueries, AUnitWithoutSlotStartObjectsListsEachBoardOnce) {
     auto sim = Start(Unit(LoopbackAddress(0), "slot_status = no\nboard 3 = MUX-16\nboard 7 = OPT-2\n"));
     UnitTable table({{1, Endpoint(0)}}, catalogue, Settings());
-    EXPECT_EQ(table.FetchNewBoards(), (std::vector<BoardList>{{{3, mux}, {7, optics}}}));
+    table.Discover();
     EXPECT_EQ(table.Find(1)->Boards(), (BoardList{{3, mux}, {7, optics}}));
-    EXPECT_EQ(table.FetchNewBoards(), std::vector<BoardList>{{}});
+    EXPECT_EQ(table.FetchNewBoards(), (std::map<int, BoardList>{}));
+    EXPECT_EQ(table.Find(1)->Boards(), (BoardList{{3, mux}, {7, optics}}));
 }
 
 TEST_F(UnitQueries, ReadingsTakeTheLow32BitsOfNumbersAndMinusOneForAnythingElse) {
@@ -160,11 +159,12 @@ TEST_F(UnitQueries, ReadingsTakeTheLow32BitsOfNumbersAndMinusOneForAnythingElse)
                           "param 2 .14.0 = big:60000\n"
                           "board 6 = MUX-16\nparam 6 .6.0 = 253\nparam 6 .7.0 = 10\n"));
     UnitTable table({{1, Endpoint(0)}}, catalogue, Settings());
-    ASSERT_EQ(table.FetchNewBoards().at(0).size(), 2u);
-    EXPECT_EQ(table.ReadBoard(1, 0),
+    table.Discover();
+    ASSERT_EQ(table.Find(1)->Boards().size(), 2u);
+    EXPECT_EQ(table.ReadBoard(1, 2),
               (BoardReadings{-7, -294967296, 5, 99, 5, -1, -1, -1, -1, -1, -1, -1, -1}));
     // .5.0 missing: -1 / 10 at its position only; 253 without divisor; 10 / 4.
-    EXPECT_EQ(table.ReadBoard(1, 1), (BoardReadings{-0.1, 253, 2.5}));
+    EXPECT_EQ(table.ReadBoard(1, 6), (BoardReadings{-0.1, 253, 2.5}));
 }
 
 TEST_F(UnitQueries, AThreeNumberAddressIsNeverAsked) {
@@ -175,10 +175,11 @@ TEST_F(UnitQueries, AThreeNumberAddressIsNeverAsked) {
     const std::string threeNumbers = "127." + std::to_string(a) + "." + std::to_string(b * 256 + c);
     auto sim = Start(Unit(full, "board 3 = MUX-16\n"));
     UnitTable table({{1, threeNumbers + ":" + std::to_string(sim->port())}}, catalogue, Settings());
+    table.Discover();
     EXPECT_TRUE(table.Find(1)->ModelUnknown());
-    EXPECT_EQ(table.Poll({{1, {0}}}), PollResult{{}});
-    EXPECT_EQ(table.FetchNewBoards(), std::vector<BoardList>{{}});
-    EXPECT_EQ(table.StartTimes(), std::vector<int64_t>{0});
+    EXPECT_EQ(table.Poll({}), PollResult{});
+    EXPECT_EQ(table.FetchNewBoards(), (std::map<int, BoardList>{}));
+    EXPECT_EQ(table.StartTimes(), (std::map<int, int64_t>{{1, 0}}));
     EXPECT_NE(sim->Stop().find(" 0 requests"), std::string::npos);
 }
 
@@ -188,16 +189,19 @@ TEST_F(UnitQueries, AUnitThatFallsSilentGivesFailureValuesAndLogLines) {
                           "board 3 = MUX-16\nboard 4 = OPT-2\nmodule 4 1 = temp=20\n"));
     const std::string address = Endpoint(0);
     UnitTable table({{2, address}}, catalogue, Settings("north7"));
-    ASSERT_EQ(table.FetchNewBoards(), (std::vector<BoardList>{{{3, mux}, {4, optics}}}));
-    EXPECT_NE(table.StartTimes().at(0), 0);
+    table.Discover();
+    ASSERT_EQ(table.Find(2)->Boards(), (BoardList{{3, mux}, {4, optics}}));
+    EXPECT_EQ(table.Find(2)->BoardName(3), "MUX-16");
+    EXPECT_NE(table.StartTimes().at(2), 0);
     ASSERT_TRUE(sim->Signal());
 
-    const PollResult result = table.Poll({{2, {0, 1}}});
+    const PollResult result = table.Poll({});
     ASSERT_EQ(result.size(), 1u);
-    EXPECT_EQ(result[0], (UnitReadings{{-0.1, -1, -0.25}, BoardReadings(10, 0.0)}));
-    EXPECT_EQ(table.FetchNewBoards(), std::vector<BoardList>{{}});
-    EXPECT_EQ(table.BoardName(2, 0), "");  // the names went with the failed fetch
-    EXPECT_EQ(table.StartTimes(), std::vector<int64_t>{0});
+    EXPECT_EQ(result.at(2), (UnitReadings{{3, {-0.1, -1, -0.25}}, {4, BoardReadings(10, 0.0)}}));
+    EXPECT_EQ(table.FetchNewBoards(), (std::map<int, BoardList>{}));
+    // The reported names went with the failed fetch: the type's name stands in.
+    EXPECT_EQ(table.Find(2)->BoardName(3), "Mux");
+    EXPECT_EQ(table.StartTimes(), (std::map<int, int64_t>{{2, 0}}));
     EXPECT_FALSE(table.Find(2)->ModelUnknown());  // a known model stays known
 
     EXPECT_EQ(log.Messages(warning), (std::vector<std::string>{address + " SFP get ERROR",
@@ -214,20 +218,24 @@ TEST_F(UnitQueries, AUnitOffAtStartIsFoundWhenItComesBack) {
                           "board 8 = MUX-16\n") +
                      Unit(LoopbackAddress(2), "board 1 = MUX-16\nparam 1 .6.0 = 4\n"));
     UnitTable table({{7, Endpoint(1)}, {3, Endpoint(0)}, {9, Endpoint(2)}}, catalogue, Settings());
+    EXPECT_EQ(table.Discover(), std::vector<int>{9});  // the units that did not answer have none yet
     EXPECT_TRUE(table.Find(3)->ModelUnknown());
     EXPECT_TRUE(table.Find(7)->ModelUnknown());
     EXPECT_EQ(table.Find(3)->BaseOid(), ".1.3.6.1.4.1.32109");
-    EXPECT_EQ(table.FetchNewBoards(), (std::vector<BoardList>{{}, {}, {{1, mux}}}));
+    EXPECT_EQ(table.Find(9)->Boards(), (BoardList{{1, mux}}));
+    EXPECT_EQ(table.FetchNewBoards(), (std::map<int, BoardList>{}));
 
-    const PolledBoards polled = {{3, {0}}, {7, {0}}, {9, {0}}};
-    EXPECT_EQ(table.Poll(polled), (PollResult{{}, {}, {{-0.1, 4, -0.25}}}));
+    const PolledSlots skipped = {{7, {8}}};
+    EXPECT_EQ(table.Poll(skipped), (PollResult{{9, {{1, {-0.1, 4, -0.25}}}}}));
     EXPECT_TRUE(table.ChangedIds().empty());
 
     ASSERT_TRUE(sim->Signal());
-    EXPECT_EQ(table.Poll(polled), (PollResult{{}, {{1.1, -1, -0.25}, {}}, {{-0.1, 4, -0.25}}}));
+    EXPECT_EQ(table.Poll(skipped),
+              (PollResult{{7, {{2, {1.1, -1, -0.25}}}}, {9, {{1, {-0.1, 4, -0.25}}}}}));
     EXPECT_EQ(table.ChangedIds(), std::vector<int>{7});
     EXPECT_EQ(table.Find(7)->BaseOid(), kBase);
-    EXPECT_EQ(table.Poll(polled).at(1).size(), 2u);
+    EXPECT_EQ(table.Find(7)->Boards(), (BoardList{{2, mux}, {8, mux}}));
+    EXPECT_EQ(table.Poll(skipped).at(7), (UnitReadings{{2, {1.1, -1, -0.25}}}));
     EXPECT_TRUE(table.ChangedIds().empty());
 
     // The unit that never answered left info lines only: nothing reaches the log file.
@@ -244,9 +252,11 @@ TEST_F(UnitQueries, AnErrorStatusFailsTheWholeRequest) {
                      Unit(LoopbackAddress(1),
                           "board 3 = MUX-16\nerror_status = 2\nerror_oid = " + kBase + ".5.1.0\n"));
     UnitTable table({{1, Endpoint(0)}, {2, Endpoint(1)}}, catalogue, Settings());
-    EXPECT_EQ(table.FetchNewBoards(), (std::vector<BoardList>{{{3, mux}}, {}}));
-    EXPECT_EQ(table.ReadBoard(1, 0), (BoardReadings{-0.1, -1, -0.25}));
-    // The board fetch asks slots 1 to 25; slot 5's OID is the 5th: status 0, error index 5.
+    table.Discover();
+    EXPECT_EQ(table.Find(1)->Boards(), (BoardList{{3, mux}}));
+    EXPECT_EQ(table.Find(2)->Boards(), BoardList{});
+    EXPECT_EQ(table.ReadBoard(1, 3), (BoardReadings{-0.1, -1, -0.25}));
+    // The discovery asks slots 1 to 25; slot 5's OID is the 5th: status 0, error index 5.
     EXPECT_EQ(log.Messages(warning), std::vector<std::string>{Endpoint(1) + " boards get ERROR 0 5"});
 }
 
@@ -262,14 +272,15 @@ TEST_F(UnitQueries, ModulePagesOnTheWire) {
                           "param 8 .21.0 = 7\n"
                           "param 8 .23.0 = o:.1.3.6.1.4.1.1.1.1.1.1.1.1.1.1.1.1\n"));
     UnitTable table({{1, Endpoint(0)}}, catalogue, Settings());
-    ASSERT_EQ(table.FetchNewBoards().at(0).size(), 3u);
-    EXPECT_EQ(table.ReadBoard(1, 2), BoardReadings(10, -1.0));  // pages that are not octet strings
-    const BoardReadings four = table.ReadBoard(1, 0);
+    table.Discover();
+    ASSERT_EQ(table.Find(1)->Boards().size(), 3u);
+    EXPECT_EQ(table.ReadBoard(1, 8), BoardReadings(10, -1.0));  // pages that are not octet strings
+    const BoardReadings four = table.ReadBoard(1, 4);
     ASSERT_EQ(four.size(), 10u);
     const BoardReadings module1(four.begin(), four.begin() + 5);
     EXPECT_EQ(module1, (BoardReadings{-12.5, 3.3, 8, 0.5, 0.25}));
     EXPECT_EQ(BoardReadings(four.begin() + 5, four.end()), BoardReadings(5, -1.0));
-    const BoardReadings six = table.ReadBoard(1, 1);
+    const BoardReadings six = table.ReadBoard(1, 6);
     ASSERT_EQ(six.size(), 10u);
     EXPECT_EQ(BoardReadings(six.begin(), six.begin() + 5), BoardReadings(5, -1.0));
     EXPECT_EQ(six[5], 25.0);  // 106 bytes are enough; the defaults decode
@@ -294,15 +305,15 @@ TEST_F(UnitQueries, StartTimeFromTheUpTime) {
     for (int i = 0; i < 7; ++i) units.push_back({i, Endpoint(i)});
     UnitTable table(units, catalogue, Settings());
     const int64_t before = std::time(nullptr);
-    const std::vector<int64_t> starts = table.StartTimes();
+    const std::map<int, int64_t> starts = table.StartTimes();
     const int64_t after = std::time(nullptr);
     ASSERT_EQ(starts.size(), 7u);
-    EXPECT_GE(starts[0], before - 30000000);  // TimeTicks above 2^31 count unsigned
-    EXPECT_LE(starts[0], after - 30000000);
-    EXPECT_GE(starts[1], before - 123);  // an INTEGER is taken too
-    EXPECT_LE(starts[1], after - 123);
-    EXPECT_EQ(std::vector<int64_t>(starts.begin() + 2, starts.end()),
-              (std::vector<int64_t>{0, 0, 0, 0, 0}));  // under a second; absent; wrong types; < 0
+    EXPECT_GE(starts.at(0), before - 30000000);  // TimeTicks above 2^31 count unsigned
+    EXPECT_LE(starts.at(0), after - 30000000);
+    EXPECT_GE(starts.at(1), before - 123);  // an INTEGER is taken too
+    EXPECT_LE(starts.at(1), after - 123);
+    for (int id = 2; id < 7; ++id)
+        EXPECT_EQ(starts.at(id), 0) << id;  // under a second; absent; wrong types; < 0
     // The units are asked at once, so their lines come in the order of the answers.
     std::vector<std::string> warnings = log.Messages(warning);
     std::sort(warnings.begin(), warnings.end());
@@ -326,37 +337,42 @@ TEST_F(UnitQueries, HostileAnswerShapes) {
     std::vector<UnitAddress> units;
     for (int i = 0; i < 6; ++i) units.push_back({i, Endpoint(i)});
     UnitTable table(units, catalogue, Settings());
+    table.Discover();
 
     // Cut to 7 sub-identifiers: no model. Dropped bindings: no answer to the model query.
     EXPECT_TRUE(table.Find(0)->ModelUnknown());
     EXPECT_TRUE(table.Find(3)->ModelUnknown());
     for (int id : {1, 2, 4, 5}) EXPECT_FALSE(table.Find(id)->ModelUnknown()) << id;
 
-    const std::vector<BoardList> found = table.FetchNewBoards();
-    ASSERT_EQ(found.size(), 6u);
     const BoardList three = {{3, mux}, {4, optics}, {25, mux}};
-    EXPECT_EQ(found[1], three);  // base.s.2 still names slot s
-    EXPECT_EQ(found[2], three);  // copies of the last binding add slot 25 once
-    EXPECT_EQ(found[4], (BoardList{{7, &catalogue[3]}}));  // padded names: only the one listed so
-    EXPECT_EQ(found[5], BoardList{});  // 25 names of 65000 bytes do not fit in one answer
-    EXPECT_EQ(table.BoardName(2, 2), "MUX-16");
-    EXPECT_EQ(table.BoardName(4, 0), kLongName);
+    EXPECT_EQ(table.Find(1)->Boards(), three);  // base.s.2 still names slot s
+    EXPECT_EQ(table.Find(2)->Boards(), three);  // copies of the last binding add slot 25 once
+    EXPECT_EQ(table.Find(4)->Boards(), (BoardList{{7, &catalogue[3]}}));  // padded names: only the one listed so
+    EXPECT_EQ(table.Find(5)->Boards(), BoardList{});  // 25 names of 65000 bytes do not fit in one answer
+    EXPECT_EQ(table.Find(2)->BoardName(25), "MUX-16");
+    EXPECT_EQ(table.Find(4)->BoardName(7), kLongName);
 
-    const PolledBoards all = {{1, {0, 1, 2}}, {2, {0, 1, 2}}, {4, {0}}};
-    const PollResult result = table.Poll(all);
-    ASSERT_EQ(result.size(), 6u);
+    const PollResult result = table.Poll({});
+    // Units without a model or without boards give nothing.
+    ASSERT_EQ(result.size(), 3u);
     // Answers naming other OIDs than asked carry no readings for them.
-    EXPECT_EQ(result[1], (UnitReadings{{-0.1, -1, -0.25}, BoardReadings(10, -1.0), {-0.1, -1, -0.25}}));
-    EXPECT_EQ(result[2][0], (BoardReadings{2, 6, 2}));  // extra bindings are ignored
-    EXPECT_EQ(result[2][1].size(), 10u);
-    EXPECT_EQ(result[2][1][0], 25.0);
-    EXPECT_EQ(result[4], (UnitReadings{{0.9, -1, -0.25}}));
-    EXPECT_EQ(result[0], UnitReadings{});
-    EXPECT_EQ(result[3], UnitReadings{});
+    EXPECT_EQ(result.at(1), (UnitReadings{{3, {-0.1, -1, -0.25}}, {4, BoardReadings(10, -1.0)},
+                                          {25, {-0.1, -1, -0.25}}}));
+    EXPECT_EQ(result.at(2).at(3), (BoardReadings{2, 6, 2}));  // extra bindings are ignored
+    EXPECT_EQ(result.at(2).at(4).size(), 10u);
+    EXPECT_EQ(result.at(2).at(4)[0], 25.0);
+    EXPECT_EQ(result.at(4), (UnitReadings{{7, {0.9, -1, -0.25}}}));
 }
 
-// Asking many units at once changes nothing but the time: the same values, in ascending unit id.
-TEST_F(UnitQueries, ConcurrentUnitsGiveTheSameResultsInIdOrder) {
+// The boards of every unit of the table, by id.
+std::map<int, BoardList> BoardsOf(const UnitTable& table) {
+    std::map<int, BoardList> boards;
+    for (const auto& [id, poller] : table.Pollers()) boards[id] = poller.Boards();
+    return boards;
+}
+
+// Asking many units at once changes nothing but the time: the same values for the same units.
+TEST_F(UnitQueries, ConcurrentUnitsGiveTheSameResultsAsOneAfterTheOther) {
     std::string config;
     for (int i = 0; i < 16; ++i) {
         std::string body = "uptime = " + std::to_string(100000 * (i + 1)) + " frozen\n";
@@ -370,40 +386,36 @@ TEST_F(UnitQueries, ConcurrentUnitsGiveTheSameResultsInIdOrder) {
     }
     auto sim = Start(config);
     std::vector<UnitAddress> units;
-    PolledBoards polled;
-    for (int i = 0; i < 16; ++i) {
-        const int id = 100 - 5 * i;  // ids in the opposite order of the addresses
-        units.push_back({id, Endpoint(i)});
-        polled[id] = {0, 1, 2, 3};
-    }
+    for (int i = 0; i < 16; ++i) units.push_back({100 - 5 * i, Endpoint(i)});  // ids in the opposite order of the addresses
     SnmpSettings parallel = Settings();
     parallel.concurrentUnits = 8;
 
     UnitTable one(units, catalogue, Settings());
     UnitTable many(units, catalogue, parallel);
-    const std::vector<BoardList> boards = one.FetchNewBoards();
-    EXPECT_EQ(many.FetchNewBoards(), boards);
-    EXPECT_EQ(boards.front().size(), 4u);  // id 25: unit 15, slots 1, 8, 15, 22
-    const PollResult expected = one.Poll(polled);
-    EXPECT_EQ(many.Poll(polled), expected);
-    ASSERT_EQ(expected.size(), 16u);
-    EXPECT_EQ(expected.back().at(0), (BoardReadings{0.1, -1, -0.25}));  // id 100: unit 0, slot 1
-    std::vector<bool> answered;
-    for (const UnitReadings& unit : expected) answered.push_back(!unit.empty());
-    EXPECT_EQ(std::count(answered.begin(), answered.end(), false), 3);
-    const std::vector<int64_t> starts = many.StartTimes();
+    one.Discover();
+    many.Discover();
+    const std::map<int, BoardList> boards = BoardsOf(one);
+    EXPECT_EQ(BoardsOf(many), boards);
+    EXPECT_EQ(boards.at(25).size(), 4u);  // unit 15, slots 1, 8, 15, 22
+    const PollResult expected = one.Poll({});
+    EXPECT_EQ(many.Poll({}), expected);
+    EXPECT_EQ(expected.size(), 13u);  // three units are silent
+    EXPECT_EQ(expected.at(100).at(1), (BoardReadings{0.1, -1, -0.25}));  // unit 0, slot 1
+    const std::map<int, int64_t> starts = many.StartTimes();
     ASSERT_EQ(starts.size(), 16u);
-    for (size_t k = 0; k < starts.size(); ++k) {
-        const int unit = 15 - static_cast<int>(k);
-        EXPECT_EQ(starts[k] == 0, unit % 5 == 2) << unit;
-        if (k > 0 && starts[k] != 0 && starts[k - 1] != 0) {
-            EXPECT_GT(starts[k], starts[k - 1]) << unit;  // less up time: started later
+    int64_t previous = 0;
+    for (const auto& [id, start] : starts) {
+        const int unit = (100 - id) / 5;
+        EXPECT_EQ(start == 0, unit % 5 == 2) << unit;
+        if (start != 0 && previous != 0) {
+            EXPECT_GT(start, previous) << unit;  // less up time: started later
         }
+        previous = start;
     }
 }
 
 // A poller given an exchange asks through it alone, and reads the answers it hands back as answers from
-// the network: here a unit of model 9 with no board name known and no up time.
+// the network: here a unit of model 9 with no up time.
 TEST(UnitPollerExchange, AsksThroughTheExchangeItWasGiven) {
     const board_type::Catalogue catalogue = TestCatalogue();
     std::vector<std::pair<std::vector<std::string>, int>> asked;
@@ -422,11 +434,73 @@ TEST(UnitPollerExchange, AsksThroughTheExchangeItWasGiven) {
     };
     // An address nobody answers at: a request that went on the wire would not come back with model 9.
     UnitPoller poller("127.0.0.1:1", catalogue, Settings(), answer);
-    EXPECT_EQ(poller.BaseOid(), ".1.3.6.1.4.1.32109.9.4");
+    EXPECT_EQ(poller.DiscoverModel(), 9);
     EXPECT_EQ(poller.StartTime(), 0);
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0], std::make_pair(std::vector<std::string>{kEnterpriseRoot}, kSnmpGetNext));
     EXPECT_EQ(asked[1], std::make_pair(std::vector<std::string>{kUpTimeOid}, kSnmpGet));
+}
+
+// The sub-identifiers of a dotted OID text.
+std::vector<oid> Oid(const std::string& text) {
+    std::vector<oid> ids;
+    std::istringstream parts(text);
+    for (std::string part; std::getline(parts, part, '.');)
+        if (!part.empty()) ids.push_back(std::stoul(part));
+    return ids;
+}
+
+// A new poller asks nothing; a poll of a poller never discovered asks the model, then every slot and
+// the names of the boards found, and only then reads them.
+TEST(UnitPollerExchange, NothingIsAskedBeforeAPollWhichDiscoversFirst) {
+    const board_type::Catalogue catalogue = TestCatalogue();
+    const std::string base = ".1.3.6.1.4.1.32109.9.4";
+    std::vector<std::pair<std::vector<std::string>, int>> asked;
+    // A unit of model 9 with a MUX-16 in slot 3 whose every parameter reads 40.
+    const auto answer = [&](const std::vector<std::string>& oids, int pduType) {
+        asked.emplace_back(oids, pduType);
+        netsnmp_pdu* response = snmp_pdu_create(SNMP_MSG_RESPONSE);
+        response->errstat = SNMP_ERR_NOERROR;
+        const auto add = [response](const std::string& name, const std::string& text) {
+            const std::vector<oid> ids = Oid(name);
+            snmp_pdu_add_variable(response, ids.data(), ids.size(), ASN_OCTET_STR, text.data(), text.size());
+        };
+        if (oids == std::vector<std::string>{kEnterpriseRoot}) {
+            const std::vector<oid> ids = Oid(base + ".1.1.0");
+            const long value = 1;
+            snmp_pdu_add_variable(response, ids.data(), ids.size(), ASN_INTEGER, &value, sizeof value);
+        } else if (pduType == kSnmpGetNext) {
+            add(base + ".3.2.0", "MUX-16");
+        } else {
+            for (const std::string& name : oids) {
+                if (name == base + ".3.2.0") {
+                    add(name, "MUX-16 left");
+                } else {
+                    const std::vector<oid> ids = Oid(name);
+                    const long value = 40;
+                    snmp_pdu_add_variable(response, ids.data(), ids.size(), ASN_INTEGER, &value, sizeof value);
+                }
+            }
+        }
+        return std::make_unique<SnmpRequest>(oids, pduType, "127.0.0.1", response);
+    };
+    UnitPoller poller("127.0.0.1:1", catalogue, Settings(), answer);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_FALSE(poller.Discovered());
+
+    EXPECT_EQ(poller.PollReadings({}), (UnitReadings{{3, {4, 40, 10}}}));
+    EXPECT_TRUE(poller.Discovered());
+    EXPECT_EQ(poller.BaseOid(), base);
+    EXPECT_EQ(poller.Boards(), (BoardList{{3, &catalogue[0]}}));
+    EXPECT_EQ(poller.BoardName(3), "MUX-16 left");
+    std::vector<std::string> slots;
+    for (int slot = 1; slot <= 25; ++slot) slots.push_back(base + "." + std::to_string(slot) + ".1.0");
+    const std::vector<std::pair<std::vector<std::string>, int>> expected = {
+        {{kEnterpriseRoot}, kSnmpGetNext},
+        {slots, kSnmpGetNext},
+        {{base + ".3.2.0"}, kSnmpGet},
+        {{base + ".3.5.0", base + ".3.6.0", base + ".3.7.0"}, kSnmpGet}};
+    EXPECT_EQ(asked, expected);
 }
 
 // Before, an up time of type Integer64 (74) was refused as "runtime get BAD" although the rule takes it.

@@ -119,7 +119,7 @@ TEST_F(BoardHistory, GraphDrawsRedWhereReadingsLeaveTheirLimits) {
     // The plot area: the picture's top rows, above the legend (whose colour boxes would count).
     constexpr int kPlotRows = 520;
     unit_->limits[0][0] = {0, 30};
-    const GraphPicture limited = unit_->Graph(end_ - 2 * 86400, end_, 0, 0);
+    const GraphPicture limited = unit_->Graph(end_ - 2 * 86400, end_, BoardKey{3}, 0);
     ASSERT_TRUE(limited.drawn) << LogText();
     EXPECT_EQ(limited.path, Rrd("1.png"));
     const PictureCount twoColours = CountLineColours(limited.path, kPlotRows);
@@ -134,7 +134,7 @@ TEST_F(BoardHistory, GraphDrawsRedWhereReadingsLeaveTheirLimits) {
 
     // Without limits the same picture file holds one blue line.
     unit_->limits[0][0] = {0, 0};
-    const GraphPicture plain = unit_->Graph(end_ - 2 * 86400, end_, 0, 0);
+    const GraphPicture plain = unit_->Graph(end_ - 2 * 86400, end_, BoardKey{3}, 0);
     ASSERT_TRUE(plain.drawn);
     EXPECT_EQ(plain.path, limited.path);
     const PictureCount oneColour = CountLineColours(plain.path, kPlotRows);
@@ -148,7 +148,7 @@ TEST_F(BoardHistory, GraphDrawsRedWhereReadingsLeaveTheirLimits) {
 TEST_F(BoardHistory, FailedGraphIsToldAndLeavesThePictureAsItWas) {
     WriteFileBytes(Rrd("1.png"), "the last picture");
     fs::remove(Rrd("Узел:1/3.rrd"));
-    const GraphPicture picture = unit_->Graph(end_ - 3600, end_, 0, 1);
+    const GraphPicture picture = unit_->Graph(end_ - 3600, end_, BoardKey{3}, 1);
     EXPECT_FALSE(picture.drawn);
     EXPECT_EQ(ReadFileBytes(Rrd("1.png")), "the last picture");
     ASSERT_EQ(prompter.records.size(), 1u);
@@ -165,7 +165,7 @@ TEST_F(BoardHistory, ExportWritesOneRowPerStep) {
     const fs::path file = tmp / "out.csv";
     // Twelve hours in the archive of hourly averages; an hour without readings is "#N/A".
     const int64_t start = end_ - 12 * 3600;
-    const ExportOutcome outcome = unit_->Export(start, end_, 0, file);
+    const ExportOutcome outcome = unit_->Export(start, end_, BoardKey{3}, file);
     ASSERT_TRUE(outcome.written) << LogText();
     const std::string text = ReadFileBytes(file);
     ASSERT_EQ(text.rfind(kBom, 0), 0u);
@@ -198,7 +198,7 @@ TEST_F(BoardHistory, PeriodShorterThanAStepGivesTheRowsRrdtoolGives) {
     // RRDtool widens a period to whole steps: the file holds exactly the rows of the rrdtool command.
     const fs::path file = tmp / "short.csv";
     const int64_t start = end_ - 100;
-    ASSERT_TRUE(unit_->Export(start, end_ - 40, 0, file).written) << LogText();
+    ASSERT_TRUE(unit_->Export(start, end_ - 40, BoardKey{3}, file).written) << LogText();
     int status = -1;
     const std::string xml = RunRrdtool({"xport", "-s", std::to_string(start), "-e", std::to_string(end_ - 40),
                                         "DEF:temp=" + unit_->boardDbs[0].graphPath + ":temp:AVERAGE", "XPORT:temp"},
@@ -215,7 +215,7 @@ TEST_F(BoardHistory, PeriodShorterThanAStepGivesTheRowsRrdtoolGives) {
 TEST_F(BoardHistory, FailedExportLeavesNoFileAndItsErrorDoesNotReachTheNextUpdate) {
     const fs::path file = tmp / "gone.csv";
     fs::remove(Rrd("Узел:1/3.rrd"));
-    EXPECT_FALSE(unit_->Export(end_ - 3600, end_, 0, file).written);
+    EXPECT_FALSE(unit_->Export(end_ - 3600, end_, BoardKey{3}, file).written);
     EXPECT_FALSE(fs::exists(file));
     ASSERT_EQ(prompter.records.size(), 1u);
     EXPECT_EQ(prompter.records[0].caption, "Message");
@@ -225,7 +225,7 @@ TEST_F(BoardHistory, FailedExportLeavesNoFileAndItsErrorDoesNotReachTheNextUpdat
     const fs::path blocked = tmp / "plain-file";
     WriteFileBytes(blocked, "x");
     unit_->CreateDatabases();
-    const ExportOutcome outcome = unit_->Export(end_ - 3600, end_ - 1800, 0, blocked / "out.csv");
+    const ExportOutcome outcome = unit_->Export(end_ - 3600, end_ - 1800, BoardKey{3}, blocked / "out.csv");
     EXPECT_FALSE(outcome.written);
     EXPECT_NE(outcome.fileProblem.find((blocked / "out.csv").string()), std::string::npos) << outcome.fileProblem;
     EXPECT_NE(outcome.fileProblem.find("Not a directory"), std::string::npos) << outcome.fileProblem;
@@ -233,7 +233,7 @@ TEST_F(BoardHistory, FailedExportLeavesNoFileAndItsErrorDoesNotReachTheNextUpdat
 
     // RRDtool's error text was cleared: the next update logs nothing new beyond the file's warning.
     const size_t before = Warnings();
-    unit_->Update({{1, 2, 3}}, std::time(nullptr) + 5);
+    unit_->Update({{3, {1, 2, 3}}}, std::time(nullptr) + 5);
     EXPECT_EQ(Warnings(), before) << LogText();
 }
 

@@ -43,9 +43,14 @@ TEST_F(StoreTest, FormerBoardWithADatabaseStaysInTheRecordAndTheFile) {
     ASSERT_EQ(record.limits.size(), 2u);
     EXPECT_EQ(record.limits[1].size(), 5u);
 
-    // A poll writes the current board only, even when the readings reach the former board's position.
+    // The former board is named by its slot and type, never as the slot's current board.
+    EXPECT_EQ(record.PositionOf({5, 2}), 1);
+    EXPECT_EQ(record.PositionOf({5}), -1);
+    EXPECT_EQ(record.PositionOf({3}), 0);
+
+    // A poll writes the current board only, even when the readings name the former board's slot.
     const std::string former = ReadFileBytes(Rrd("one/5.rrd"));
-    store.Find(1)->Update({{1, 2, 3}, {1, 2, 3, 4, 5}}, Future());
+    store.Find(1)->Update({{3, {1, 2, 3}}, {5, {1, 2, 3, 4, 5}}}, Future());
     EXPECT_EQ(ReadFileBytes(Rrd("one/5.rrd")), former);
     EXPECT_EQ(ReadFileBytes(Rrd("one/boards.txt")), "3\n7\n5\n2\n");
 }
@@ -59,7 +64,7 @@ TEST_F(StoreTest, FormerBoardsWithoutDatabaseOrKnownTypeAreDropped) {
     DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, catalogue.types, prompter);
     EXPECT_EQ(Slots(store.Find(1)->boardDbs), (std::vector<int>{3}));
     EXPECT_TRUE(store.Find(1)->formerBoards.empty());
-    store.Find(1)->Update({{1, 2, 3}}, Future());
+    store.Find(1)->Update({{3, {1, 2, 3}}}, Future());
     EXPECT_EQ(ReadFileBytes(Rrd("one/boards.txt")), "3\n7\n");
     EXPECT_TRUE(fs::exists(Rrd("one/6.rrd")));  // databases are never deleted
 }
@@ -71,7 +76,7 @@ TEST_F(StoreTest, BoardOfAnotherTypeInAFormerBoardsSlotKeepsItsLimitsOverRestart
     {
         DbStore store({{{5, alpha()}}}, tmp.path(), {"one"}, {1}, catalogue.types, prompter);
         ASSERT_EQ(Slots(store.Find(1)->boardDbs), (std::vector<int>{5, 5}));
-        ASSERT_TRUE(store.Find(1)->SetBound(0, 1, -5, 5));
+        ASSERT_TRUE(store.Find(1)->SetBound(5, 1, -5, 5));  // the current board of the slot
     }
     EXPECT_EQ(ReadFileBytes(Rrd("one/5.txt")), "7\n0\n0\n-5\n5\n0\n0\n");
     DbStore store({{{5, alpha()}}}, tmp.path(), {"one"}, {1}, catalogue.types, prompter);

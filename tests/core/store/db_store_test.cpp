@@ -44,7 +44,7 @@ TEST_F(StoreTest, UpdateWritesOneValuePerParameterOfEveryPolledBoard) {
     DbStore store({{{3, alpha()}, {5, beta()}, {6, alpha()}}}, tmp.path(), {"unit"}, {1}, catalogue.types, prompter);
     const std::time_t t = Future();
     // Slot 5: "sq" readings above 127 become -1 ("Sq" is another name), DDERIVE readings are truncated.
-    store.Find(1)->Update({{25.3, -1}, {200, 200, 12.9, -3.7, 200}, {}}, t);
+    store.Find(1)->Update({{3, {25.3, -1}}, {5, {200, 200, 12.9, -3.7, 200}}, {6, {}}}, t);
 
     LastUpdate three = RrdLastUpdate(Rrd("unit/3.rrd"));
     EXPECT_EQ(three.time, t);
@@ -63,13 +63,13 @@ TEST_F(StoreTest, UpdateWritesOneValuePerParameterOfEveryPolledBoard) {
 TEST_F(StoreTest, UpdateInTheSameSecondIsRefusedAndLoggedAndTheNextWorks) {
     DbStore store({{{3, alpha()}}}, tmp.path(), {"unit"}, {1}, catalogue.types, prompter);
     const std::time_t t = Future();
-    store.Find(1)->Update({{1, 2, 3}}, t);
-    store.Find(1)->Update({{4, 5, 6}}, t);
+    store.Find(1)->Update({{3, {1, 2, 3}}}, t);
+    store.Find(1)->Update({{3, {4, 5, 6}}}, t);
     EXPECT_EQ(Warnings(), 1u);
     EXPECT_NE(LogText().find("minimum one second step"), std::string::npos) << LogText();
 
     // The error was cleared: the next update is accepted and logs nothing.
-    store.Find(1)->Update({{7, 8, 9}}, t + 1);
+    store.Find(1)->Update({{3, {7, 8, 9}}}, t + 1);
     EXPECT_EQ(Warnings(), 1u) << LogText();
     LastUpdate last = RrdLastUpdate(Rrd("unit/3.rrd"));
     EXPECT_EQ(last.time, t + 1);
@@ -80,7 +80,7 @@ TEST_F(StoreTest, ExistingDatabaseIsNeverCreatedAgain) {
     const std::time_t t = Future();
     {
         DbStore store({{{3, alpha()}}}, tmp.path(), {"unit"}, {1}, catalogue.types, prompter);
-        store.Find(1)->Update({{1, 2, 3}}, t);
+        store.Find(1)->Update({{3, {1, 2, 3}}}, t);
     }
     const std::string before = ReadFileBytes(Rrd("unit/3.rrd"));
 
@@ -90,7 +90,7 @@ TEST_F(StoreTest, ExistingDatabaseIsNeverCreatedAgain) {
     DbStore store({{{3, alpha()}}}, tmp.path(), {"unit"}, {1}, catalogue.types, prompter);
     EXPECT_EQ(ReadFileBytes(Rrd("unit/3.rrd")), before);
     EXPECT_EQ(Warnings(), 0u) << LogText();
-    store.Find(1)->Update({{1, 2, 3, 4}}, t + 600);
+    store.Find(1)->Update({{3, {1, 2, 3, 4}}}, t + 600);
     EXPECT_EQ(Warnings(), 1u);
     EXPECT_EQ(RrdInfo(Rrd("unit/3.rrd")).count("ds[extra].index"), 0u);
     EXPECT_EQ(RrdLastUpdate(Rrd("unit/3.rrd")).time, t);
@@ -102,7 +102,7 @@ TEST_F(StoreTest, FolderWithColonsAndCyrillicLettersWorksAlsoInGraphDefinitions)
     const BoardDb& board = store.Find(1)->boardDbs[0];
     EXPECT_EQ(board.path, working / "rrd" / "Узел:1" / "3.rrd");
     const std::time_t t = Future();
-    store.Find(1)->Update({{25.3, 1, 2}}, t);
+    store.Find(1)->Update({{3, {25.3, 1, 2}}}, t);
     EXPECT_EQ(RrdLastUpdate(board.path).values["temp"], "25.300000");
     EXPECT_EQ(Warnings(), 0u) << LogText();
 
@@ -141,7 +141,7 @@ TEST_F(StoreTest, SetFolderMovesEveryUnitFolderAndLeavesTheStoreFiles) {
     const std::time_t t = Future();
     {
         DbStore store({{{3, alpha()}}, {{5, beta()}}}, tmp.path(), {"one", "two"}, {1, 2}, catalogue.types, prompter);
-        store.Find(1)->Update({{1, 2, 3}}, t);
+        store.Find(1)->Update({{3, {1, 2, 3}}}, t);
         store.SetTypeLimit(7, 0, 1, 2);  // writes rrd/7.txt
         WriteFileBytes(Rrd("1.png"), "picture");
         // A file already in the target's place is kept aside, not overwritten.
@@ -151,7 +151,7 @@ TEST_F(StoreTest, SetFolderMovesEveryUnitFolderAndLeavesTheStoreFiles) {
         EXPECT_EQ(store.rrdFolder, newWorking / "rrd");
         EXPECT_EQ(store.Find(1)->folder, newWorking / "rrd/one");
         EXPECT_EQ(store.Find(1)->boardDbs[0].path, newWorking / "rrd/one/3.rrd");
-        store.Find(1)->Update({{4, 5, 6}}, t + 600);
+        store.Find(1)->Update({{3, {4, 5, 6}}}, t + 600);
     }
     for (const char* file : {"one/3.rrd", "one/3.txt", "one/boards.txt", "two/5.rrd", "two/5.txt",
                              "two/boards.txt"})

@@ -56,16 +56,16 @@ TEST_F(StoreTest, LimitsRoundTripWithDefaultStreamFormatting) {
     {
         DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, catalogue.types, prompter);
         EXPECT_EQ(store.Find(1)->limits[0], Limits(3, LimitPair{0, 0}));
-        EXPECT_TRUE(store.Find(1)->SetBound(0, 1, 0.1234567, 25.3));
-        EXPECT_TRUE(store.Find(1)->SetBound(0, 2, -5, 1e-05));
-        EXPECT_FALSE(store.Find(1)->SetBound(0, 3, 1, 2));
-        EXPECT_FALSE(store.Find(1)->SetBound(1, 0, 1, 2));
+        EXPECT_TRUE(store.Find(1)->SetBound(3, 1, 0.1234567, 25.3));
+        EXPECT_TRUE(store.Find(1)->SetBound(3, 2, -5, 1e-05));
+        EXPECT_FALSE(store.Find(1)->SetBound(3, 3, 1, 2));
+        EXPECT_FALSE(store.Find(1)->SetBound(4, 0, 1, 2));  // no board in slot 4
         // Written at once, not only when the record goes.
         EXPECT_EQ(ReadFileBytes(Rrd("one/3.txt")), "7\n0\n0\n0.123457\n25.3\n-5\n1e-05\n");
     }
     DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, catalogue.types, prompter);
-    EXPECT_EQ(store.Find(1)->limits[0],
-              (Limits{{0, 0}, {0.123457, 25.3}, {-5, 1e-05}}));
+    EXPECT_EQ(store.Find(1)->LimitsOf(3), (Limits{{0, 0}, {0.123457, 25.3}, {-5, 1e-05}}));
+    EXPECT_TRUE(store.Find(1)->LimitsOf(4).empty());
 }
 
 TEST_F(StoreTest, LimitFileKeepsItsPairsWhateverTheParameterCount) {
@@ -175,9 +175,9 @@ TEST_F(StoreTest, NumbersAreWrittenWithADotWhateverTheLocale) {
     const std::time_t t = Future();
     {
         DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, catalogue.types, prompter);
-        store.Find(1)->SetBound(0, 0, 0.25, 30.5);
-        store.Find(1)->Update({{25.3, 1.5, -0.75}}, t);
-        store.Find(1)->Update({{25.3, 1.5, -0.75}}, t + 600);
+        store.Find(1)->SetBound(3, 0, 0.25, 30.5);
+        store.Find(1)->Update({{3, {25.3, 1.5, -0.75}}}, t);
+        store.Find(1)->Update({{3, {25.3, 1.5, -0.75}}}, t + 600);
     }
     std::setlocale(LC_NUMERIC, "C");
     std::locale::global(previous);

@@ -18,7 +18,7 @@ TEST_F(StoreTest, UpdatesGoThroughTheDaemonAndReachTheFileWhenFlushed) {
     store.UseCache(daemon.address());
     const std::time_t t = Future();
     store.BeginUpdates();
-    store.Update(*store.Find(1), {{25.3, -1}}, t);
+    store.Update(*store.Find(1), {{3, {25.3, -1}}}, t);
     EXPECT_FALSE(store.EndUpdates());
 
     EXPECT_NE(RrdLastUpdate(Rrd("unit/3.rrd")).time, t);  // held by the daemon, not yet in the file
@@ -39,8 +39,8 @@ TEST_F(StoreTest, ADaemonThatIsDownIsReportedOncePerPollAndTheReadingsAreWritten
     const std::time_t t = Future();
     for (int poll = 0; poll < 2; ++poll) {
         store.BeginUpdates();
-        store.Update(*store.Find(1), {{10.0 + poll, 1}}, t + 600 * poll);
-        store.Update(*store.Find(2), {{20.0 + poll, 2}}, t + 600 * poll);
+        store.Update(*store.Find(1), {{3, {10.0 + poll, 1}}}, t + 600 * poll);
+        store.Update(*store.Find(2), {{4, {20.0 + poll, 2}}}, t + 600 * poll);
         EXPECT_TRUE(store.EndUpdates()) << poll;
         EXPECT_EQ(RrdLastUpdate(Rrd("a/3.rrd")).time, t + 600 * poll);
         EXPECT_EQ(RrdLastUpdate(Rrd("b/4.rrd")).values.at("temp"), poll ? "21.000000" : "20.000000");
