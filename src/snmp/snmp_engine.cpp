@@ -93,16 +93,16 @@ bool SamePeer(const sockaddr_in& a, const sockaddr_in& b) {
     return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
 }
 
-// One run of the engine: the fibers under way and the loop that serves their requests. The jobs'
-// requests go out on a few shared UDP sockets (one per kSlotsPerSocket jobs), watched with one epoll
-// descriptor; an answer finds its job by request id and must come from the address and port the
-// request went to. The tries' timeouts are kept in a heap, so each turn of the loop costs what arrived
-// and what fell due, not the number of units waiting.
-class EngineRun {
+// One run of the engine: the fibers under way and the loop that serves their requests, and the asker
+// its jobs are handed. The jobs' requests go out on a few shared UDP sockets (one per kSlotsPerSocket
+// jobs), watched with one epoll descriptor; an answer finds its job by request id and must come from
+// the address and port the request went to. The tries' timeouts are kept in a heap, so each turn of
+// the loop costs what arrived and what fell due, not the number of units waiting.
+class EngineRun final : public SnmpAsker {
 public:
-    EngineRun(size_t count, size_t bound, const std::function<void(size_t)>& job)
+    EngineRun(size_t count, size_t bound, const std::function<void(size_t, SnmpAsker&)>& job)
         : count_(count), job_(job), slots_(std::min(count, bound)) {}
-    ~EngineRun() {
+    ~EngineRun() override {
         // A fiber is given back only when it ended: a suspended one still has objects on its stack.
         for (Slot& slot : slots_)
             if (slot.fiber && slot.fiber->Ended()) Fibers().Give(std::move(slot.fiber));
@@ -113,9 +113,10 @@ public:
     EngineRun& operator=(const EngineRun&) = delete;
 
     void Go();
+    // Sends the request of the job that runs now and suspends the job until the request ended.
     std::unique_ptr<SnmpRequest> Ask(const std::vector<std::string>& oids, int pduType,
                                      const std::string& address, const std::string& community,
-                                     std::chrono::microseconds timeout, int retries);
+                                     std::chrono::microseconds timeout, int retries) override;
 
 private:
     struct Slot {
@@ -154,7 +155,7 @@ private:
     long NextRequestId();
 
     size_t count_;
-    const std::function<void(size_t)>& job_;
+    const std::function<void(size_t, SnmpAsker&)>& job_;
     std::vector<Slot> slots_;
     size_t next_ = 0;
     size_t waiting_ = 0;
@@ -167,8 +168,6 @@ private:
     std::vector<unsigned char> datagram_;
     std::priority_queue<Deadline, std::vector<Deadline>, std::greater<>> deadlines_;
 };
-
-thread_local EngineRun* currentRun = nullptr;
 
 void EngineRun::Go() {
     if (!OpenSockets()) {
@@ -210,7 +209,7 @@ long EngineRun::NextRequestId() {
 void EngineRun::Fill(Slot& slot) {
     while (next_ < count_ && !failure_) {
         const size_t index = next_++;
-        auto body = [this, index] { job_(index); };
+        auto body = [this, index] { job_(index, *this); };
         if (slot.fiber) {
             slot.fiber->Restart(body);
         } else {
@@ -330,7 +329,8 @@ std::unique_ptr<SnmpRequest> EngineRun::Ask(const std::vector<std::string>& oids
     }
     const auto failed = [&] { return std::make_unique<SnmpRequest>(oids, pduType, address, nullptr, kSnmpStatusError); };
     const std::optional<UnitEndpoint> endpoint = ParseUnitAddress(address);
-    if (!endpoint || sockets_.empty()) return failed();
+    // Outside the run's jobs there is no job to set aside: the asker does not serve such a call.
+    if (!endpoint || sockets_.empty() || !running_) return failed();
 
     Slot& slot = *running_;
     slot.exchange = Exchange{};
@@ -366,24 +366,9 @@ std::unique_ptr<SnmpRequest> EngineRun::Ask(const std::vector<std::string>& oids
 
 SnmpEngine::SnmpEngine(int bound) : bound_(std::max(bound, 1)) {}
 
-void SnmpEngine::Run(size_t count, const std::function<void(size_t)>& job) {
+void SnmpEngine::Run(size_t count, const std::function<void(size_t, SnmpAsker&)>& job) {
     StartSnmpLibrary();
-    EngineRun run(count, static_cast<size_t>(bound_), job);
-    EngineRun* outer = std::exchange(currentRun, &run);
-    try {
-        run.Go();
-    } catch (...) {
-        currentRun = outer;
-        throw;
-    }
-    currentRun = outer;
-}
-
-std::unique_ptr<SnmpRequest> AskUnit(const std::vector<std::string>& oids, int pduType,
-                                     const std::string& address, const std::string& community,
-                                     std::chrono::microseconds timeout, int retries) {
-    if (currentRun) return currentRun->Ask(oids, pduType, address, community, timeout, retries);
-    return std::make_unique<SnmpRequest>(oids, pduType, address, community, timeout, retries);
+    EngineRun(count, static_cast<size_t>(bound_), job).Go();
 }
 
 }  // namespace kestal

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "snmp/module_page.h"
-#include "snmp/snmp_engine.h"
 #include "snmp/snmp_request.h"
 #include "model/unit_address.h"
 
@@ -51,44 +50,42 @@ std::string TextUpToZero(std::span<const unsigned char> bytes) {
 
 }  // namespace
 
-UnitPoller::UnitPoller(std::string address, const board_type::Catalogue& catalogue,
-                       const SnmpSettings& settings, SnmpExchange exchange)
+UnitPoller::UnitPoller(std::string address, const board_type::Catalogue& catalogue, const SnmpSettings& settings)
     : community_(settings.community),
       address_(std::move(address)),
       catalogue_(&catalogue),
       timeout_(settings.timeout),
-      retries_(settings.retries),
-      exchange_(std::move(exchange)) {}
+      retries_(settings.retries) {}
 
 void UnitPoller::SetKnownBoards(BoardList boards) {
     std::stable_sort(boards.begin(), boards.end(), [](const UnitBoard& a, const UnitBoard& b) { return a.slot < b.slot; });
     boards_ = std::move(boards);
 }
 
-bool UnitPoller::Discover() {
+bool UnitPoller::Discover(SnmpAsker& asker) {
     discovered_ = true;
-    const int model = DiscoverModel();
+    const int model = DiscoverModel(asker);
     if (model == -1) {
         modelUnknown_ = true;
         return false;
     }
     baseOid_ = std::string(kEnterpriseRoot) + "." + std::to_string(model) + ".4";
     modelUnknown_ = false;
-    SearchAllSlots();
+    SearchAllSlots(asker);
     return true;
 }
 
-std::unique_ptr<SnmpRequest> UnitPoller::Ask(const std::vector<std::string>& oids, int pduType) {
+std::unique_ptr<SnmpRequest> UnitPoller::Ask(SnmpAsker& asker, const std::vector<std::string>& oids,
+                                             int pduType) {
     if (silentThisCycle_) return std::make_unique<SnmpRequest>(oids, pduType, address_, nullptr);
-    std::unique_ptr<SnmpRequest> request =
-        exchange_ ? exchange_(oids, pduType) : AskUnit(oids, pduType, address_, community_, timeout_, retries_);
+    std::unique_ptr<SnmpRequest> request = asker.Ask(oids, pduType, address_, community_, timeout_, retries_);
     if (request->Status() == kSnmpStatusTimeout) silentThisCycle_ = true;
     return request;
 }
 
-int UnitPoller::DiscoverModel() {
+int UnitPoller::DiscoverModel(SnmpAsker& asker) {
     if (!ParseUnitAddress(address_)) return -1;
-    const auto request = Ask({kEnterpriseRoot}, kSnmpGetNext);
+    const auto request = Ask(asker, {kEnterpriseRoot}, kSnmpGetNext);
     const SnmpBinding* first = request->Answer(0);
     if (!first || first->name.size() <= kModelPosition) return -1;
     const unsigned long model = first->name[kModelPosition];
@@ -96,8 +93,8 @@ int UnitPoller::DiscoverModel() {
     return static_cast<int>(model);
 }
 
-bool UnitPoller::Probe() {
-    const auto request = Ask({kEnterpriseRoot}, kSnmpGetNext);
+bool UnitPoller::Probe(SnmpAsker& asker) {
+    const auto request = Ask(asker, {kEnterpriseRoot}, kSnmpGetNext);
     if (request->Failed()) {
         DIAG_LOG(request->Log(), info) << address_ << " disabled";
         return false;
@@ -106,9 +103,9 @@ bool UnitPoller::Probe() {
     return true;
 }
 
-bool UnitPoller::Reattach() {
-    if (!Probe()) return false;
-    const int model = DiscoverModel();
+bool UnitPoller::Reattach(SnmpAsker& asker) {
+    if (!Probe(asker)) return false;
+    const int model = DiscoverModel(asker);
     if (model == -1) return false;
     baseOid_ = std::string(kEnterpriseRoot) + "." + std::to_string(model) + ".4";
     modelUnknown_ = false;
@@ -124,10 +121,10 @@ std::string UnitPoller::SlotOid(int slot, const std::string& tail) const {
     return baseOid_ + "." + std::to_string(slot) + tail;
 }
 
-std::optional<BoardList> UnitPoller::SearchSlots(const std::vector<int>& slots) {
+std::optional<BoardList> UnitPoller::SearchSlots(SnmpAsker& asker, const std::vector<int>& slots) {
     std::vector<std::string> oids;
     for (int slot : slots) oids.push_back(SlotOid(slot, kSlotStartTail));
-    const auto request = Ask(oids, kSnmpGetNext);
+    const auto request = Ask(asker, oids, kSnmpGetNext);
     if (request->Failed()) {
         DIAG_LOG(request->Log(), warning)
             << address_ << " boards get ERROR " << request->Status() << ' '
@@ -156,10 +153,10 @@ std::optional<BoardList> UnitPoller::SearchSlots(const std::vector<int>& slots) 
     return found;
 }
 
-bool UnitPoller::SearchAllSlots() {
+bool UnitPoller::SearchAllSlots(SnmpAsker& asker) {
     std::vector<int> slots;
     for (int slot = kFirstSlot; slot <= kLastSlot; ++slot) slots.push_back(slot);
-    const std::optional<BoardList> found = SearchSlots(slots);
+    const std::optional<BoardList> found = SearchSlots(asker, slots);
     if (found) {
         BoardList boards = *found;
         std::stable_sort(boards.begin(), boards.end(), [](const UnitBoard& a, const UnitBoard& b) { return a.slot < b.slot; });
@@ -167,12 +164,12 @@ bool UnitPoller::SearchAllSlots() {
         boards_ = std::move(boards);
         searched_ = true;
     }
-    ReadBoardNames();
+    ReadBoardNames(asker);
     return found.has_value();
 }
 
-BoardList UnitPoller::FetchBoards() {
-    if (modelUnknown_ && !Reattach()) return {};
+BoardList UnitPoller::FetchBoards(SnmpAsker& asker) {
+    if (modelUnknown_ && !Reattach(asker)) return {};
 
     std::vector<int> slots;
     for (int slot = kFirstSlot; slot <= kLastSlot; ++slot) {
@@ -180,26 +177,26 @@ BoardList UnitPoller::FetchBoards() {
     }
     BoardList added;
     if (!slots.empty()) {
-        if (std::optional<BoardList> found = SearchSlots(slots)) added = std::move(*found);
+        if (std::optional<BoardList> found = SearchSlots(asker, slots)) added = std::move(*found);
         boards_.insert(boards_.end(), added.begin(), added.end());
         std::stable_sort(boards_.begin(), boards_.end(),
                          [](const UnitBoard& a, const UnitBoard& b) { return a.slot < b.slot; });
     }
-    ReadBoardNames();
+    ReadBoardNames(asker);
     return added;
 }
 
-void UnitPoller::ReadBoardNames() {
-    const std::vector<std::string> names = FetchBoardNames();
+void UnitPoller::ReadBoardNames(SnmpAsker& asker) {
+    const std::vector<std::string> names = FetchBoardNames(asker);
     boardNames_.clear();
     for (size_t i = 0; i < names.size() && i < boards_.size(); ++i) boardNames_[boards_[i].slot] = names[i];
 }
 
-std::vector<std::string> UnitPoller::FetchBoardNames() {
+std::vector<std::string> UnitPoller::FetchBoardNames(SnmpAsker& asker) {
     if (boards_.empty()) return {};
     std::vector<std::string> oids;
     for (const UnitBoard& board : boards_) oids.push_back(SlotOid(board.slot, kSlotNameTail));
-    const auto request = Ask(oids, kSnmpGet);
+    const auto request = Ask(asker, oids, kSnmpGet);
     if (request->Failed()) return {};
     std::vector<std::string> names;
     for (size_t i = 0; i < oids.size(); ++i) {
@@ -218,9 +215,9 @@ std::string UnitPoller::BoardName(int slot) const {
     return board->type->board_names.empty() ? board->type->name : board->type->board_names.front();
 }
 
-int64_t UnitPoller::StartTime() {
+int64_t UnitPoller::StartTime(SnmpAsker& asker) {
     if (modelUnknown_) return 0;
-    const auto request = Ask({kUpTimeOid}, kSnmpGet);
+    const auto request = Ask(asker, {kUpTimeOid}, kSnmpGet);
     if (request->Failed()) return 0;
     const SnmpBinding* binding = request->Answer(0);
     const bool usable = binding && binding->length > 0 && binding->number &&
@@ -242,14 +239,14 @@ int64_t UnitPoller::StartTime() {
     return static_cast<int64_t>(std::time(nullptr)) - seconds;
 }
 
-BoardReadings UnitPoller::ReadBoard(int slot) {
+BoardReadings UnitPoller::ReadBoard(SnmpAsker& asker, int slot) {
     const UnitBoard* known = FindBoard(slot);
     if (!known) return {};
     const UnitBoard board = *known;
     BoardReadings readings;
     if (board.type->sfp) {
         for (const char* tail : {kModule1Tail, kModule2Tail}) {
-            const auto request = Ask({SlotOid(board.slot, tail)}, kSnmpGet);
+            const auto request = Ask(asker, {SlotOid(board.slot, tail)}, kSnmpGet);
             const ModuleReadings module = DecodeModulePage(*request);
             if (request->HasResponse()) answeredLastPoll_ = true;
             readings.insert(readings.end(), module.begin(), module.end());
@@ -258,7 +255,7 @@ BoardReadings UnitPoller::ReadBoard(int slot) {
         std::vector<std::string> oids;
         for (const board_type::BoardParam& param : board.type->params)
             oids.push_back(SlotOid(board.slot, param.oid));
-        const auto request = Ask(oids, kSnmpGet);
+        const auto request = Ask(asker, oids, kSnmpGet);
         if (request->HasResponse()) answeredLastPoll_ = true;
         const std::vector<int32_t> values = request->IntValues();
         for (size_t i = 0; i < values.size(); ++i) {
@@ -270,18 +267,18 @@ BoardReadings UnitPoller::ReadBoard(int slot) {
     return readings;
 }
 
-UnitReadings UnitPoller::PollReadings(const std::set<int>& skipped) {
+UnitReadings UnitPoller::PollReadings(SnmpAsker& asker, const std::set<int>& skipped) {
     answeredLastPoll_ = false;
     if (!discovered_) {
-        if (!Discover()) return {};
+        if (!Discover(asker)) return {};
         answeredLastPoll_ = true;
     } else if (modelUnknown_) {
-        if (!Reattach()) return {};
+        if (!Reattach(asker)) return {};
         answeredLastPoll_ = true;
         // A unit silent since the station opened may have had its boards changed meanwhile.
         if (!searched_) {
-            SearchAllSlots();
-        } else if (FetchBoards().empty()) {
+            SearchAllSlots(asker);
+        } else if (FetchBoards(asker).empty()) {
             return {};
         } else {
             boardsChanged_ = true;
@@ -293,7 +290,7 @@ UnitReadings UnitPoller::PollReadings(const std::set<int>& skipped) {
     for (const UnitBoard& board : boards_) {
         if (skipped.count(board.slot)) continue;
         asked = true;
-        result[board.slot] = ReadBoard(board.slot);
+        result[board.slot] = ReadBoard(asker, board.slot);
     }
     // A unit asked nothing has nothing unanswered.
     if (!asked) answeredLastPoll_ = true;

@@ -9,11 +9,18 @@
 // base.s.23.0.
 //
 // A poller owns all of its state and shares none with other pollers (the catalogue it reads is never
-// changed while it lives), so different units can be polled on different threads at once. One
-// poller is used by one thread at a time. The community is sent with every request and never logged.
+// changed while it lives), so different units can be polled at once, on different threads or in
+// different jobs of one SnmpEngine run. One poller is used by one caller at a time (a thread, or a
+// job of a run). The community is sent with every request and never logged.
+//
+// A poller has no way of its own to reach the unit: every call that asks the unit takes the SnmpAsker
+// its requests go through, and that asker alone decides how the call waits. With BlockingAsker() each
+// request blocks the calling thread until its answer or its last timeout; with the asker a job of
+// SnmpEngine::Run is handed, each request suspends that job while the run serves its other jobs (that
+// asker serves only the jobs of its own run). What is asked, in which order, and what comes of the
+// answers are the same whichever asker is given.
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,6 +30,7 @@
 
 #include "catalogue/board_type.h"
 #include "model/unit_boards.h"
+#include "snmp/snmp_asker.h"
 #include "snmp/snmp_settings.h"
 
 namespace kestal {
@@ -34,18 +42,11 @@ inline constexpr int kLastSlot = 25;
 
 class SnmpRequest;
 
-// Sends one request of the poller and gives back the finished exchange. A poller without one asks its
-// unit over the network; one given here answers from elsewhere (answers decoded from bytes), so that
-// the interpretation of answers runs without a unit.
-using SnmpExchange =
-    std::function<std::unique_ptr<SnmpRequest>(const std::vector<std::string>& oids, int pduType)>;
-
 class UnitPoller {
 public:
     // A new poller asks nothing: the unit is first asked by a discovery, a poll or a board read.
     // `settings` gives the community the unit is asked with (until SetCommunity) and the request timing.
-    UnitPoller(std::string address, const board_type::Catalogue& catalogue,
-               const SnmpSettings& settings, SnmpExchange exchange = {});
+    UnitPoller(std::string address, const board_type::Catalogue& catalogue, const SnmpSettings& settings);
 
     // The boards the station knew the unit to have (its board record): they are read and named by
     // their type until a discovery of the unit finds out which boards it has.
@@ -55,41 +56,41 @@ public:
     // place of the known ones) with their names. False when the unit gave no model (it did not answer,
     // or its address breaks the unit address rule): its known boards then stay. Either way the unit
     // counts as discovered; a poll discovers a unit that never was first.
-    bool Discover();
+    bool Discover(SnmpAsker& asker);
     bool Discovered() const { return discovered_; }
 
     // The model number (8th sub-identifier of the first OID after the enterprise root), or -1 when
     // the address breaks the unit address rule (no request then) or the unit gives no usable answer.
-    int DiscoverModel();
+    int DiscoverModel(SnmpAsker& asker);
 
     // Does the unit answer a GETNEXT of the enterprise root.
-    bool Probe();
+    bool Probe(SnmpAsker& asker);
 
     // Probe, discover the model and complete the base OID; false while the model stays unknown.
-    bool Reattach();
+    bool Reattach(SnmpAsker& asker);
 
     // Reads the boards in slots not yet known (one GETNEXT of their start OIDs), adds those of known
     // types, refreshes the board names. Returns the boards added, in answer order.
-    BoardList FetchBoards();
+    BoardList FetchBoards(SnmpAsker& asker);
 
     // The names of the known boards in slot order (one GET); empty when the request failed.
-    std::vector<std::string> FetchBoardNames();
+    std::vector<std::string> FetchBoardNames(SnmpAsker& asker);
 
     // The name of the board in `slot` as the unit last reported it; before that, the first name its type
     // lists for its boards (its type's name when it lists none); "" for a slot without a board.
     std::string BoardName(int slot) const;
 
     // The unit's start time in seconds since 1970-01-01 UTC, from its up time; 0 when not known.
-    int64_t StartTime();
+    int64_t StartTime(SnmpAsker& asker);
 
     // Current readings of the board in `slot` (one value per parameter of its type, or ten module
     // values). Empty for a slot without a known board.
-    BoardReadings ReadBoard(int slot);
+    BoardReadings ReadBoard(SnmpAsker& asker, int slot);
 
     // Readings of the known boards for one poll, by slot, except those in the `skipped` slots (the
     // operator does not poll them): a board found by this poll is read. A unit never discovered is
     // discovered first. Empty when the unit gave none.
-    UnitReadings PollReadings(const std::set<int>& skipped);
+    UnitReadings PollReadings(SnmpAsker& asker, const std::set<int>& skipped);
     // False when the latest PollReadings asked the unit and no request got an answer, also when the
     // unit's model is still unknown (it has never answered): its readings are failure values.
     bool AnsweredLastPoll() const { return answeredLastPoll_; }
@@ -128,19 +129,18 @@ private:
     bool silentThisCycle_ = false;
     std::chrono::microseconds timeout_;
     int retries_;
-    SnmpExchange exchange_;
 
-    // One request to the unit, through exchange_ when the poller has one; a timeout at once, without
-    // traffic, when a request of this cycle timed out.
-    std::unique_ptr<SnmpRequest> Ask(const std::vector<std::string>& oids, int pduType);
+    // One request to the unit through `asker`; a timeout at once, without traffic, when a request of
+    // this cycle timed out.
+    std::unique_ptr<SnmpRequest> Ask(SnmpAsker& asker, const std::vector<std::string>& oids, int pduType);
 
     const UnitBoard* FindBoard(int slot) const;
     // Asks `slots` for their boards (one GETNEXT); nullopt when the request failed.
-    std::optional<BoardList> SearchSlots(const std::vector<int>& slots);
+    std::optional<BoardList> SearchSlots(SnmpAsker& asker, const std::vector<int>& slots);
     // Asks every slot and keeps what it finds in place of the known boards; false when the request
     // failed (the known boards stay).
-    bool SearchAllSlots();
-    void ReadBoardNames();
+    bool SearchAllSlots(SnmpAsker& asker);
+    void ReadBoardNames(SnmpAsker& asker);
     std::string SlotOid(int slot, const std::string& tail) const;
 };
 

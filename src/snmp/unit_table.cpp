@@ -17,7 +17,7 @@ UnitTable::UnitTable(const std::vector<UnitAddress>& units, const board_type::Ca
     }
 }
 
-void UnitTable::ForEachPoller(const std::function<void(size_t, UnitPoller&)>& work, Start start) {
+void UnitTable::ForEachPoller(const std::function<void(size_t, UnitPoller&, SnmpAsker&)>& work, Start start) {
     std::vector<UnitPoller*> order;
     order.reserve(pollers_.size());
     for (auto& [id, poller] : pollers_) order.push_back(&poller);
@@ -30,12 +30,12 @@ void UnitTable::ForEachPoller(const std::function<void(size_t, UnitPoller&)>& wo
         std::stable_partition(starts.begin(), starts.end(), [&](size_t i) {
             return !order[i]->Discovered() || order[i]->ModelUnknown() || !order[i]->AnsweredLastPoll();
         });
-    ForEachUnit(order.size(), [&](size_t k) { work(starts[k], *order[starts[k]]); });
+    ForEachUnit(order.size(), [&](size_t k, SnmpAsker& asker) { work(starts[k], *order[starts[k]], asker); });
 }
 
-void UnitTable::ForEachUnit(size_t count, const std::function<void(size_t)>& work) const {
+void UnitTable::ForEachUnit(size_t count, const std::function<void(size_t, SnmpAsker&)>& work) const {
     if (settings_.concurrentUnits <= 1) {
-        for (size_t i = 0; i < count; ++i) work(i);
+        for (size_t i = 0; i < count; ++i) work(i, BlockingAsker());
         return;
     }
     SnmpEngine(settings_.concurrentUnits).Run(count, work);
@@ -44,7 +44,7 @@ void UnitTable::ForEachUnit(size_t count, const std::function<void(size_t)>& wor
 BoardList UnitTable::AddUnit(int id, const std::string& address) {
     UnitPoller& poller =
         pollers_.insert_or_assign(id, UnitPoller(address, catalogue_, settings_)).first->second;
-    poller.Discover();
+    poller.Discover(BlockingAsker());
     return poller.Boards();
 }
 
@@ -62,8 +62,8 @@ const UnitPoller* UnitTable::Find(int id) const {
 
 std::vector<int> UnitTable::Discover() {
     BeginCycle();
-    ForEachPoller([](size_t, UnitPoller& poller) {
-        if (!poller.Discovered()) poller.Discover();
+    ForEachPoller([](size_t, UnitPoller& poller, SnmpAsker& asker) {
+        if (!poller.Discovered()) poller.Discover(asker);
     });
     std::vector<int> changed;
     for (auto& [id, poller] : pollers_) {
@@ -74,7 +74,7 @@ std::vector<int> UnitTable::Discover() {
 
 std::map<int, BoardList> UnitTable::FetchNewBoards() {
     std::vector<BoardList> found(pollers_.size());
-    ForEachPoller([&](size_t i, UnitPoller& poller) { found[i] = poller.FetchBoards(); });
+    ForEachPoller([&](size_t i, UnitPoller& poller, SnmpAsker& asker) { found[i] = poller.FetchBoards(asker); });
     std::map<int, BoardList> byId;
     size_t i = 0;
     for (const auto& [id, poller] : pollers_) {
@@ -94,8 +94,9 @@ PollResult UnitTable::Poll(const PolledSlots& skipped) {
         slots.push_back(entry == skipped.end() ? &none : &entry->second);
     }
     std::vector<UnitReadings> readings(pollers_.size());
-    ForEachPoller([&](size_t i, UnitPoller& poller) { readings[i] = poller.PollReadings(*slots[i]); },
-                  Start::SilentFirst);
+    ForEachPoller(
+        [&](size_t i, UnitPoller& poller, SnmpAsker& asker) { readings[i] = poller.PollReadings(asker, *slots[i]); },
+        Start::SilentFirst);
     PollResult result;
     silentIds_.clear();
     size_t i = 0;
@@ -116,7 +117,7 @@ BoardReadings UnitTable::ReadBoard(int id, int slot) {
     UnitPoller* poller = Find(id);
     if (!poller) return {};
     poller->BeginCycle();  // a question of its own: the unit is asked whatever the last poll found
-    return poller->ReadBoard(slot);
+    return poller->ReadBoard(BlockingAsker(), slot);
 }
 
 std::string UnitTable::Community(int id) const {
@@ -130,7 +131,7 @@ void UnitTable::SetCommunity(int id, std::string community) {
 
 std::map<int, int64_t> UnitTable::StartTimes() {
     std::vector<int64_t> times(pollers_.size());
-    ForEachPoller([&](size_t i, UnitPoller& poller) { times[i] = poller.StartTime(); });
+    ForEachPoller([&](size_t i, UnitPoller& poller, SnmpAsker& asker) { times[i] = poller.StartTime(asker); });
     std::map<int, int64_t> byId;
     size_t i = 0;
     for (const auto& [id, poller] : pollers_) byId[id] = times[i++];

@@ -7,10 +7,12 @@
 // An operation given an id without a poller answers with an empty result and creates nothing.
 //
 // The whole-network operations ask up to `concurrentUnits` units at once (SnmpSettings) on the
-// caller's thread, through the non-blocking SnmpEngine: each unit asks its questions in their own
-// order, none waits for another's answer, and every result is put at its unit's place, so the order
-// and the values do not depend on the timing. With 1, the units are asked one after the other. The
-// table itself is used by one thread.
+// caller's thread, through the non-blocking SnmpEngine: each unit's poller asks through the asker of
+// the engine's run, in its own order, none waits for another's answer, and every result is put at its
+// unit's place, so the order and the values do not depend on the timing. With 1, the units are asked
+// one after the other through the blocking exchange (BlockingAsker). The single operations (AddUnit,
+// ReadBoard) ask their one unit through the blocking exchange: they return when it answered or timed
+// out. The table itself is used by one thread.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -79,11 +81,13 @@ public:
 private:
     // In which order the units are started: by id, or those that did not answer last time first.
     enum class Start { ById, SilentFirst };
-    // Runs work(index, poller) for every poller (index: its place in ascending id), up to
-    // concurrentUnits at once.
-    void ForEachPoller(const std::function<void(size_t, UnitPoller&)>& work, Start start = Start::ById);
-    // Runs work(i) for every i in [0, count): one after the other, or on the engine.
-    void ForEachUnit(size_t count, const std::function<void(size_t)>& work) const;
+    // Runs work(index, poller, asker) for every poller (index: its place in ascending id), up to
+    // concurrentUnits at once, `asker` the one the poller asks its unit through.
+    void ForEachPoller(const std::function<void(size_t, UnitPoller&, SnmpAsker&)>& work,
+                       Start start = Start::ById);
+    // Runs work(i, asker) for every i in [0, count): one after the other with the blocking exchange, or
+    // as jobs of one engine run with its asker.
+    void ForEachUnit(size_t count, const std::function<void(size_t, SnmpAsker&)>& work) const;
 
     std::map<int, UnitPoller> pollers_;
     const board_type::Catalogue& catalogue_;

@@ -11,6 +11,7 @@
 #include <span>
 
 #include "fuzz_support.h"
+#include "snmp/snmp_asker.h"
 #include "snmp/snmp_library.h"
 #include "snmp/snmp_request.h"
 #include "snmp/unit_poller.h"
@@ -30,12 +31,14 @@ board_type::Catalogue Catalogue() {
     return {mux, optics};
 }
 
-class Answers {
+// Asks nothing on the network: each request gets the next record of the input as its answer.
+class Answers final : public SnmpAsker {
 public:
     explicit Answers(std::span<const uint8_t> input) : rest_(input) {}
 
-    std::unique_ptr<SnmpRequest> operator()(const std::vector<std::string>& oids, int pduType) {
-        return std::make_unique<SnmpRequest>(oids, pduType, "127.0.0.1", NextResponse());
+    std::unique_ptr<SnmpRequest> Ask(const std::vector<std::string>& oids, int pduType, const std::string& address,
+                                     const std::string&, std::chrono::microseconds, int) override {
+        return std::make_unique<SnmpRequest>(oids, pduType, address, NextResponse());
     }
 
 private:
@@ -72,16 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return Catalogue();
     }();
     Answers answers(std::span<const uint8_t>(data, size));
-    UnitPoller poller("127.0.0.1", catalogue, SnmpSettings{},
-                      [&answers](const std::vector<std::string>& oids, int pduType) { return answers(oids, pduType); });
+    UnitPoller poller("127.0.0.1", catalogue, SnmpSettings{});
     for (int round = 0; round < 2; ++round) {
         if (round == 0) {
-            poller.Discover();
-            poller.StartTime();
+            poller.Discover(answers);
+            poller.StartTime(answers);
         } else {
-            poller.FetchBoards();
+            poller.FetchBoards(answers);
         }
-        poller.PollReadings({});  // no board skipped
+        poller.PollReadings(answers, {});  // no board skipped
     }
     for (int slot = 0; slot <= 26; ++slot) poller.BoardName(slot);
     return 0;

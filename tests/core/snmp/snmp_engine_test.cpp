@@ -183,11 +183,11 @@ TEST(SnmpEngine, DescriptorsStayWithinTheBound) {
     int most = 0;
     std::atomic<int> timedOut = 0;
     SnmpEngine engine(8);
-    engine.Run(40, [&](size_t i) {
+    engine.Run(40, [&](size_t i, SnmpAsker& asker) {
         most = std::max(most, OpenDescriptors());
-        const auto request = AskUnit({kEnterpriseRoot}, kSnmpGetNext,
-                                     LoopbackAddress(static_cast<int>(i)) + ":" + std::to_string(sim.port()),
-                                     "public", 50ms, 0);
+        const auto request = asker.Ask({kEnterpriseRoot}, kSnmpGetNext,
+                                       LoopbackAddress(static_cast<int>(i)) + ":" + std::to_string(sim.port()),
+                                       "public", 50ms, 0);
         timedOut += request->Status() == kSnmpStatusTimeout;
     });
     EXPECT_EQ(timedOut, 40);
@@ -230,23 +230,41 @@ TEST(SnmpEngine, AnAnswerCountsOnlyFromTheUnitAskedUnderItsRequestId) {
         snmp_free_pdu(request);
     });
     std::vector<int32_t> values;
-    SnmpEngine(4).Run(1, [&](size_t) {
-        values = AskUnit({".1.3.6.1.4.1.32109.7.4.3.5.0"}, kSnmpGet, unit.Endpoint(),
-                         "public", 1000ms, 0)->IntValues();
+    SnmpEngine(4).Run(1, [&](size_t, SnmpAsker& asker) {
+        values = asker.Ask({".1.3.6.1.4.1.32109.7.4.3.5.0"}, kSnmpGet, unit.Endpoint(),
+                           "public", 1000ms, 0)->IntValues();
     });
     agent.join();
     EXPECT_EQ(values, std::vector<int32_t>{42});
+}
+
+// A job's request through the asker it is handed sets the job aside: a job started after one that waits
+// out a silent unit is asked, answered and ended meanwhile.
+TEST(SnmpEngine, AJobWaitingForASilentUnitHoldsUpNoOtherJob) {
+    UnitSimProcess sim("[unit " + LoopbackAddress(0) + "]\nmodel = 7\ncommunity = public\n");
+    ASSERT_TRUE(sim.ready()) << sim.error();
+    LoopbackSocket silent("127.0.0.1");
+    ASSERT_NE(silent.port(), 0);
+    const std::string units[] = {silent.Endpoint(), LoopbackAddress(0) + ":" + std::to_string(sim.port())};
+    std::vector<int> statuses(2, -1);
+    std::vector<size_t> ended;
+    SnmpEngine(2).Run(2, [&](size_t i, SnmpAsker& asker) {
+        statuses[i] = asker.Ask({kEnterpriseRoot}, kSnmpGetNext, units[i], "public", 1500ms, 0)->Status();
+        ended.push_back(i);
+    });
+    EXPECT_EQ(statuses, (std::vector<int>{kSnmpStatusTimeout, kSnmpStatusSuccess}));
+    EXPECT_EQ(ended, (std::vector<size_t>{1, 0}));
 }
 
 TEST(SnmpEngine, AFailingJobIsReportedAfterTheOthersEnded) {
     std::vector<int> ran(10, 0);
     SnmpEngine engine(4);
     EXPECT_THROW(engine.Run(10,
-                            [&](size_t i) {
+                            [&](size_t i, SnmpAsker& asker) {
                                 ++ran[i];
                                 if (i == 2) throw std::runtime_error("job 2");
                                 // A refused address: answered at once, without traffic.
-                                AskUnit({kEnterpriseRoot}, kSnmpGetNext, "no address", "public", 50ms, 0);
+                                asker.Ask({kEnterpriseRoot}, kSnmpGetNext, "no address", "public", 50ms, 0);
                             }),
                  std::runtime_error);
     EXPECT_EQ(std::count(ran.begin(), ran.begin() + 3, 1), 3);

@@ -13,6 +13,7 @@
 #include "snmp/snmp_request.h"
 #include "snmp/unit_table.h"
 #include "support/log_capture.h"
+#include "support/recording_asker.h"
 #include "support/temp_folder.h"
 #include "support/unitsim_process.h"
 
@@ -199,8 +200,8 @@ TEST_F(UnitQueries, AUnitThatFallsSilentGivesFailureValuesAndLogLines) {
     ASSERT_EQ(result.size(), 1u);
     EXPECT_EQ(result.at(2), (UnitReadings{{3, {-0.1, -1, -0.25}}, {4, BoardReadings(10, 0.0)}}));
     EXPECT_EQ(table.FetchNewBoards(), (std::map<int, BoardList>{}));
-    // The reported names went with the failed fetch: the type's name stands in.
-    EXPECT_EQ(table.Find(2)->BoardName(3), "Mux");
+    // The reported names went with the failed fetch: the first name the type gives its boards stands in.
+    EXPECT_EQ(table.Find(2)->BoardName(3), "MUX-16");
     EXPECT_EQ(table.StartTimes(), (std::map<int, int64_t>{{2, 0}}));
     EXPECT_FALSE(table.Find(2)->ModelUnknown());  // a known model stays known
 
@@ -414,33 +415,6 @@ TEST_F(UnitQueries, ConcurrentUnitsGiveTheSameResultsAsOneAfterTheOther) {
     }
 }
 
-// A poller given an exchange asks through it alone, and reads the answers it hands back as answers from
-// the network: here a unit of model 9 with no up time.
-TEST(UnitPollerExchange, AsksThroughTheExchangeItWasGiven) {
-    const board_type::Catalogue catalogue = TestCatalogue();
-    std::vector<std::pair<std::vector<std::string>, int>> asked;
-    const auto answer = [&asked](const std::vector<std::string>& oids, int pduType) {
-        asked.emplace_back(oids, pduType);
-        netsnmp_pdu* response = nullptr;
-        if (asked.size() == 1) {
-            response = snmp_pdu_create(SNMP_MSG_RESPONSE);
-            response->errstat = SNMP_ERR_NOERROR;
-            response->errindex = 0;
-            const oid name[] = {1, 3, 6, 1, 4, 1, 32109, 9, 4, 1, 1, 0};
-            const long value = 1;
-            snmp_pdu_add_variable(response, name, std::size(name), ASN_INTEGER, &value, sizeof value);
-        }
-        return std::make_unique<SnmpRequest>(oids, pduType, "127.0.0.1", response);
-    };
-    // An address nobody answers at: a request that went on the wire would not come back with model 9.
-    UnitPoller poller("127.0.0.1:1", catalogue, Settings(), answer);
-    EXPECT_EQ(poller.DiscoverModel(), 9);
-    EXPECT_EQ(poller.StartTime(), 0);
-    ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[0], std::make_pair(std::vector<std::string>{kEnterpriseRoot}, kSnmpGetNext));
-    EXPECT_EQ(asked[1], std::make_pair(std::vector<std::string>{kUpTimeOid}, kSnmpGet));
-}
-
 // The sub-identifiers of a dotted OID text.
 std::vector<oid> Oid(const std::string& text) {
     std::vector<oid> ids;
@@ -450,82 +424,111 @@ std::vector<oid> Oid(const std::string& text) {
     return ids;
 }
 
-// A new poller asks nothing; a poll of a poller never discovered asks the model, then every slot and
-// the names of the boards found, and only then reads them.
-TEST(UnitPollerExchange, NothingIsAskedBeforeAPollWhichDiscoversFirst) {
+// A response PDU without error, as a unit sends it, to fill with bindings.
+netsnmp_pdu* Response() {
+    netsnmp_pdu* response = snmp_pdu_create(SNMP_MSG_RESPONSE);
+    response->errstat = SNMP_ERR_NOERROR;
+    response->errindex = 0;
+    return response;
+}
+
+void AddInteger(netsnmp_pdu* response, const std::string& name, long value) {
+    const std::vector<oid> ids = Oid(name);
+    snmp_pdu_add_variable(response, ids.data(), ids.size(), ASN_INTEGER, &value, sizeof value);
+}
+
+void AddText(netsnmp_pdu* response, const std::string& name, const std::string& text) {
+    const std::vector<oid> ids = Oid(name);
+    snmp_pdu_add_variable(response, ids.data(), ids.size(), ASN_OCTET_STR, text.data(), text.size());
+}
+
+// The answer of a unit of model 9 to the GETNEXT of the enterprise root.
+netsnmp_pdu* ModelNine() {
+    netsnmp_pdu* response = Response();
+    AddInteger(response, ".1.3.6.1.4.1.32109.9.4.1.1.0", 1);
+    return response;
+}
+
+// A poller asks through the asker it is handed, with its own address, community and timing, and reads
+// the answers it hands back as answers from the network: here a unit of model 9 with no up time.
+TEST(UnitPollerAsker, AsksThroughTheAskerItIsHandedWithItsOwnAddressCommunityAndTiming) {
+    const board_type::Catalogue catalogue = TestCatalogue();
+    int answers = 0;
+    testing::RecordingAsker asker([&answers](const std::vector<std::string>&, int) {
+        return answers++ == 0 ? ModelNine() : nullptr;
+    });
+    // An address nobody answers at: a request that went on the wire would not come back with model 9.
+    UnitPoller poller("127.0.0.1:1", catalogue, Settings());
+    poller.SetCommunity("north7");
+    EXPECT_EQ(poller.DiscoverModel(asker), 9);
+    EXPECT_EQ(poller.StartTime(asker), 0);
+    const auto sent = [](const std::string& oid, int pduType) {
+        return testing::AskedRequest{{oid}, pduType, "127.0.0.1:1", "north7", 100ms, 1};
+    };
+    EXPECT_EQ(asker.asked, (std::vector<testing::AskedRequest>{sent(kEnterpriseRoot, kSnmpGetNext),
+                                                              sent(kUpTimeOid, kSnmpGet)}));
+}
+
+// A poll of a poller never discovered asks the model, then every slot and the names of the boards
+// found, and only then reads them; nothing else.
+TEST(UnitPollerAsker, NothingIsAskedBeforeAPollWhichDiscoversFirst) {
     const board_type::Catalogue catalogue = TestCatalogue();
     const std::string base = ".1.3.6.1.4.1.32109.9.4";
-    std::vector<std::pair<std::vector<std::string>, int>> asked;
     // A unit of model 9 with a MUX-16 in slot 3 whose every parameter reads 40.
-    const auto answer = [&](const std::vector<std::string>& oids, int pduType) {
-        asked.emplace_back(oids, pduType);
-        netsnmp_pdu* response = snmp_pdu_create(SNMP_MSG_RESPONSE);
-        response->errstat = SNMP_ERR_NOERROR;
-        const auto add = [response](const std::string& name, const std::string& text) {
-            const std::vector<oid> ids = Oid(name);
-            snmp_pdu_add_variable(response, ids.data(), ids.size(), ASN_OCTET_STR, text.data(), text.size());
-        };
-        if (oids == std::vector<std::string>{kEnterpriseRoot}) {
-            const std::vector<oid> ids = Oid(base + ".1.1.0");
-            const long value = 1;
-            snmp_pdu_add_variable(response, ids.data(), ids.size(), ASN_INTEGER, &value, sizeof value);
-        } else if (pduType == kSnmpGetNext) {
-            add(base + ".3.2.0", "MUX-16");
+    testing::RecordingAsker asker([&](const std::vector<std::string>& oids, int pduType) {
+        if (oids == std::vector<std::string>{kEnterpriseRoot}) return ModelNine();
+        netsnmp_pdu* response = Response();
+        if (pduType == kSnmpGetNext) {
+            AddText(response, base + ".3.2.0", "MUX-16");
         } else {
             for (const std::string& name : oids) {
                 if (name == base + ".3.2.0") {
-                    add(name, "MUX-16 left");
+                    AddText(response, name, "MUX-16 left");
                 } else {
-                    const std::vector<oid> ids = Oid(name);
-                    const long value = 40;
-                    snmp_pdu_add_variable(response, ids.data(), ids.size(), ASN_INTEGER, &value, sizeof value);
+                    AddInteger(response, name, 40);
                 }
             }
         }
-        return std::make_unique<SnmpRequest>(oids, pduType, "127.0.0.1", response);
-    };
-    UnitPoller poller("127.0.0.1:1", catalogue, Settings(), answer);
-    EXPECT_TRUE(asked.empty());
+        return response;
+    });
+    UnitPoller poller("127.0.0.1:1", catalogue, Settings());
     EXPECT_FALSE(poller.Discovered());
 
-    EXPECT_EQ(poller.PollReadings({}), (UnitReadings{{3, {4, 40, 10}}}));
+    EXPECT_EQ(poller.PollReadings(asker, {}), (UnitReadings{{3, {4, 40, 10}}}));
     EXPECT_TRUE(poller.Discovered());
     EXPECT_EQ(poller.BaseOid(), base);
     EXPECT_EQ(poller.Boards(), (BoardList{{3, &catalogue[0]}}));
     EXPECT_EQ(poller.BoardName(3), "MUX-16 left");
     std::vector<std::string> slots;
     for (int slot = 1; slot <= 25; ++slot) slots.push_back(base + "." + std::to_string(slot) + ".1.0");
-    const std::vector<std::pair<std::vector<std::string>, int>> expected = {
-        {{kEnterpriseRoot}, kSnmpGetNext},
-        {slots, kSnmpGetNext},
-        {{base + ".3.2.0"}, kSnmpGet},
-        {{base + ".3.5.0", base + ".3.6.0", base + ".3.7.0"}, kSnmpGet}};
-    EXPECT_EQ(asked, expected);
+    const auto sent = [](const std::vector<std::string>& oids, int pduType) {
+        return testing::AskedRequest{oids, pduType, "127.0.0.1:1", "public", 100ms, 1};
+    };
+    const std::vector<testing::AskedRequest> expected = {
+        sent({kEnterpriseRoot}, kSnmpGetNext),
+        sent(slots, kSnmpGetNext),
+        sent({base + ".3.2.0"}, kSnmpGet),
+        sent({base + ".3.5.0", base + ".3.6.0", base + ".3.7.0"}, kSnmpGet)};
+    EXPECT_EQ(asker.asked, expected);
 }
 
 // Before, an up time of type Integer64 (74) was refused as "runtime get BAD" although the rule takes it.
-TEST(UnitPollerExchange, AnInteger64UpTimeGivesTheStart) {
+TEST(UnitPollerAsker, AnInteger64UpTimeGivesTheStart) {
     const board_type::Catalogue catalogue = TestCatalogue();
-    const auto answer = [](const std::vector<std::string>& oids, int pduType) {
-        netsnmp_pdu* response = snmp_pdu_create(SNMP_MSG_RESPONSE);
-        response->errstat = SNMP_ERR_NOERROR;
-        if (oids == std::vector<std::string>{kUpTimeOid}) {
-            const oid name[] = {1, 3, 6, 1, 2, 1, 1, 3, 0};
-            const counter64 ticks{0, 12345};  // 123.45 s
-            // Stored as the library holds 64-bit values, then marked with the type the unit sent.
-            netsnmp_variable_list* var =
-                snmp_pdu_add_variable(response, name, std::size(name), ASN_COUNTER64, &ticks, sizeof ticks);
-            var->type = ASN_INTEGER64;
-        } else {
-            const oid name[] = {1, 3, 6, 1, 4, 1, 32109, 9, 4, 1, 1, 0};
-            const long value = 1;
-            snmp_pdu_add_variable(response, name, std::size(name), ASN_INTEGER, &value, sizeof value);
-        }
-        return std::make_unique<SnmpRequest>(oids, pduType, "127.0.0.1", response);
-    };
-    UnitPoller poller("127.0.0.1:1", catalogue, Settings(), answer);
+    testing::RecordingAsker asker([](const std::vector<std::string>& oids, int) {
+        if (oids != std::vector<std::string>{kUpTimeOid}) return ModelNine();
+        netsnmp_pdu* response = Response();
+        const oid name[] = {1, 3, 6, 1, 2, 1, 1, 3, 0};
+        const counter64 ticks{0, 12345};  // 123.45 s
+        // Stored as the library holds 64-bit values, then marked with the type the unit sent.
+        netsnmp_variable_list* var =
+            snmp_pdu_add_variable(response, name, std::size(name), ASN_COUNTER64, &ticks, sizeof ticks);
+        var->type = ASN_INTEGER64;
+        return response;
+    });
+    UnitPoller poller("127.0.0.1:1", catalogue, Settings());
     const int64_t before = std::time(nullptr);
-    const int64_t start = poller.StartTime();
+    const int64_t start = poller.StartTime(asker);
     EXPECT_GE(start, before - 123);
     EXPECT_LE(start, std::time(nullptr) - 123);
 }
