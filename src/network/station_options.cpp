@@ -1,9 +1,7 @@
 #include "network/station_options.h"
 
-#include <boost/algorithm/string/classification.hpp>
-#include <boost/algorithm/string/trim.hpp>
-
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string_view>
 #include <vector>
@@ -18,58 +16,47 @@ namespace {
 
 constexpr std::string_view kNotifyKey = "notify";
 
-std::string_view Trimmed(std::string_view text) {
-    return boost::algorithm::trim_copy_if(text, boost::algorithm::is_any_of(" \t\r"));
-}
-
-std::vector<std::string> ReadLines(const fs::path& file) {
+// The file's lines as they are, a "\r" before the line end kept, so that a rewrite keeps them.
+std::vector<std::string> RawLines(const fs::path& file) {
     std::vector<std::string> lines;
     std::ifstream in(file, std::ios::binary);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
 
-// The key of a "key=value" line; empty for comments, blank lines and lines without '='.
-std::string_view KeyOf(std::string_view line, std::string_view* value) {
-    const std::string_view text = Trimmed(line);
-    if (text.empty() || text.front() == '#' || text.front() == ';') return {};
-    const auto equals = text.find('=');
-    if (equals == std::string_view::npos) return {};
-    if (value) *value = Trimmed(text.substr(equals + 1));
-    return Trimmed(text.substr(0, equals));
-}
-
 }  // namespace
 
-StationOptions LoadStationOptions(const fs::path& dataFolder) {
-    StationOptions options;
+LoadedSettings<StationOptions> LoadStationOptions(const fs::path& dataFolder) {
     const fs::path file = dataFolder / kStationOptionsFileName;
-    const std::vector<std::string> lines = ReadLines(file);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        std::string_view value;
-        if (KeyOf(lines[i], &value) != kNotifyKey) continue;
-        if (value == "1" || value == "0") {
-            options.notify = value == "1";
+    const StationOptions defaults;
+    LoadedSettings<StationOptions> loaded;
+    for (const SettingLine& line : ReadSettingsFile(file)) {
+        if (line.key != kNotifyKey) continue;
+        if (line.value == "1" || line.value == "0") {
+            loaded.values.notify = line.value == "1";
         } else {
-            options.notify = true;
-            options.problem = "Файл " + file.string() + ", строка " + std::to_string(i + 1) + ": значение \"" +
-                              std::string(value) + "\" не подходит для notify (1 или 0). Уведомления включены.";
+            loaded.values.notify = defaults.notify;
+            loaded.problems.push_back(BadValueText(file, line, "1 или 0", defaults.notify ? "1" : "0"));
         }
     }
-    return options;
+    return loaded;
 }
 
 bool SaveNotifyOption(const fs::path& dataFolder, bool notify) {
     const fs::path file = dataFolder / kStationOptionsFileName;
     const std::string setting = std::string(kNotifyKey) + "=" + (notify ? "1" : "0");
+    std::set<int> notifyLines;
+    for (const SettingLine& line : ReadSettingsFile(file))
+        if (line.key == kNotifyKey) notifyLines.insert(line.number);
     std::ostringstream text;
     bool written = false;
-    for (const std::string& line : ReadLines(file)) {
-        if (KeyOf(line, nullptr) == kNotifyKey) {
+    const std::vector<std::string> lines = RawLines(file);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (notifyLines.count(static_cast<int>(i) + 1)) {
             if (!written) text << setting << "\n";
             written = true;
         } else {
-            text << line << "\n";
+            text << lines[i] << "\n";
         }
     }
     if (!written) text << setting << "\n";

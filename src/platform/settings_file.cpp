@@ -19,15 +19,27 @@ std::vector<SettingLine> ReadSettingsFile(const std::filesystem::path& path) {
     std::vector<SettingLine> settings;
     const auto lines = ReadLines(path);
     if (!lines) return settings;
-    for (const std::string& line : *lines) {
-        const std::string_view text = Trimmed(line);
+    for (size_t i = 0; i < lines->size(); ++i) {
+        const std::string_view text = Trimmed((*lines)[i]);
         if (text.empty() || text.front() == '#' || text.front() == ';') continue;
         const auto equals = text.find('=');
         if (equals == std::string_view::npos) continue;
-        settings.push_back(
-            {std::string(Trimmed(text.substr(0, equals))), std::string(Trimmed(text.substr(equals + 1)))});
+        settings.push_back({std::string(Trimmed(text.substr(0, equals))),
+                            std::string(Trimmed(text.substr(equals + 1))), static_cast<int>(i) + 1});
     }
     return settings;
+}
+
+std::string BadValueText(const std::filesystem::path& file, const SettingLine& line, std::string_view allowed,
+                         std::string_view used, bool secret) {
+    std::string text = file.filename().string() + ", строка " + std::to_string(line.number) + ": неверное значение " +
+                       line.key;
+    if (!secret) text += "=" + line.value;
+    text += " (допустимо ";
+    text += allowed;
+    text += "); используется ";
+    text += used;
+    return text;
 }
 
 }  // namespace kestal

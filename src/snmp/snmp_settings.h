@@ -4,14 +4,16 @@
 //
 // Settings file: <data folder>/snmp.ini, optional, lines "key=value": "community=TEXT" and
 // "concurrent_units=N" (1 to 16384); blank lines and lines beginning with '#' or ';' are ignored. An
-// absent file, key or unusable value keeps the default.
+// absent file or key keeps the default; an unusable value (an empty community, a count that is not a
+// number in range) is named in a problem and the default taken. A problem never holds the community.
 #include <filesystem>
 #include <string>
 
 #include "model/snmp_settings.h"
+#include "platform/settings_file.h"
 
 namespace kestal {
 
-SnmpSettings LoadSnmpSettings(const std::filesystem::path& dataFolder);
+LoadedSettings<SnmpSettings> LoadSnmpSettings(const std::filesystem::path& dataFolder);
 
 }  // namespace kestal

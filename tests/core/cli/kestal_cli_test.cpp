@@ -267,6 +267,22 @@ TEST(KestalCliErrors, WrongUsageIsRefused) {
     EXPECT_NE(noFolder.err.find("--station"), std::string::npos);
 }
 
+TEST(KestalCliErrors, BadSettingsAreNamedOnStderr) {
+    TestStation station;
+    station.Write("snmp.ini", "community=\nconcurrent_units=abc\n");
+    station.Write("store.ini", "rrdcached=host:port\n");
+    ProcessResult run = Cli(station, {"units"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const char* problem :
+         {"Внимание: snmp.ini, строка 1: неверное значение community (допустимо непустое значение); используется "
+          "community по умолчанию\n",
+          "Внимание: snmp.ini, строка 2: неверное значение concurrent_units=abc (допустимо от 1 до 16384); "
+          "используется 1024\n",
+          "Внимание: store.ini, строка 1: неверное значение rrdcached=host:port (допустимо unix:/путь, /путь, узел или "
+          "узел:порт); используется прямая запись баз\n"})
+        EXPECT_NE(run.err.find(problem), std::string::npos) << run.err;
+}
+
 TEST(KestalCliErrors, StationFolderFromTheEnvironment) {
     TestStation station;
     setenv("KESTAL_STATION", station.path().c_str(), 1);

@@ -56,13 +56,31 @@ TEST(StoreSettings, ReadsTheDaemonAddress) {
     struct Case { const char* file; const char* address; };
     for (const Case& c : {Case{"rrdcached = unix:/run/rrdcached.sock\n", "unix:/run/rrdcached.sock"},
                           Case{"# rrdcached=x\nrrdcached=127.0.0.1:42217", "127.0.0.1:42217"},
+                          Case{"rrdcached=/run/r.sock", "/run/r.sock"}, Case{"rrdcached=cache", "cache"},
+                          Case{"rrdcached=[::1]:42217", "[::1]:42217"}, Case{"rrdcached=[::1]", "[::1]"},
+                          Case{"rrdcached=fe80::1", "fe80::1"}, Case{"rrdcached=x:1\nrrdcached=\n", ""},
                           Case{"rrdcached=\n", ""}, Case{"other=1\n", ""}}) {
         TempFolder tmp;
         WriteFileBytes(tmp / "store.ini", c.file);
-        EXPECT_EQ(LoadStoreSettings(tmp.path()).rrdcached, c.address) << c.file;
+        const LoadedSettings<StoreSettings> loaded = LoadStoreSettings(tmp.path());
+        EXPECT_EQ(loaded.values.rrdcached, c.address) << c.file;
+        EXPECT_TRUE(loaded.problems.empty()) << c.file;
     }
     TempFolder none;
-    EXPECT_EQ(LoadStoreSettings(none.path()).rrdcached, "");
+    EXPECT_EQ(LoadStoreSettings(none.path()).values.rrdcached, "");
+}
+
+TEST(StoreSettings, NamesAnAddressOfAnotherShapeAndWritesDirectly) {
+    for (const std::string address : {"unix:", "unix:run/r.sock", "host:", ":42217", "host:0", "host:65536",
+                                      "host:port", "[::1", "[]:1", "[::1]:", "[::1]x", "my host:1"}) {
+        TempFolder tmp;
+        WriteFileBytes(tmp / "store.ini", "rrdcached=/run/r.sock\nrrdcached=" + address + "\n");
+        const LoadedSettings<StoreSettings> loaded = LoadStoreSettings(tmp.path());
+        EXPECT_EQ(loaded.values.rrdcached, "") << address;
+        EXPECT_EQ(loaded.problems, std::vector<std::string>{"store.ini, строка 2: неверное значение rrdcached=" + address +
+                                                            " (допустимо unix:/путь, /путь, узел или узел:порт); "
+                                                            "используется прямая запись баз"});
+    }
 }
 
 }  // namespace
