@@ -153,14 +153,15 @@ int main(int argc, char** argv) {
                 std::chrono::duration<double>(Clock::now() - written).count());
 
     PrintingPrompter prompter;
+    kestal::DiagLogger log;
     kestal::DbStore store({{{3, &catalogue[0]}}}, folder, {"unit"}, {1}, catalogue, prompter);
     kestal::UnitDb& unit = *store.Find(1);
-    unit.limits[0][0] = {10, 90};  // the two-colour graph, the station's heavier case
-    const kestal::BoardDb& board = unit.boardDbs[0];
+    unit.SetBound(3, 0, 10, 90);  // the two-colour graph, the station's heavier case
+    const kestal::BoardDb& board = *unit.FindBoard({3});
 
     const fs::path byHand = folder / "by-hand.png";
     std::vector<std::string> graph =
-        kestal::GraphArguments(board, unit.limits[0], 0, end - kMonth, end, byHand.string());
+        kestal::GraphArguments(board, unit.LimitsOf(3), 0, end - kMonth, end, byHand.string());
     std::vector<std::string> xport = kestal::ExportArguments(board, end - kYear, end);
     std::vector<std::string> graphCommand = {"rrdtool", "graph"};
     graphCommand.insert(graphCommand.end(), graph.begin() + 1, graph.end());
@@ -189,7 +190,7 @@ int main(int argc, char** argv) {
     Report("station (UnitDb::Export, CSV file)", Time(runs, [&] { return unit.Export(end - kYear, end, kestal::BoardKey{3}, csv).written; }));
     Report("rrd_xport, same arguments, in process", Time(runs, [&] {
                std::string error;
-               kestal::RunExport(xport, error);
+               kestal::RunExport(xport, log, error);
                return error.empty();
            }));
     Report("rrdtool xport command (XML to /dev/null)", Time(runs, [&] { return Run(xportCommand) == 0; }));

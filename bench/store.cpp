@@ -133,18 +133,22 @@ int main(int argc, char** argv) {
         auto started = Clock::now();
         kestal::DbStore store(lists, folder / "store", names, ids, catalogue, prompter);
         const double creation = Seconds(started);
-        for (auto& [id, record] : store.records)
-            for (const kestal::BoardDb& board : record.boardDbs) files.push_back(board.path);
+        std::vector<kestal::UnitDb*> records;
+        for (size_t u = 0; u < ids.size(); ++u) {
+            records.push_back(store.Find(ids[u]));
+            for (const kestal::UnitBoard& board : lists[u])
+                files.push_back(records.back()->FindBoard({board.slot})->path);
+        }
 
         // The first round also writes every unit's board record and limit files; later rounds find
         // them unchanged.
         started = Clock::now();
-        for (auto& [id, record] : store.records) store.Update(record, readings, t);
+        for (kestal::UnitDb* record : records) store.Update(*record, readings, t);
         storeFirst = boards / Seconds(started);
         started = Clock::now();
         for (int r = 1; r <= rounds; ++r) {
             t += 600;
-            for (auto& [id, record] : store.records) record.Update(readings, t);
+            for (kestal::UnitDb* record : records) record->Update(readings, t);
         }
         storeSteady = static_cast<double>(boards) * rounds / Seconds(started);
         std::printf("boards: %d (%d units x %d boards, %d data sources each)\n", boards, kUnits,

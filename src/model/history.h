@@ -1,6 +1,7 @@
 #pragma once
 // What the history of a board gives back: a graph's picture and how an export ended. Plain values,
 // shared by the store, which draws and writes them, and the window and kestal-cli, which show them.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -9,10 +10,21 @@ namespace kestal {
 // The station's picture of the last graph, in the rrd folder.
 inline constexpr const char* kGraphPictureName = "1.png";
 
-// Where a graph was drawn, and whether it was: a picture that was not drawn keeps what it held before.
+// Where a graph was drawn, and whether it was: a picture file that was not drawn keeps what it held
+// before. `png` is the picture itself, empty when RRDtool drew nothing; it is there also when the file
+// could not be written. The plot area is where the period [graphStart, graphEnd] (seconds since 1970
+// UTC) lies in the picture: a rectangle of graphWidth x graphHeight pixels, its top left corner
+// graphLeft pixels from the picture's left edge and graphTop from its top.
 struct GraphPicture {
     std::filesystem::path path;
     bool drawn = false;
+    std::string png;
+    int graphLeft = 0;
+    int graphTop = 0;
+    int graphWidth = 0;
+    int graphHeight = 0;
+    int64_t graphStart = 0;
+    int64_t graphEnd = 0;
 };
 
 // How an export ended. `fileProblem` names the file and the reason when the file could not be written;

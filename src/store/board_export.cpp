@@ -6,6 +6,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "store/rrd_error.h"
+
 namespace kestal {
 
 namespace {
@@ -42,7 +44,7 @@ size_t ExportTable::Rows() const {
     return static_cast<size_t>(end - start) / step;
 }
 
-ExportTable RunExport(std::vector<std::string> arguments, std::string& error) {
+ExportTable RunExport(std::vector<std::string> arguments, DiagLogger& log, std::string& error) {
     std::vector<char*> argv;
     for (std::string& a : arguments) argv.push_back(a.data());
     ExportTable table;
@@ -52,10 +54,11 @@ ExportTable RunExport(std::vector<std::string> arguments, std::string& error) {
     rrd_value_t* values = nullptr;
     const int status = rrd_xport(static_cast<int>(argv.size()), argv.data(), &rows, &table.start, &table.end,
                                  &table.step, &columns, &legends, &values);
-    const char* rrdError = rrd_get_error();
-    error = rrdError ? rrdError : "";
-    rrd_clear_error();
-    if (status != 0 && error.empty()) error = "RRDtool could not export the data";
+    error = TakeRrdError(log);
+    if (status != 0 && error.empty()) {
+        error = "RRDtool could not export the data";
+        DIAG_LOG(log, warning) << error;
+    }
     if (legends) {
         for (unsigned long c = 0; c < columns; ++c) {
             if (!legends[c]) continue;

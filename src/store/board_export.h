@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/history.h"
+#include "platform/diag_log.h"
 #include "store/board_db.h"
 
 namespace kestal {
@@ -32,8 +33,8 @@ struct ExportTable {
     size_t Rows() const;
 };
 
-// Runs rrd_xport. `error` gets RRDtool's error text, empty on success.
-ExportTable RunExport(std::vector<std::string> arguments, std::string& error);
+// Runs rrd_xport. `error` gets RRDtool's error text, also written to `log`; empty on success.
+ExportTable RunExport(std::vector<std::string> arguments, DiagLogger& log, std::string& error);
 
 // The file's content, byte order mark included.
 std::string FormatCsv(const ExportTable& table, const std::locale& locale);

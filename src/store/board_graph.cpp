@@ -1,13 +1,13 @@
 #include "store/board_graph.h"
 
 #include <rrd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
-#include <cstdlib>
 #include <cstring>
+#include <system_error>
+
+#include "platform/atomic_file.h"
+#include "store/rrd_error.h"
 
 namespace kestal {
 
@@ -29,6 +29,22 @@ std::string Fixed6(double value) {
     char buffer[400];  // the largest double has 309 integral digits
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
     return ec == std::errc{} ? std::string(buffer, end) : std::string("nan");
+}
+
+// Takes what `picture` keeps of one entry of rrd_graph_v's answer: the image and the plot area.
+void ReadGraphInfo(const rrd_info_t& entry, GraphPicture& picture) {
+    if (entry.type == RD_I_BLO && std::strcmp(entry.key, "image") == 0) {
+        picture.png.assign(reinterpret_cast<const char*>(entry.value.u_blo.ptr), entry.value.u_blo.size);
+        return;
+    }
+    if (entry.type != RD_I_CNT) return;
+    const unsigned long value = entry.value.u_cnt;
+    if (std::strcmp(entry.key, "graph_left") == 0) picture.graphLeft = static_cast<int>(value);
+    else if (std::strcmp(entry.key, "graph_top") == 0) picture.graphTop = static_cast<int>(value);
+    else if (std::strcmp(entry.key, "graph_width") == 0) picture.graphWidth = static_cast<int>(value);
+    else if (std::strcmp(entry.key, "graph_height") == 0) picture.graphHeight = static_cast<int>(value);
+    else if (std::strcmp(entry.key, "graph_start") == 0) picture.graphStart = static_cast<int64_t>(value);
+    else if (std::strcmp(entry.key, "graph_end") == 0) picture.graphEnd = static_cast<int64_t>(value);
 }
 
 }  // namespace
@@ -71,40 +87,26 @@ std::vector<std::string> GraphArguments(const BoardDb& board, const Limits& limi
     return args;
 }
 
-std::string DrawGraph(std::vector<std::string> arguments, const std::filesystem::path& picture) {
-    // An absolute name: RRDtool takes a name starting with '-' for an option, and "-" for its output.
-    std::error_code ec;
-    const std::filesystem::path target = std::filesystem::absolute(picture, ec);
-    if (ec) return picture.string() + ": " + ec.message();
-    std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return target.string() + ": " + std::strerror(errno);
-    ::close(fd);
-    arguments.at(1) = temporary;
-
+std::string DrawGraph(std::vector<std::string> arguments, GraphPicture& picture, DiagLogger& log) {
+    picture.drawn = false;
+    picture.png.clear();
+    arguments.at(1) = "-";
     std::vector<char*> argv;
     for (std::string& a : arguments) argv.push_back(a.data());
-    char** prints = nullptr;
-    int width = 0;
-    int height = 0;
-    double ymin = 0;
-    double ymax = 0;
-    const int status = rrd_graph(static_cast<int>(argv.size()), argv.data(), &prints, &width, &height, nullptr,
-                                 &ymin, &ymax);
-    if (prints) {
-        for (char** p = prints; *p; ++p) rrd_freemem(*p);
-        rrd_freemem(prints);
+    rrd_info_t* info = rrd_graph_v(static_cast<int>(argv.size()), argv.data());
+    std::string error = TakeRrdError(log);
+    if (error.empty())
+        for (const rrd_info_t* entry = info; entry; entry = entry->next) ReadGraphInfo(*entry, picture);
+    rrd_info_free(info);
+    if (!error.empty()) return error;
+    if (picture.png.empty()) {
+        error = "RRDtool could not draw the graph";
+    } else {
+        std::error_code ec;
+        picture.drawn = WriteFileAtomically(picture.path, picture.png, ec);
+        if (!picture.drawn) error = picture.path.string() + ": " + ec.message();
     }
-    const char* rrdError = rrd_get_error();
-    std::string error = rrdError ? rrdError : "";
-    rrd_clear_error();
-    if (status != 0 && error.empty()) error = "RRDtool could not draw the graph";
-    if (error.empty()) {
-        ::chmod(temporary.c_str(), 0644);  // mkstemp creates 0600; the picture is an ordinary file
-        if (::rename(temporary.c_str(), target.c_str()) == 0) return {};
-        error = target.string() + ": " + std::strerror(errno);
-    }
-    ::unlink(temporary.c_str());
+    if (!error.empty()) DIAG_LOG(log, warning) << error;
     return error;
 }
 

@@ -3,16 +3,16 @@
 // line, or, when the board has limits for the parameter, a green line where the averaged value lies
 // within them and a red one where it lies outside. The horizontal grid follows the period's length.
 //
-// GraphArguments builds RRDtool's argument vector; DrawGraph runs it so that the picture file is
-// replaced whole: RRDtool draws into a temporary file beside it, which takes the picture's name only
-// when the drawing succeeded. A failed drawing leaves the picture file as it was.
+// GraphArguments builds RRDtool's argument vector; DrawGraph has RRDtool draw it in memory, hands the
+// picture's bytes back and only then replaces the picture file whole (atomically). A failed drawing
+// leaves the picture file as it was.
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "model/history.h"
+#include "platform/diag_log.h"
 #include "store/board_db.h"
 #include "store/limits.h"
 
@@ -27,9 +27,11 @@ std::optional<std::string> GraphGrid(int64_t length);
 std::vector<std::string> GraphArguments(const BoardDb& board, const Limits& limits, int param, int64_t start,
                                         int64_t end, const std::string& picture);
 
-// Runs rrd_graph with `arguments`, whose second element names the picture, drawing into a temporary
-// file beside `picture` that then replaces it. The error text of RRDtool (or of the file system), empty
-// on success.
-std::string DrawGraph(std::vector<std::string> arguments, const std::filesystem::path& picture);
+// Runs rrd_graph_v with `arguments`, their second element (the picture) replaced by "-" so that RRDtool
+// draws into memory, and writes the picture to `picture.path`. Fills `picture`: the bytes and the plot
+// area when RRDtool drew the graph (also when the file then could not be written), `drawn` when the file
+// holds it. Returns the error text of RRDtool or of the file system, also written to `log`; empty on
+// success.
+std::string DrawGraph(std::vector<std::string> arguments, GraphPicture& picture, DiagLogger& log);
 
 }  // namespace kestal

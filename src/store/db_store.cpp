@@ -30,42 +30,42 @@ DbStore::DbStore(const board_type::Catalogue& catalogue, Prompter& prompter)
 DbStore::DbStore(const std::vector<BoardList>& boardLists, const fs::path& workingFolder,
                  const std::vector<std::string>& names, const std::vector<int>& ids,
                  const board_type::Catalogue& catalogue, Prompter& prompter)
-    : rrdFolder(workingFolder / "rrd"), catalogue_(&catalogue), prompter_(&prompter) {
+    : rrdFolder_(workingFolder / "rrd"), catalogue_(&catalogue), prompter_(&prompter) {
     std::error_code ec;
-    fs::create_directories(rrdFolder, ec);
-    if (ec) DIAG_LOG(log_, warning) << "Cannot create " << rrdFolder.string() << ": " << ec.message();
+    fs::create_directories(rrdFolder_, ec);
+    if (ec) DIAG_LOG(log_, warning) << "Cannot create " << rrdFolder_.string() << ": " << ec.message();
     LoadTypeLimits();
     for (size_t i = 0; i < boardLists.size() && i < names.size() && i < ids.size(); ++i)
         PlaceRecord(boardLists[i], ids[i], names[i]);
 }
 
 DbStore::~DbStore() {
-    if (rrdFolder.empty()) return;
+    if (rrdFolder_.empty()) return;
     SaveTypeLimits();
-    for (auto& [id, record] : records) record.Release();
+    for (auto& [id, record] : records_) record.Release();
 }
 
 void DbStore::PlaceRecord(const BoardList& boards, int id, const std::string& name) {
     if (UnitDb* old = Find(id)) failures_.Add(old->TakeWriteFailures());
-    records.erase(id);
-    records.try_emplace(id, boards, name, rrdFolder, *catalogue_, *prompter_);
+    records_.erase(id);
+    records_.try_emplace(id, boards, name, rrdFolder_, *catalogue_, *prompter_);
 }
 
 void DbStore::AddUnit(const BoardList& boards, int id, const std::string& name) {
-    if (rrdFolder.empty()) return;
+    if (rrdFolder_.empty()) return;
     // The old record writes its files first, so that the new one reads the latest board record and
     // limits rather than those of the last poll.
     if (UnitDb* old = Find(id)) old->Release();
     PlaceRecord(boards, id, name);
-    records.at(id).Release();
+    records_.at(id).Release();
 }
 
 void DbStore::RemoveUnit(int id) {
-    auto it = records.find(id);
-    if (it == records.end()) return;
+    auto it = records_.find(id);
+    if (it == records_.end()) return;
     it->second.Release();
     failures_.Add(it->second.TakeWriteFailures());
-    records.erase(it);
+    records_.erase(it);
 }
 
 void DbStore::Update(UnitDb& record, const UnitReadings& readings, std::time_t now) {
@@ -96,13 +96,13 @@ bool DbStore::FlushForRead(const fs::path& file) { return !cache_ || cache_->Flu
 
 WriteFailures DbStore::TakeWriteFailures() {
     WriteFailures all = std::exchange(failures_, WriteFailures{});
-    for (auto& [id, record] : records) all.Add(record.TakeWriteFailures());
+    for (auto& [id, record] : records_) all.Add(record.TakeWriteFailures());
     return all;
 }
 
 bool DbStore::SetFolder(const fs::path& workingFolder) {
     const fs::path newRrdFolder = workingFolder / "rrd";
-    if (!rrdFolder.empty() && SameFolder(newRrdFolder, rrdFolder)) return true;
+    if (!rrdFolder_.empty() && SameFolder(newRrdFolder, rrdFolder_)) return true;
     std::error_code ec;
     fs::create_directories(newRrdFolder, ec);
     if (ec) {
@@ -112,15 +112,15 @@ bool DbStore::SetFolder(const fs::path& workingFolder) {
                         kCaptionWarning);
         return false;
     }
-    const fs::path oldRrdFolder = rrdFolder;
-    rrdFolder = newRrdFolder;
+    const fs::path oldRrdFolder = rrdFolder_;
+    rrdFolder_ = newRrdFolder;
     bool allMoved = true;
-    for (auto& [id, record] : records) {
-        const fs::path oldFolder = record.folder;
-        if (record.MoveTo(rrdFolder)) continue;
+    for (auto& [id, record] : records_) {
+        const fs::path oldFolder = record.Folder();
+        if (record.MoveTo(rrdFolder_)) continue;
         allMoved = false;
         prompter_->Show("Не все файлы папки " + oldFolder.string() + " удалось перенести в " +
-                            record.folder.string() + "; оставшиеся лежат на прежнем месте.",
+                            record.Folder().string() + "; оставшиеся лежат на прежнем месте.",
                         kCaptionWarning);
     }
     return allMoved;
@@ -128,9 +128,9 @@ bool DbStore::SetFolder(const fs::path& workingFolder) {
 
 std::vector<fs::path> DbStore::ResetLimits() {
     std::error_code ec;
-    if (rrdFolder.empty() || !fs::is_directory(rrdFolder, ec)) return {};
-    std::vector<fs::path> kept = DeleteLimitFiles(rrdFolder);
-    for (auto& [id, record] : records) {
+    if (rrdFolder_.empty() || !fs::is_directory(rrdFolder_, ec)) return {};
+    std::vector<fs::path> kept = DeleteLimitFiles(rrdFolder_);
+    for (auto& [id, record] : records_) {
         record.LoadLimits();
         // Until the next update nothing else would hold the former boards of the unit.
         record.SaveBoards();
@@ -140,64 +140,56 @@ std::vector<fs::path> DbStore::ResetLimits() {
 }
 
 UnitDb* DbStore::Find(int id) {
-    auto it = records.find(id);
-    return it == records.end() ? nullptr : &it->second;
+    auto it = records_.find(id);
+    return it == records_.end() ? nullptr : &it->second;
 }
 
 const UnitDb* DbStore::Find(int id) const {
-    auto it = records.find(id);
-    return it == records.end() ? nullptr : &it->second;
+    auto it = records_.find(id);
+    return it == records_.end() ? nullptr : &it->second;
 }
 
 fs::path DbStore::TypeLimitFilePath(int32_t index) const {
-    return rrdFolder / (std::to_string(index) + ".txt");
+    return rrdFolder_ / (std::to_string(index) + ".txt");
 }
 
 void DbStore::LoadTypeLimits() {
-    typeLimits.clear();
-    if (rrdFolder.empty()) return;
+    typeLimits_.clear();
+    if (rrdFolder_.empty()) return;
     for (int32_t index : board_type::TypeIndexes(*catalogue_)) {
         const fs::path path = TypeLimitFilePath(index);
         LimitFile file = ReadLimitFile(path, index, *catalogue_);
         if (file.badLine) ReportDamagedFile(path, file.badLine, log_, *prompter_);
-        typeLimits[index] = std::move(file.limits);
+        typeLimits_[index] = std::move(file.limits);
     }
 }
 
 void DbStore::SaveTypeLimitFile(int32_t index) {
-    auto it = typeLimits.find(index);
+    auto it = typeLimits_.find(index);
     const fs::path path = TypeLimitFilePath(index);
-    if (RewriteFile(path, FormatLimitFile(index, it == typeLimits.end() ? Limits{} : it->second))) return;
+    if (RewriteFile(path, FormatLimitFile(index, it == typeLimits_.end() ? Limits{} : it->second))) return;
     DIAG_LOG(log_, warning) << "Cannot write " << path.string();
     failures_.Add(path.string() + ": cannot write the file");
 }
 
 void DbStore::SaveTypeLimits() {
-    if (rrdFolder.empty()) return;
+    if (rrdFolder_.empty()) return;
     for (int32_t index : board_type::TypeIndexes(*catalogue_)) SaveTypeLimitFile(index);
 }
 
 Limits DbStore::TypeLimitsOf(int32_t index) const {
-    auto it = typeLimits.find(index);
-    return it == typeLimits.end() ? Limits{} : it->second;
+    auto it = typeLimits_.find(index);
+    return it == typeLimits_.end() ? Limits{} : it->second;
 }
 
 void DbStore::SetTypeLimit(int32_t index, int param, double lower, double upper) {
     if (param < 0) return;
     const size_t k = static_cast<size_t>(param);
-    for (auto& [id, record] : records) {
-        bool changed = false;
-        for (size_t i = 0; i < record.boardDbs.size() && i < record.limits.size(); ++i) {
-            if (record.boardDbs[i].type->index != index || k >= record.limits[i].size()) continue;
-            record.limits[i][k] = {lower, upper};
-            changed = true;
-        }
-        if (changed) record.SaveLimits();
-    }
-    auto it = typeLimits.find(index);
-    if (it != typeLimits.end() && k < it->second.size()) {
+    for (auto& [id, record] : records_) record.SetTypeBound(index, param, lower, upper);
+    auto it = typeLimits_.find(index);
+    if (it != typeLimits_.end() && k < it->second.size()) {
         it->second[k] = {lower, upper};
-        if (!rrdFolder.empty()) SaveTypeLimitFile(index);
+        if (!rrdFolder_.empty()) SaveTypeLimitFile(index);
     }
 }
 

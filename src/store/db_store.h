@@ -100,15 +100,17 @@ public:
     // exists, and writes the changed limit files at once.
     void SetTypeLimit(int32_t index, int param, double lower, double upper);
 
-    std::unordered_map<int32_t, Limits> typeLimits;
-    std::map<int, UnitDb> records;
-    std::filesystem::path rrdFolder;  // empty for a store without a folder
+    // The folder of the databases, "<working folder>/rrd"; empty for a store without a folder.
+    const std::filesystem::path& RrdFolder() const { return rrdFolder_; }
 
 private:
     void PlaceRecord(const BoardList& boards, int id, const std::string& name);
     std::filesystem::path TypeLimitFilePath(int32_t index) const;
     void SaveTypeLimitFile(int32_t index);
 
+    std::unordered_map<int32_t, Limits> typeLimits_;
+    std::map<int, UnitDb> records_;  // by unit id
+    std::filesystem::path rrdFolder_;
     const board_type::Catalogue* catalogue_;
     Prompter* prompter_;
     std::unique_ptr<RrdCache> cache_;

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/diag_log.h"
+
 namespace kestal {
 
 class RrdCache {
@@ -38,6 +40,7 @@ private:
 
     std::string address_;
     bool unreachable_ = false;
+    DiagLogger log_;
 };
 
 }  // namespace kestal

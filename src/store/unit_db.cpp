@@ -12,6 +12,7 @@
 
 #include "platform/atomic_file.h"
 #include "store/file_keeping.h"
+#include "store/rrd_error.h"
 
 namespace kestal {
 
@@ -132,25 +133,18 @@ BoardList RecordedBoards(const fs::path& storeFolder, const std::string& unitNam
 
 UnitDb::UnitDb(const BoardList& boards, const std::string& unitName, const fs::path& storeFolder,
                const board_type::Catalogue& catalogue, Prompter& prompter)
-    : name(unitName), folder(storeFolder / UnitFolderName(unitName)), rrdFolder(storeFolder),
+    : name_(unitName), folder_(storeFolder / UnitFolderName(unitName)), rrdFolder_(storeFolder),
       catalogue_(&catalogue), prompter_(&prompter) {
     std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) DIAG_LOG(log, warning) << "Cannot create " << folder.string() << ": " << ec.message();
+    fs::create_directories(folder_, ec);
+    if (ec) DIAG_LOG(log_, warning) << "Cannot create " << folder_.string() << ": " << ec.message();
     for (const auto& [slot, type] : boards) {
-        if (type) boardDbs.emplace_back(slot, *type, folder);
+        if (type) boards_.emplace_back(slot, *type, folder_);
     }
+    currentCount_ = boards_.size();
     CreateDatabases();
     LoadFormerBoards();
     LoadLimits();
-}
-
-std::string UnitDb::TakeRrdError() {
-    const char* error = rrd_get_error();
-    std::string text = error ? error : "";
-    if (!text.empty()) DIAG_LOG(log, warning) << text;
-    rrd_clear_error();
-    return text;
 }
 
 void UnitDb::WriteFailed(const fs::path& path, const std::string& why) {
@@ -159,14 +153,14 @@ void UnitDb::WriteFailed(const fs::path& path, const std::string& why) {
 
 void UnitDb::Rewrite(KeptFile& file, const fs::path& path, const std::string& content) {
     if (file.Rewrite(path, content)) return;
-    DIAG_LOG(log, warning) << "Cannot write " << path.string();
+    DIAG_LOG(log_, warning) << "Cannot write " << path.string();
     WriteFailed(path, "cannot write the file");
 }
 
 WriteFailures UnitDb::TakeWriteFailures() { return std::exchange(failures_, WriteFailures{}); }
 
 void UnitDb::CreateDatabases() {
-    for (const BoardDb& board : boardDbs) {
+    for (const BoardDb& board : boards_) {
         std::error_code ec;
         if (fs::exists(board.path, ec)) continue;
         std::vector<std::string> definitions;
@@ -179,7 +173,7 @@ void UnitDb::CreateDatabases() {
         const int status = rrd_create_r2(board.path.c_str(), kStep, std::time(nullptr) - 10, /*no_overwrite=*/1,
                                          /*sources=*/nullptr, /*template=*/nullptr, static_cast<int>(argv.size()),
                                          argv.data());
-        const std::string error = TakeRrdError();
+        const std::string error = TakeRrdError(log_);
         if (status != 0) WriteFailed(board.path, error);
     }
 }
@@ -189,8 +183,8 @@ void UnitDb::Update(const UnitReadings& readings) { Update(readings, std::time(n
 void UnitDb::Update(const UnitReadings& readings, std::time_t now) { Update(readings, now, nullptr); }
 
 void UnitDb::Update(const UnitReadings& readings, std::time_t now, RrdCache* cache) {
-    for (size_t f = 0; f < CurrentBoardCount(); ++f) {
-        const BoardDb& board = boardDbs[f];
+    for (size_t f = 0; f < currentCount_; ++f) {
+        const BoardDb& board = boards_[f];
         const auto read = readings.find(board.slot);
         if (read == readings.end()) continue;
         std::string text = UpdateText(now, *board.type, read->second);
@@ -199,14 +193,14 @@ void UnitDb::Update(const UnitReadings& readings, std::time_t now, RrdCache* cac
             const RrdCache::Outcome outcome = cache->Update(board.path, text, &refusal);
             if (outcome == RrdCache::Outcome::Done) continue;
             if (outcome == RrdCache::Outcome::Refused) {
-                DIAG_LOG(log, warning) << refusal;
+                DIAG_LOG(log_, warning) << refusal;
                 WriteFailed(board.path, refusal);
                 continue;
             }
         }
         const char* argv[] = {text.c_str()};
         const int status = rrd_update_r(board.path.c_str(), nullptr, 1, argv);
-        const std::string error = TakeRrdError();
+        const std::string error = TakeRrdError(log_);
         if (status != 0) WriteFailed(board.path, error);
     }
     SaveBoards();
@@ -214,24 +208,23 @@ void UnitDb::Update(const UnitReadings& readings, std::time_t now, RrdCache* cac
 }
 
 bool UnitDb::MoveTo(const fs::path& storeFolder) {
-    const fs::path newFolder = storeFolder / UnitFolderName(name);
+    const fs::path newFolder = storeFolder / UnitFolderName(name_);
     std::error_code ec;
     fs::create_directories(newFolder, ec);
     if (ec) {
-        DIAG_LOG(log, warning) << "Cannot create " << newFolder.string() << ": " << ec.message();
+        DIAG_LOG(log_, warning) << "Cannot create " << newFolder.string() << ": " << ec.message();
         return false;
     }
-    const fs::path oldFolder = folder;
-    folder = newFolder;
-    rrdFolder = storeFolder;
-    for (BoardDb& board : boardDbs) board.Repath(folder);
-    for (BoardDb& board : formerBoards) board.Repath(folder);
+    const fs::path oldFolder = folder_;
+    folder_ = newFolder;
+    rrdFolder_ = storeFolder;
+    for (BoardDb& board : boards_) board.Repath(folder_);
 
-    if (!fs::exists(oldFolder, ec) || fs::equivalent(oldFolder, folder, ec)) return true;
+    if (!fs::exists(oldFolder, ec) || fs::equivalent(oldFolder, folder_, ec)) return true;
 
     // Collect first, then move: the new folder may lie inside the old one.
-    fs::path newCanonical = fs::weakly_canonical(folder, ec);
-    if (ec) newCanonical = folder.lexically_normal();
+    fs::path newCanonical = fs::weakly_canonical(folder_, ec);
+    if (ec) newCanonical = folder_.lexically_normal();
     ec.clear();
     std::vector<fs::path> files;
     std::vector<fs::path> folders;
@@ -249,25 +242,25 @@ bool UnitDb::MoveTo(const fs::path& storeFolder) {
             files.push_back(entry);
     }
     bool allMoved = !ec;
-    if (ec) DIAG_LOG(log, warning) << "Cannot read " << oldFolder.string() << ": " << ec.message();
+    if (ec) DIAG_LOG(log_, warning) << "Cannot read " << oldFolder.string() << ": " << ec.message();
 
     for (const fs::path& file : files) {
-        const fs::path target = folder / file.filename();
+        const fs::path target = folder_ / file.filename();
         std::error_code targetEc;
         if (fs::exists(target, targetEc)) {
             const fs::path keptAs = FreeOldName(target);
             fs::rename(target, keptAs, targetEc);
             if (targetEc) {
-                DIAG_LOG(log, warning) << "Cannot move " << file.string() << ": "
-                                       << target.string() << " is in the way";
+                DIAG_LOG(log_, warning) << "Cannot move " << file.string() << ": "
+                                        << target.string() << " is in the way";
                 allMoved = false;
                 continue;
             }
-            DIAG_LOG(log, warning) << "Moving " << file.string() << ": the file that was at "
-                                   << target.string() << " is kept as " << keptAs.string();
+            DIAG_LOG(log_, warning) << "Moving " << file.string() << ": the file that was at "
+                                    << target.string() << " is kept as " << keptAs.string();
         }
         if (!MoveFile(file, target)) {
-            DIAG_LOG(log, warning) << "Cannot move " << file.string() << " to " << target.string();
+            DIAG_LOG(log_, warning) << "Cannot move " << file.string() << " to " << target.string();
             allMoved = false;
         }
     }
@@ -286,84 +279,85 @@ void UnitDb::Release() {
 
 void UnitDb::SaveBoards() {
     std::vector<board_placement::RecordedBoard> boards;
-    for (const BoardDb& board : boardDbs) boards.emplace_back(board.slot, board.type->index);
-    const fs::path path = folder / board_placement::kRecordFileName;
+    for (const BoardDb& board : boards_) boards.emplace_back(board.slot, board.type->index);
+    const fs::path path = folder_ / board_placement::kRecordFileName;
     Rewrite(boardsRecord_, path, board_placement::FormatRecord(boards));
 }
 
 std::vector<board_placement::RecordedBoard> UnitDb::ReadBoardsRecord() {
-    const fs::path path = folder / board_placement::kRecordFileName;
+    const fs::path path = folder_ / board_placement::kRecordFileName;
     board_placement::RecordFile record = board_placement::ReadRecordFile(path);
-    if (record.badLine) ReportDamagedFile(path, record.badLine, log, *prompter_);
+    if (record.badLine) ReportDamagedFile(path, record.badLine, log_, *prompter_);
     return record.boards;
 }
 
 void UnitDb::LoadFormerBoards() {
-    boardDbs.erase(boardDbs.begin() + static_cast<std::ptrdiff_t>(CurrentBoardCount()), boardDbs.end());
-    formerBoards.clear();
+    boards_.erase(boards_.begin() + static_cast<std::ptrdiff_t>(currentCount_), boards_.end());
     std::vector<board_placement::RecordedBoard> current;
-    for (const BoardDb& board : boardDbs) current.emplace_back(board.slot, board.type->index);
+    for (const BoardDb& board : boards_) current.emplace_back(board.slot, board.type->index);
     for (const auto& [slot, index] : board_placement::FormerBoards(ReadBoardsRecord(), current)) {
         std::error_code ec;
-        if (!fs::exists(folder / (std::to_string(slot) + ".rrd"), ec)) continue;
+        if (!fs::exists(folder_ / (std::to_string(slot) + ".rrd"), ec)) continue;
         const board_type::BoardType* type = board_type::FindBoardTypeByIndex(*catalogue_, index);
         if (!type) continue;
-        formerBoards.emplace_back(slot, *type, folder);
+        boards_.emplace_back(slot, *type, folder_);
     }
-    boardDbs.insert(boardDbs.end(), formerBoards.begin(), formerBoards.end());
+}
+
+BoardList UnitDb::FormerBoards() const {
+    BoardList former;
+    for (size_t i = currentCount_; i < boards_.size(); ++i) former.push_back({boards_[i].slot, boards_[i].type});
+    return former;
 }
 
 void UnitDb::CheckPlacement(const BoardList& newBoards) {
     for (const auto& [slot, type] : newBoards) {
-        const bool taken = std::any_of(boardDbs.begin(), boardDbs.end(),
+        const bool taken = std::any_of(boards_.begin(), boards_.end(),
                                        [slot = slot](const BoardDb& b) { return b.slot == slot; });
         if (taken) prompter_->Show(board_placement::MovedBoardMessage(slot), kCaptionMessage);
     }
 }
 
 fs::path UnitDb::LimitFilePath(const BoardDb& board) const {
-    return folder / (std::to_string(board.slot) + ".txt");
+    return folder_ / (std::to_string(board.slot) + ".txt");
 }
 
 bool UnitDb::OwnsLimitFile(size_t position) const {
-    const int slot = boardDbs[position].slot;
-    return std::none_of(boardDbs.begin(), boardDbs.begin() + static_cast<std::ptrdiff_t>(position),
+    const int slot = boards_[position].slot;
+    return std::none_of(boards_.begin(), boards_.begin() + static_cast<std::ptrdiff_t>(position),
                         [slot](const BoardDb& b) { return b.slot == slot; });
 }
 
 void UnitDb::LoadLimits() {
-    limits.clear();
-    for (size_t i = 0; i < boardDbs.size(); ++i) {
-        const BoardDb& board = boardDbs[i];
+    limits_.clear();
+    for (size_t i = 0; i < boards_.size(); ++i) {
+        const BoardDb& board = boards_[i];
         if (!OwnsLimitFile(i)) {
-            limits.push_back(DefaultLimits(*catalogue_, board.type->index));
+            limits_.push_back(DefaultLimits(*catalogue_, board.type->index));
             continue;
         }
         const fs::path path = LimitFilePath(board);
         LimitFile file = ReadLimitFile(path, board.type->index, *catalogue_);
-        if (file.badLine) ReportDamagedFile(path, file.badLine, log, *prompter_);
-        limits.push_back(std::move(file.limits));
+        if (file.badLine) ReportDamagedFile(path, file.badLine, log_, *prompter_);
+        limits_.push_back(std::move(file.limits));
     }
 }
 
 void UnitDb::SaveLimits() {
-    for (size_t i = 0; i < limits.size() && i < boardDbs.size(); ++i) {
+    for (size_t i = 0; i < limits_.size() && i < boards_.size(); ++i) {
         if (!OwnsLimitFile(i)) continue;
-        BoardDb& board = boardDbs[i];
-        Rewrite(board.limitFile, LimitFilePath(board), FormatLimitFile(board.type->index, limits[i]));
+        BoardDb& board = boards_[i];
+        Rewrite(board.limitFile, LimitFilePath(board), FormatLimitFile(board.type->index, limits_[i]));
     }
 }
 
-void UnitDb::ReportRrdError(const std::string& error) {
-    DIAG_LOG(log, warning) << error;
-    prompter_->Show(error, kCaptionMessage);
-}
+void UnitDb::TellOperator(const std::string& error) { prompter_->Show(error, kCaptionMessage); }
 
 int UnitDb::PositionOf(const BoardKey& key) const {
-    for (size_t i = 0; i < boardDbs.size(); ++i) {
-        const BoardDb& board = boardDbs[i];
+    for (size_t i = 0; i < boards_.size(); ++i) {
+        const BoardDb& board = boards_[i];
         if (board.slot != key.slot) continue;
-        const bool current = i < CurrentBoardCount();
+        const bool current = i < currentCount_;
         if (key.typeIndex == -1 ? current : board.type->index == key.typeIndex) return static_cast<int>(i);
     }
     return -1;
@@ -371,21 +365,19 @@ int UnitDb::PositionOf(const BoardKey& key) const {
 
 const BoardDb* UnitDb::FindBoard(const BoardKey& key) const {
     const int position = PositionOf(key);
-    return position < 0 ? nullptr : &boardDbs[static_cast<size_t>(position)];
+    return position < 0 ? nullptr : &boards_[static_cast<size_t>(position)];
 }
 
 GraphPicture UnitDb::Graph(int64_t start, int64_t end, const BoardKey& key, int param, const fs::path& picture) {
-    GraphPicture result{picture.empty() ? rrdFolder / kGraphPictureName : picture, false};
+    GraphPicture result;
+    result.path = picture.empty() ? rrdFolder_ / kGraphPictureName : picture;
     const int board = PositionOf(key);
     if (board < 0) return result;
-    const BoardDb& db = boardDbs[static_cast<size_t>(board)];
+    const BoardDb& db = boards_[static_cast<size_t>(board)];
     if (param < 0 || static_cast<size_t>(param) >= db.type->params.size()) return result;
-    const Limits& boardLimits = static_cast<size_t>(board) < limits.size() ? limits[static_cast<size_t>(board)]
-                                                                           : Limits{};
-    const std::string error =
-        DrawGraph(GraphArguments(db, boardLimits, param, start, end, result.path.string()), result.path);
-    if (!error.empty()) ReportRrdError(error);
-    result.drawn = error.empty();
+    const Limits& boardLimits = limits_[static_cast<size_t>(board)];
+    const std::string error = DrawGraph(GraphArguments(db, boardLimits, param, start, end, "-"), result, log_);
+    if (!error.empty()) TellOperator(error);
     return result;
 }
 
@@ -393,39 +385,50 @@ ExportOutcome UnitDb::Export(int64_t start, int64_t end, const BoardKey& key, co
     const int board = PositionOf(key);
     if (board < 0) return {};
     std::string error;
-    const ExportTable table = RunExport(ExportArguments(boardDbs[static_cast<size_t>(board)], start, end), error);
+    const ExportTable table = RunExport(ExportArguments(boards_[static_cast<size_t>(board)], start, end), log_, error);
     if (!error.empty()) {
-        ReportRrdError(error);
+        TellOperator(error);
         return {};
     }
     std::locale userLocale = std::locale::classic();
     try {
         userLocale = std::locale("");
     } catch (const std::runtime_error&) {
-        DIAG_LOG(log, warning) << "The user's locale is not available; the export is written in the C locale";
+        DIAG_LOG(log_, warning) << "The user's locale is not available; the export is written in the C locale";
     }
     std::error_code ec;
     if (!WriteFileAtomically(file, FormatCsv(table, userLocale), ec)) {
-        DIAG_LOG(log, warning) << "Cannot write " << file.string() << ": " << ec.message();
+        DIAG_LOG(log_, warning) << "Cannot write " << file.string() << ": " << ec.message();
         return {false, file.string() + ": " + ec.message()};
     }
     return {true, {}};
 }
 
-Limits UnitDb::LimitsOf(int slot) const {
-    const int board = PositionOf(BoardKey{slot});
-    if (board < 0 || static_cast<size_t>(board) >= limits.size()) return {};
-    return limits[static_cast<size_t>(board)];
+Limits UnitDb::LimitsOf(const BoardKey& key) const {
+    const int board = PositionOf(key);
+    return board < 0 ? Limits{} : limits_[static_cast<size_t>(board)];
 }
 
 bool UnitDb::SetBound(int slot, int param, double lower, double upper) {
     const int board = PositionOf(BoardKey{slot});
-    if (board < 0 || static_cast<size_t>(board) >= limits.size()) return false;
-    Limits& pairs = limits[static_cast<size_t>(board)];
+    if (board < 0) return false;
+    Limits& pairs = limits_[static_cast<size_t>(board)];
     if (param < 0 || static_cast<size_t>(param) >= pairs.size()) return false;
     pairs[static_cast<size_t>(param)] = {lower, upper};
     SaveLimits();
     return true;
+}
+
+void UnitDb::SetTypeBound(int32_t typeIndex, int param, double lower, double upper) {
+    if (param < 0) return;
+    const size_t k = static_cast<size_t>(param);
+    bool changed = false;
+    for (size_t i = 0; i < boards_.size(); ++i) {
+        if (boards_[i].type->index != typeIndex || k >= limits_[i].size()) continue;
+        limits_[i][k] = {lower, upper};
+        changed = true;
+    }
+    if (changed) SaveLimits();
 }
 
 }  // namespace kestal

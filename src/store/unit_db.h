@@ -4,13 +4,15 @@
 //
 // A record is built from the unit's current boards (the unit table's BoardList, in its order); it
 // creates the databases that are missing, never touches one that exists, adds the former boards found
-// in "boards.txt" whose databases are still there, and reads the limits. Board positions in `boardDbs` are
-// the positions that polls, limits, graphs and exports use: the current boards first, then the former.
+// in "boards.txt" whose databases are still there, and reads the limits. Outside the record a board is
+// named by its slot (a former board by its slot and type, BoardKey); the order of the boards inside it
+// (the current ones first, then the former) is the order of "boards.txt".
 //
 // The record never deletes a database. It writes "boards.txt" and its limit files (atomically) after
-// every update and when the store lets it go (Release). RRDtool's error text is read and cleared after
-// every library call and written to the record's diagnostic log. The fields are read by the node list,
-// the dialogs, graphs and exports; only `limits` may be changed from outside, best through SetBound.
+// every update, after every change of a limit and when the store lets it go (Release). RRDtool's error
+// text is read and cleared after every library call and written to the record's diagnostic log. The
+// record keeps its state to itself: the node list reads what it needs through the accessors and
+// changes limits through SetBound and SetTypeBound.
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -75,39 +77,40 @@ public:
     // What could not be written since the last call (databases, board record, limit files).
     WriteFailures TakeWriteFailures();
 
-    // The number of current boards: the positions before the former boards.
-    size_t CurrentBoardCount() const { return boardDbs.size() - formerBoards.size(); }
-
-    // The placement record, "boards.txt".
+    // Writes the board placement record, "boards.txt".
     void SaveBoards();
-    std::vector<board_placement::RecordedBoard> ReadBoardsRecord();
-    // Finds the former boards: recorded, no longer current, with a database and a known type. They
-    // replace any former boards of `boardDbs`, after the current ones.
-    void LoadFormerBoards();
     // Tells the operator about every new board in a slot that a board of the record already has.
     void CheckPlacement(const BoardList& newBoards);
 
     // The per-board limits, "<slot>.txt". A former board in the slot of a current board (another type put
     // in its place) shares the slot's file names: the current board owns "<slot>.txt", the former board's
-    // limits are the defaults and live in memory only.
+    // limits are the defaults and live in memory only. LoadLimits reads them all again.
     void LoadLimits();
-    void SaveLimits();
     // The limits of the current board in `slot`; empty when there is none.
-    Limits LimitsOf(int slot) const;
+    Limits LimitsOf(int slot) const { return LimitsOf(BoardKey{slot}); }
+    // The limits of the board `board` names; empty when there is none.
+    Limits LimitsOf(const BoardKey& board) const;
     // Replaces one pair of the current board in `slot` and writes the limit files at once. False
     // (nothing changed) when there is no such board or the parameter position is out of range.
     bool SetBound(int slot, int param, double lower, double upper);
+    // Replaces pair `param` of every board of type `typeIndex`, current or former, that has that pair,
+    // and writes the limit files at once when one changed.
+    void SetTypeBound(int32_t typeIndex, int param, double lower, double upper);
 
-    // The position in `boardDbs` of the board `key` names: the current board of its slot (of its type,
-    // when the key names one), else a former board of that slot and type; -1 when there is none.
-    int PositionOf(const BoardKey& key) const;
-    // The database of the board `key` names; null when there is none.
+    // The unit folder, "<rrd folder>/<unit folder name>".
+    const std::filesystem::path& Folder() const { return folder_; }
+    // The former boards: recorded in "boards.txt", no longer current, with a database and a known type;
+    // in the order of the record.
+    BoardList FormerBoards() const;
+    // The database of the board `key` names: the current board of its slot (of its type, when the key
+    // names one), else a former board of that slot and type; null when there is none.
     const BoardDb* FindBoard(const BoardKey& key) const;
 
     // The graph of parameter `param` of the board `board` over [start, end] (seconds since
     // 1970 UTC), drawn into `picture`, by default the store's "<rrd folder>/1.png", which every graph
-    // replaces. RRDtool's error is logged and told to the operator ("Message"); the picture then keeps
-    // what it held. Nothing is drawn for an unknown board or a parameter position out of range.
+    // replaces; the result also carries the picture's bytes and its plot area (GraphPicture).
+    // RRDtool's error, or the picture file's, is logged and told to the operator ("Message"); the file
+    // then keeps what it held. Nothing is drawn for an unknown board or a parameter position out of range.
     GraphPicture Graph(int64_t start, int64_t end, const BoardKey& board, int param,
                        const std::filesystem::path& picture = {});
 
@@ -117,26 +120,31 @@ public:
     // leaves no new file behind.
     ExportOutcome Export(int64_t start, int64_t end, const BoardKey& board, const std::filesystem::path& file);
 
-    std::vector<BoardDb> boardDbs;
-    std::vector<BoardDb> formerBoards;
-    std::vector<Limits> limits;  // per position of boardDbs
-    std::string name;
-    std::filesystem::path folder;
-    std::filesystem::path rrdFolder;
-    DiagLogger log;
-
 private:
-    // Logs RRDtool's error text, if any, clears it and returns it.
-    std::string TakeRrdError();
+    // The position in `boards_` of the board `key` names (as FindBoard finds it); -1 when there is none.
+    int PositionOf(const BoardKey& key) const;
+
+    std::vector<board_placement::RecordedBoard> ReadBoardsRecord();
+    // Finds the former boards and puts them after the current ones, in place of those found before.
+    void LoadFormerBoards();
+    void SaveLimits();
+
     void WriteFailed(const std::filesystem::path& path, const std::string& why);
     // KeptFile::Rewrite, with a failure logged and counted.
     void Rewrite(KeptFile& file, const std::filesystem::path& path, const std::string& content);
-    // Logs RRDtool's error text of a graph or an export and tells the operator.
-    void ReportRrdError(const std::string& error);
+    // Tells the operator why a graph or an export failed (the error is already in the log).
+    void TellOperator(const std::string& error);
     std::filesystem::path LimitFilePath(const BoardDb& board) const;
-    // True for the first board of its slot in `boardDbs`: the one whose limits "<slot>.txt" holds.
+    // True for the first board of its slot in `boards_`: the one whose limits "<slot>.txt" holds.
     bool OwnsLimitFile(size_t position) const;
 
+    std::vector<BoardDb> boards_;  // the current boards, then the former ones
+    size_t currentCount_ = 0;  // the positions of boards_ before the former boards
+    std::vector<Limits> limits_;  // per position of boards_
+    std::string name_;
+    std::filesystem::path folder_;
+    std::filesystem::path rrdFolder_;
+    DiagLogger log_;
     const board_type::Catalogue* catalogue_;
     Prompter* prompter_;
     WriteFailures failures_;

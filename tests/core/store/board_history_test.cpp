@@ -118,7 +118,7 @@ protected:
 TEST_F(BoardHistory, GraphDrawsRedWhereReadingsLeaveTheirLimits) {
     // The plot area: the picture's top rows, above the legend (whose colour boxes would count).
     constexpr int kPlotRows = 520;
-    unit_->limits[0][0] = {0, 30};
+    ASSERT_TRUE(unit_->SetBound(3, 0, 0, 30));
     const GraphPicture limited = unit_->Graph(end_ - 2 * 86400, end_, BoardKey{3}, 0);
     ASSERT_TRUE(limited.drawn) << LogText();
     EXPECT_EQ(limited.path, Rrd("1.png"));
@@ -133,7 +133,7 @@ TEST_F(BoardHistory, GraphDrawsRedWhereReadingsLeaveTheirLimits) {
     EXPECT_EQ(twoColours.blue, 0);
 
     // Without limits the same picture file holds one blue line.
-    unit_->limits[0][0] = {0, 0};
+    ASSERT_TRUE(unit_->SetBound(3, 0, 0, 0));
     const GraphPicture plain = unit_->Graph(end_ - 2 * 86400, end_, BoardKey{3}, 0);
     ASSERT_TRUE(plain.drawn);
     EXPECT_EQ(plain.path, limited.path);
@@ -145,20 +145,60 @@ TEST_F(BoardHistory, GraphDrawsRedWhereReadingsLeaveTheirLimits) {
     EXPECT_EQ(Warnings(), 0u) << LogText();
 }
 
-TEST_F(BoardHistory, FailedGraphIsToldAndLeavesThePictureAsItWas) {
-    WriteFileBytes(Rrd("1.png"), "the last picture");
-    fs::remove(Rrd("Узел:1/3.rrd"));
-    const GraphPicture picture = unit_->Graph(end_ - 3600, end_, BoardKey{3}, 1);
-    EXPECT_FALSE(picture.drawn);
-    EXPECT_EQ(ReadFileBytes(Rrd("1.png")), "the last picture");
-    ASSERT_EQ(prompter.records.size(), 1u);
-    EXPECT_EQ(prompter.records[0].caption, "Message");
-    EXPECT_NE(prompter.records[0].text.find("3.rrd"), std::string::npos) << prompter.records[0].text;
-    EXPECT_EQ(Warnings(), 1u);
+TEST_F(BoardHistory, GraphReturnsThePictureItWroteAndWhereThePeriodLiesInIt) {
+    const int64_t start = end_ - 86400;
+    const GraphPicture picture = unit_->Graph(start, end_, BoardKey{3}, 0);
+    ASSERT_TRUE(picture.drawn) << LogText();
+    EXPECT_EQ(picture.png.rfind("\x89PNG\r\n\x1a\n", 0), 0u);
+    EXPECT_TRUE(picture.png == ReadFileBytes(Rrd("1.png"))) << picture.png.size() << " bytes returned";
+    // The plot area has the size asked for and lies inside the picture.
+    const PictureCount size = CountLineColours(picture.path, 0);
+    EXPECT_EQ(picture.graphWidth, 700);
+    EXPECT_EQ(picture.graphHeight, 500);
+    EXPECT_GT(picture.graphLeft, 0);
+    EXPECT_GT(picture.graphTop, 0);
+    EXPECT_LE(picture.graphLeft + picture.graphWidth, size.width);
+    EXPECT_LE(picture.graphTop + picture.graphHeight, size.height);
+    EXPECT_EQ(picture.graphStart, start);
+    EXPECT_EQ(picture.graphEnd, end_);
+}
+
+TEST_F(BoardHistory, RefusedGraphIsToldAndLeavesThePictureAsItWas) {
+    struct Case { const char* what; int64_t start; int64_t end; bool databaseGone; const char* told; };
+    const Case cases[] = {
+        {"a period that ends before it starts", end_, end_ - 3600, false, "should be less than end"},
+        {"a database that is gone", end_ - 3600, end_, true, "3.rrd"},
+    };
+    for (const Case& c : cases) {
+        WriteFileBytes(Rrd("1.png"), "the last picture");
+        if (c.databaseGone) fs::remove(Rrd("Узел:1/3.rrd"));
+        prompter.records.clear();
+        const size_t warnings = Warnings();
+        const GraphPicture picture = unit_->Graph(c.start, c.end, BoardKey{3}, 1);
+        EXPECT_FALSE(picture.drawn) << c.what;
+        EXPECT_TRUE(picture.png.empty()) << c.what;
+        EXPECT_EQ(ReadFileBytes(Rrd("1.png")), "the last picture") << c.what;
+        ASSERT_EQ(prompter.records.size(), 1u) << c.what;
+        EXPECT_EQ(prompter.records[0].caption, "Message");
+        EXPECT_NE(prompter.records[0].text.find(c.told), std::string::npos) << prompter.records[0].text;
+        EXPECT_EQ(Warnings(), warnings + 1) << c.what;
+    }
     // Nothing but the picture is left in the rrd folder: no temporary file.
     size_t entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(Rrd(""))) ++entries;
     EXPECT_EQ(entries, 2u);  // 1.png and the unit folder
+}
+
+TEST_F(BoardHistory, PictureFileThatCannotBeWrittenIsToldAndTheDrawingStillReturned) {
+    const fs::path blocked = tmp / "plain-file";
+    WriteFileBytes(blocked, "x");
+    const GraphPicture picture = unit_->Graph(end_ - 3600, end_, BoardKey{3}, 0, blocked / "g.png");
+    EXPECT_FALSE(picture.drawn);
+    EXPECT_EQ(picture.png.rfind("\x89PNG", 0), 0u);
+    ASSERT_EQ(prompter.records.size(), 1u);
+    EXPECT_NE(prompter.records[0].text.find((blocked / "g.png").string()), std::string::npos)
+        << prompter.records[0].text;
+    EXPECT_EQ(Warnings(), 1u) << LogText();
 }
 
 TEST_F(BoardHistory, ExportWritesOneRowPerStep) {
@@ -201,7 +241,7 @@ TEST_F(BoardHistory, PeriodShorterThanAStepGivesTheRowsRrdtoolGives) {
     ASSERT_TRUE(unit_->Export(start, end_ - 40, BoardKey{3}, file).written) << LogText();
     int status = -1;
     const std::string xml = RunRrdtool({"xport", "-s", std::to_string(start), "-e", std::to_string(end_ - 40),
-                                        "DEF:temp=" + unit_->boardDbs[0].graphPath + ":temp:AVERAGE", "XPORT:temp"},
+                                        "DEF:temp=" + unit_->FindBoard({3})->graphPath + ":temp:AVERAGE", "XPORT:temp"},
                                        &status);
     ASSERT_EQ(status, 0) << xml;
     size_t expected = 0;

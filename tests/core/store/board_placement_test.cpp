@@ -10,12 +10,6 @@ namespace {
 namespace fs = std::filesystem;
 using board_placement::RecordedBoard;
 
-std::vector<int> Slots(const std::vector<BoardDb>& boards) {
-    std::vector<int> slots;
-    for (const BoardDb& b : boards) slots.push_back(b.slot);
-    return slots;
-}
-
 TEST(BoardPlacement, FormerBoardsAreAMultisetDifference) {
     struct Case { std::vector<RecordedBoard> recorded, current, former; };
     const Case cases[] = {
@@ -36,17 +30,16 @@ TEST_F(StoreTest, FormerBoardWithADatabaseStaysInTheRecordAndTheFile) {
 
     DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, catalogue.types, prompter);
     const UnitDb& record = *store.Find(1);
-    EXPECT_EQ(Slots(record.boardDbs), (std::vector<int>{3, 5}));
-    EXPECT_EQ(Slots(record.formerBoards), (std::vector<int>{5}));
-    EXPECT_EQ(record.formerBoards[0].type, beta());
-    EXPECT_EQ(record.CurrentBoardCount(), 1u);
-    ASSERT_EQ(record.limits.size(), 2u);
-    EXPECT_EQ(record.limits[1].size(), 5u);
+    EXPECT_EQ(record.FormerBoards(), (BoardList{{5, beta()}}));
+    ASSERT_NE(record.FindBoard({3}), nullptr);
+    EXPECT_EQ(record.FindBoard({3})->type, alpha());
 
     // The former board is named by its slot and type, never as the slot's current board.
-    EXPECT_EQ(record.PositionOf({5, 2}), 1);
-    EXPECT_EQ(record.PositionOf({5}), -1);
-    EXPECT_EQ(record.PositionOf({3}), 0);
+    ASSERT_NE(record.FindBoard({5, 2}), nullptr);
+    EXPECT_EQ(record.FindBoard({5, 2})->path, Rrd("one/5.rrd"));
+    EXPECT_EQ(record.LimitsOf({5, 2}), Limits(5, LimitPair{0, 0}));
+    EXPECT_EQ(record.FindBoard({5}), nullptr);
+    EXPECT_TRUE(record.LimitsOf(5).empty());
 
     // A poll writes the current board only, even when the readings name the former board's slot.
     const std::string former = ReadFileBytes(Rrd("one/5.rrd"));
@@ -62,8 +55,7 @@ TEST_F(StoreTest, FormerBoardsWithoutDatabaseOrKnownTypeAreDropped) {
     WriteFileBytes(Rrd("one/boards.txt"), "3\n7\n5\n2\n6\n42\n");
 
     DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, catalogue.types, prompter);
-    EXPECT_EQ(Slots(store.Find(1)->boardDbs), (std::vector<int>{3}));
-    EXPECT_TRUE(store.Find(1)->formerBoards.empty());
+    EXPECT_TRUE(store.Find(1)->FormerBoards().empty());
     store.Find(1)->Update({{3, {1, 2, 3}}}, Future());
     EXPECT_EQ(ReadFileBytes(Rrd("one/boards.txt")), "3\n7\n");
     EXPECT_TRUE(fs::exists(Rrd("one/6.rrd")));  // databases are never deleted
@@ -75,15 +67,14 @@ TEST_F(StoreTest, BoardOfAnotherTypeInAFormerBoardsSlotKeepsItsLimitsOverRestart
     { DbStore store({{{5, beta()}}}, tmp.path(), {"one"}, {1}, catalogue.types, prompter); }
     {
         DbStore store({{{5, alpha()}}}, tmp.path(), {"one"}, {1}, catalogue.types, prompter);
-        ASSERT_EQ(Slots(store.Find(1)->boardDbs), (std::vector<int>{5, 5}));
+        ASSERT_EQ(store.Find(1)->FormerBoards(), (BoardList{{5, beta()}}));
         ASSERT_TRUE(store.Find(1)->SetBound(5, 1, -5, 5));  // the current board of the slot
     }
     EXPECT_EQ(ReadFileBytes(Rrd("one/5.txt")), "7\n0\n0\n-5\n5\n0\n0\n");
     DbStore store({{{5, alpha()}}}, tmp.path(), {"one"}, {1}, catalogue.types, prompter);
     const UnitDb& record = *store.Find(1);
-    ASSERT_EQ(record.limits.size(), 2u);
-    EXPECT_EQ(record.limits[0], (Limits{{0, 0}, {-5, 5}, {0, 0}}));
-    EXPECT_EQ(record.limits[1], Limits(5, LimitPair{0, 0}));
+    EXPECT_EQ(record.LimitsOf(5), (Limits{{0, 0}, {-5, 5}, {0, 0}}));
+    EXPECT_EQ(record.LimitsOf({5, 2}), Limits(5, LimitPair{0, 0}));
 }
 
 TEST_F(StoreTest, BoardInAnOccupiedSlotIsReportedOnce) {
@@ -96,7 +87,7 @@ TEST_F(StoreTest, BoardInAnOccupiedSlotIsReportedOnce) {
     EXPECT_EQ(prompter.records[0].text, "Плата на месте 5 была переставлена!");
     EXPECT_EQ(prompter.records[0].caption, "Message");
     EXPECT_FALSE(prompter.records[0].question);
-    EXPECT_EQ(Slots(store.Find(1)->boardDbs), (std::vector<int>{3, 5}));
+    EXPECT_EQ(store.Find(1)->FormerBoards(), (BoardList{{5, beta()}}));
 }
 
 TEST_F(StoreTest, DamagedBoardRecordIsReadAsFarAsSoundAndKeptAside) {
@@ -104,7 +95,7 @@ TEST_F(StoreTest, DamagedBoardRecordIsReadAsFarAsSoundAndKeptAside) {
     WriteFileBytes(Rrd("one/boards.txt"), "5\n2\nsix\n2\n");
 
     DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, catalogue.types, prompter);
-    EXPECT_EQ(Slots(store.Find(1)->boardDbs), (std::vector<int>{3, 5}));
+    EXPECT_EQ(store.Find(1)->FormerBoards(), (BoardList{{5, beta()}}));
     EXPECT_EQ(ReadFileBytes(Rrd("one/boards.txt.damaged")), "5\n2\nsix\n2\n");
     ASSERT_EQ(prompter.records.size(), 1u);
     EXPECT_NE(prompter.records[0].text.find("строка 3"), std::string::npos) << prompter.records[0].text;

@@ -13,7 +13,8 @@ namespace fs = std::filesystem;
 TEST_F(StoreTest, CreatesEachBoardDatabaseWithTheFixedDefinition) {
     DbStore store({{{3, alpha()}, {5, beta()}}}, tmp.path(), {"unit"}, {4}, catalogue.types, prompter);
     ASSERT_NE(store.Find(4), nullptr);
-    EXPECT_EQ(store.Find(4)->boardDbs[0].path, Rrd("unit/3.rrd"));
+    ASSERT_NE(store.Find(4)->FindBoard({3}), nullptr);
+    EXPECT_EQ(store.Find(4)->FindBoard({3})->path, Rrd("unit/3.rrd"));
 
     auto info = RrdInfo(Rrd("unit/3.rrd"));
     EXPECT_EQ(info["step"], "600");
@@ -99,7 +100,8 @@ TEST_F(StoreTest, ExistingDatabaseIsNeverCreatedAgain) {
 TEST_F(StoreTest, FolderWithColonsAndCyrillicLettersWorksAlsoInGraphDefinitions) {
     const fs::path working = tmp / "базы:данных";
     DbStore store({{{3, alpha()}}}, working, {"Узел:1"}, {1}, catalogue.types, prompter);
-    const BoardDb& board = store.Find(1)->boardDbs[0];
+    ASSERT_NE(store.Find(1)->FindBoard({3}), nullptr);
+    const BoardDb& board = *store.Find(1)->FindBoard({3});
     EXPECT_EQ(board.path, working / "rrd" / "Узел:1" / "3.rrd");
     const std::time_t t = Future();
     store.Find(1)->Update({{3, {25.3, 1, 2}}}, t);
@@ -148,9 +150,9 @@ TEST_F(StoreTest, SetFolderMovesEveryUnitFolderAndLeavesTheStoreFiles) {
         WriteFileBytes(newWorking / "rrd/two/5.rrd", "older database");
 
         EXPECT_TRUE(store.SetFolder(newWorking));
-        EXPECT_EQ(store.rrdFolder, newWorking / "rrd");
-        EXPECT_EQ(store.Find(1)->folder, newWorking / "rrd/one");
-        EXPECT_EQ(store.Find(1)->boardDbs[0].path, newWorking / "rrd/one/3.rrd");
+        EXPECT_EQ(store.RrdFolder(), newWorking / "rrd");
+        EXPECT_EQ(store.Find(1)->Folder(), newWorking / "rrd/one");
+        EXPECT_EQ(store.Find(1)->FindBoard({3})->path, newWorking / "rrd/one/3.rrd");
         store.Find(1)->Update({{3, {4, 5, 6}}}, t + 600);
     }
     for (const char* file : {"one/3.rrd", "one/3.txt", "one/boards.txt", "two/5.rrd", "two/5.txt",
@@ -169,28 +171,30 @@ TEST_F(StoreTest, SetFolderMovesEveryUnitFolderAndLeavesTheStoreFiles) {
 TEST_F(StoreTest, SetFolderToTheCurrentFolderMovesNothing) {
     DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, catalogue.types, prompter);
     EXPECT_TRUE(store.SetFolder(tmp.path() / "."));
-    EXPECT_EQ(store.rrdFolder, tmp / "rrd");
+    EXPECT_EQ(store.RrdFolder(), tmp / "rrd");
     EXPECT_TRUE(fs::exists(Rrd("one/3.rrd")));
-    EXPECT_EQ(store.Find(1)->boardDbs[0].path, Rrd("one/3.rrd"));
+    EXPECT_EQ(store.Find(1)->FindBoard({3})->path, Rrd("one/3.rrd"));
 }
 
 TEST_F(StoreTest, AddUnitKeepsLimitsChangedSinceTheLastPoll) {
     DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, catalogue.types, prompter);
-    store.Find(1)->limits[0][1] = {-5, 5};  // as the node list's SetBound may change them
+    ASSERT_TRUE(store.Find(1)->SetBound(3, 1, -5, 5));
 
     // The unit's boards changed: it is registered again with an extra board.
     store.AddUnit({{3, alpha()}, {4, beta()}}, 1, "one");
     const UnitDb& record = *store.Find(1);
-    ASSERT_EQ(record.limits.size(), 2u);
-    EXPECT_EQ(record.limits[0][1], (LimitPair{-5, 5}));
-    EXPECT_EQ(record.limits[1], Limits(5, LimitPair{0, 0}));
+    EXPECT_EQ(record.LimitsOf(3), (Limits{{0, 0}, {-5, 5}, {0, 0}}));
+    EXPECT_EQ(record.LimitsOf(4), Limits(5, LimitPair{0, 0}));
     EXPECT_TRUE(fs::exists(Rrd("one/4.rrd")));
     EXPECT_EQ(ReadFileBytes(Rrd("one/boards.txt")), "3\n7\n4\n2\n");
 }
 
 TEST_F(StoreTest, RemoveUnitWritesItsFilesAndDeletesNothing) {
     DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, catalogue.types, prompter);
-    store.Find(1)->limits[0][0] = {1, 2};
+    ASSERT_TRUE(store.Find(1)->SetBound(3, 0, 1, 2));
+    // Gone behind the record's back: the record writes them again when it goes.
+    fs::remove(Rrd("one/3.txt"));
+    fs::remove(Rrd("one/boards.txt"));
     store.RemoveUnit(1);
     EXPECT_EQ(store.Find(1), nullptr);
     EXPECT_TRUE(fs::exists(Rrd("one/3.rrd")));

@@ -55,7 +55,7 @@ TEST_F(StoreTest, DefaultLimitsFollowTheCatalogue) {
 TEST_F(StoreTest, LimitsRoundTripWithDefaultStreamFormatting) {
     {
         DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, catalogue.types, prompter);
-        EXPECT_EQ(store.Find(1)->limits[0], Limits(3, LimitPair{0, 0}));
+        EXPECT_EQ(store.Find(1)->LimitsOf(3), Limits(3, LimitPair{0, 0}));
         EXPECT_TRUE(store.Find(1)->SetBound(3, 1, 0.1234567, 25.3));
         EXPECT_TRUE(store.Find(1)->SetBound(3, 2, -5, 1e-05));
         EXPECT_FALSE(store.Find(1)->SetBound(3, 3, 1, 2));
@@ -72,8 +72,8 @@ TEST_F(StoreTest, LimitFileKeepsItsPairsWhateverTheParameterCount) {
     WriteFileBytes(Rrd("one/3.txt"), "7\n1\n2\n3\n4\n");
     WriteFileBytes(Rrd("one/4.txt"), "2\n-1\n1\n");
     DbStore store({{{3, alpha()}, {4, beta()}}}, tmp.path(), {"one"}, {1}, catalogue.types, prompter);
-    EXPECT_EQ(store.Find(1)->limits[0], (Limits{{1, 2}, {3, 4}}));
-    EXPECT_EQ(store.Find(1)->limits[1], (Limits{{-1, 1}}));
+    EXPECT_EQ(store.Find(1)->LimitsOf(3), (Limits{{1, 2}, {3, 4}}));
+    EXPECT_EQ(store.Find(1)->LimitsOf(4), (Limits{{-1, 1}}));
     EXPECT_TRUE(prompter.records.empty());
 }
 
@@ -81,7 +81,7 @@ TEST_F(StoreTest, LimitFileOfAnotherTypeIsDeletedAndDefaultsUsed) {
     WriteFileBytes(Rrd("one/3.txt"), "2\n1\n2\n");
     DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, catalogue.types, prompter);
     EXPECT_FALSE(fs::exists(Rrd("one/3.txt")));
-    EXPECT_EQ(store.Find(1)->limits[0], Limits(3, LimitPair{0, 0}));
+    EXPECT_EQ(store.Find(1)->LimitsOf(3), Limits(3, LimitPair{0, 0}));
     EXPECT_TRUE(prompter.records.empty());
     EXPECT_FALSE(fs::exists(Rrd("one/3.txt.damaged")));
 }
@@ -105,7 +105,7 @@ TEST_F(StoreTest, DamagedLimitFileIsReadAsFarAsSoundAndKeptAside) {
         prompter.records.clear();
         const size_t warnings = Warnings();
         DbStore store({{{3, alpha()}}}, tmp.path(), {name}, {unit}, catalogue.types, prompter);
-        EXPECT_EQ(store.Find(unit)->limits[0], c.limits) << c.content;
+        EXPECT_EQ(store.Find(unit)->LimitsOf(3), c.limits) << c.content;
         EXPECT_EQ(ReadFileBytes(Rrd(name + "/3.txt.damaged")), c.content);
         ASSERT_EQ(prompter.records.size(), 1u) << c.content;
         EXPECT_EQ(prompter.records[0].caption, kCaptionWarning);
@@ -126,7 +126,7 @@ TEST_F(StoreTest, TypeLimitsAreReadAndWrittenPerCatalogueType) {
         EXPECT_EQ(store.TypeLimitsOf(2), Limits(5, LimitPair{0, 0}));
         EXPECT_FALSE(fs::exists(Rrd("2.txt")));
         EXPECT_TRUE(store.TypeLimitsOf(99).empty());
-        store.typeLimits[7] = {{0.5, 1.5}};
+        store.SetTypeLimit(7, 0, 0.5, 1.5);
     }
     EXPECT_EQ(ReadFileBytes(Rrd("7.txt")), "7\n0.5\n1.5\n");
     EXPECT_EQ(ReadFileBytes(Rrd("2.txt")), "2\n0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n");
@@ -139,10 +139,10 @@ TEST_F(StoreTest, SetTypeLimitChangesEveryBoardOfTheTypeInEveryUnit) {
     store.SetTypeLimit(7, 2, -5, 5);
     store.SetTypeLimit(7, 3, 1, 1);  // no parameter 3: nothing changes
     const Limits changed{{0, 0}, {0, 0}, {-5, 5}};
-    EXPECT_EQ(store.Find(1)->limits[0], changed);
-    EXPECT_EQ(store.Find(1)->limits[1], Limits(5, LimitPair{0, 0}));
-    EXPECT_EQ(store.Find(2)->limits[0], changed);
-    EXPECT_EQ(store.Find(3)->limits[0], Limits(5, LimitPair{0, 0}));
+    EXPECT_EQ(store.Find(1)->LimitsOf(3), changed);
+    EXPECT_EQ(store.Find(1)->LimitsOf(4), Limits(5, LimitPair{0, 0}));
+    EXPECT_EQ(store.Find(2)->LimitsOf(1), changed);
+    EXPECT_EQ(store.Find(3)->LimitsOf(2), Limits(5, LimitPair{0, 0}));
     EXPECT_EQ(store.TypeLimitsOf(7), changed);
     // Written at once.
     EXPECT_EQ(ReadFileBytes(Rrd("two/1.txt")), "7\n0\n0\n0\n0\n-5\n5\n");
@@ -150,7 +150,7 @@ TEST_F(StoreTest, SetTypeLimitChangesEveryBoardOfTheTypeInEveryUnit) {
 
     // A unit registered later starts from its own file, not from the type's limits.
     store.AddUnit({{6, alpha()}}, 4, "four");
-    EXPECT_EQ(store.Find(4)->limits[0], Limits(3, LimitPair{0, 0}));
+    EXPECT_EQ(store.Find(4)->LimitsOf(6), Limits(3, LimitPair{0, 0}));
 }
 
 // A locale with a decimal comma, for the C++ streams.
