@@ -8,7 +8,8 @@
 // "start-up" builds the node list from the station's files (no unit is asked), "poll 1" discovers every
 // unit (model and board search) and creates the databases, "poll 2" is a poll with every database
 // there, the usual case; "kestal-cli limits" is the whole command that shows one board's limits on the
-// station the polls left, which opens it from its files; GET/s counts the requests
+// station the polls left, which opens it from its files, and "kestal-cli poll" the whole command that
+// opens the station and polls it (discovering every unit in its poll); GET/s counts the requests
 // unitsim received during the asking part of poll 2 (up to the moment its readings are stamped, just
 // before they are stored). The cost of silent units is poll 2 of a silent case less poll 2 of
 // the 0 % case of the same size. "store" is "direct" (the station writes its databases) or "rrdcached"
@@ -138,12 +139,19 @@ void Run(const Case& c, const board_type::Catalogue& catalogue) {
          "unit 1", std::to_string(bench::kSlots[0])});
     const double limitsCommand = Seconds(start);
     if (limits.status != 0) std::printf("kestal-cli limits failed: %s\n", limits.err.c_str());
+    // The whole command that polls: it opens the station, discovers every unit in its poll and stores.
+    start = Clock::now();
+    const testing::ProcessResult poll = testing::RunProcess(
+        {std::string(KESTAL_BIN_DIR) + "/kestal-cli", "--station", station.path().string(), "poll"},
+        std::chrono::seconds(600));
+    const double pollCommand = Seconds(start);
+    if (poll.status != 0 && poll.status != 3) std::printf("kestal-cli poll failed: %s\n", poll.err.c_str());
     std::printf("%6d units %3d%% silent  %-11s  %-9s  start-up %7.2f s  poll 1 %7.2f s  poll 2 %7.2f s (ask %6.2f, store %6.2f)  %7.0f GET/s  "
-                "RSS %6.1f MiB  peak %6.1f MiB  %zu silent reported  kestal-cli limits %5.2f s\n",
+                "RSS %6.1f MiB  peak %6.1f MiB  %zu silent reported  kestal-cli limits %5.2f s  kestal-cli poll %6.2f s\n",
                 c.units, c.silent, c.concurrent == 1 ? "sequential" : ("engine " + std::to_string(c.concurrent)).c_str(),
                 c.rrdcached ? "rrdcached" : "direct",
                 startUp, first, second, asking, second - asking, asked / asking, ResidentMiB(), PeakMiB(), report.silentUnits.size(),
-                limitsCommand);
+                limitsCommand, pollCommand);
 }
 
 }  // namespace

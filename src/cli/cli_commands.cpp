@@ -49,7 +49,7 @@ int RunPoll(const std::filesystem::path& station, Prompter& prompter, std::ostre
         NodeList list(station, prompter);
         if (!list.CatalogueLoaded()) return kExitError;
         PollReport report = list.Poll();
-        records = std::move(report.outOfLimits);
+        records = GridTexts(report.outOfLimits);
         failures = std::move(report.writeFailures);
     }  // the node list writes its side files as it goes
     if (!records.empty()) {

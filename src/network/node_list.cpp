@@ -38,7 +38,7 @@ const board_type::BoardType& EmptyBoardType() {
 }  // namespace
 
 NodeList::NodeList(const fs::path& stationFolder, Prompter& prompter, Access access)
-    : NodeList(stationFolder, prompter, LoadSnmpSettings(DataFolder(stationFolder)), access) {}
+    : NodeList(stationFolder, prompter, ShowProblems(LoadSnmpSettings(DataFolder(stationFolder)), prompter), access) {}
 
 NodeList::NodeList(const fs::path& stationFolder, Prompter& prompter, const SnmpSettings& settings, Access access)
     : NodeList(stationFolder, prompter, settings, access, LoadBoards(stationFolder, prompter)) {}
@@ -81,7 +81,7 @@ void NodeList::Build() {
         store_ = std::make_unique<DbStore>(boardTypes_, prompter_);
     else
         store_ = std::make_unique<DbStore>(boardLists, rootPath_, names, ids, boardTypes_, prompter_);
-    store_->UseCache(LoadStoreSettings(DataFolder(stationFolder_)).rrdcached);
+    store_->UseCache(ShowProblems(LoadStoreSettings(DataFolder(stationFolder_)), prompter_).rrdcached);
     LoadComments();
     LoadChecked();
     if (access_ == Access::ReadWrite) files_.MarkRead();
@@ -326,7 +326,9 @@ GraphPicture NodeList::Graph(int id, const BoardKey& board, int param, int64_t s
         FlushBoard(id, board);
         return record->Graph(start, end, board, param, picture);
     }
-    return GraphPicture{picture.empty() ? RrdFolder() / kGraphPictureName : picture, false};
+    GraphPicture none;
+    none.path = picture.empty() ? RrdFolder() / kGraphPictureName : picture;
+    return none;
 }
 
 ExportOutcome NodeList::Export(int id, const BoardKey& board, int64_t start, int64_t end, const fs::path& file) {
@@ -443,7 +445,7 @@ PollReport NodeList::Poll() {
     store_->UpdateAll(updates, report.time, kStoreThreads);
     report.cacheUnreachable = store_->EndUpdates();
     report.writeFailures = TakeWriteFailures();  // also the list's own files, written since the last poll
-    report.outOfLimits = OutOfLimitRecords(*this, report.readings, FormatPollTime(report.time), report.silentUnits);
+    report.outOfLimits = OutOfLimitRows(*this, report.readings, report.time, report.silentUnits);
     return report;
 }
 
@@ -507,14 +509,11 @@ void NodeList::RegisterAgain(int id) {
     const NodeParam* node = FindNode(id);
     store_->AddUnit(Boards(id), id, node ? node->name : kUnknownUnitName);
     if (Unit* unit = FindUnitToChange(id)) {
-        if (const UnitDb* record = store_->Find(id)) {
-            unit->formerBoards.clear();
-            for (const BoardDb& board : record->formerBoards) unit->formerBoards.push_back(UnitBoard{board.slot, board.type});
-        }
+        if (const UnitDb* record = store_->Find(id)) unit->formerBoards = record->FormerBoards();
     }
 }
 
-fs::path NodeList::RrdFolder() const { return store_->rrdFolder; }
+fs::path NodeList::RrdFolder() const { return store_->RrdFolder(); }
 
 bool NodeList::FlushForRead(const fs::path& file) { return store_->FlushForRead(file); }
 
@@ -625,7 +624,7 @@ NodeList::DbFolderMove NodeList::MoveDatabases(const std::string& folder) {
     if (fs::equivalent(folder, rootPath_, ec) || (!rrdFolder.empty() && fs::equivalent(folder, rrdFolder, ec)))
         return DbFolderMove::Current;
     const bool allMoved = store_->SetFolder(folder);
-    if (store_->rrdFolder != fs::path(folder) / "rrd") return DbFolderMove::NotCreated;
+    if (store_->RrdFolder() != fs::path(folder) / "rrd") return DbFolderMove::NotCreated;
     rootPath_ = folder;
     if (!WriteDbFolder(folder)) return DbFolderMove::NotSaved;
     return allMoved ? DbFolderMove::Moved : DbFolderMove::PartlyMoved;

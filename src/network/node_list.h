@@ -59,7 +59,7 @@ class UnitDb;
 // What one poll gave.
 struct PollReport {
     PollResult readings;              // by unit id, then slot: the units that gave readings
-    std::vector<LogRecord> outOfLimits;  // the reading grid's rows; empty: "OK!"
+    std::vector<OutOfLimitRow> outOfLimits;  // the reading grid's rows; empty: "OK!"
     std::time_t time = 0;             // when the poll ended
     bool treeChanged = false;         // boards appeared: the tree must show them
     std::vector<int> changedUnits;    // ids of the units whose boards changed (came back, boards found)

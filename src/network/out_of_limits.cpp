@@ -36,14 +36,19 @@ std::string WriteFailuresText(const WriteFailures& failures) {
            ". Показания этого опроса сохранены не полностью. Первая ошибка: " + failures.first;
 }
 
-std::vector<LogRecord> OutOfLimitRecords(const NodeList& list, const PollResult& result, const std::string& time,
-                                         const std::vector<int>& silentIds) {
-    std::vector<LogRecord> records;
+std::vector<OutOfLimitRow> OutOfLimitRows(const NodeList& list, const PollResult& result, std::time_t time,
+                                          const std::vector<int>& silentIds) {
+    std::vector<OutOfLimitRow> rows;
     for (int id : list.UnitIds()) {
         const NodeParam* node = list.FindNode(id);
-        const std::string unitName = node ? node->name : "Error!";
+        const std::string unitName = node ? node->name : std::string();
         if (std::find(silentIds.begin(), silentIds.end(), id) != silentIds.end()) {
-            records.push_back(LogRecord{unitName, "", kNoAnswer, kNotAvailable, "", "", time});
+            OutOfLimitRow row;
+            row.kind = OutOfLimitRow::Kind::SilentUnit;
+            row.unitId = id;
+            row.unitName = unitName;
+            row.time = time;
+            rows.push_back(std::move(row));
             continue;
         }
         const auto unit = result.find(id);
@@ -53,19 +58,33 @@ std::vector<LogRecord> OutOfLimitRecords(const NodeList& list, const PollResult&
             const board_type::BoardType& type = list.GetBoardTypeBySlot(id, slot);
             for (size_t k = 0; k < readings.size() && k < bounds.size(); ++k) {
                 if (!IsOutOfLimits(bounds[k], readings[k])) continue;
-                LogRecord record;
-                record.unit = unitName;
-                record.place = std::to_string(slot);
-                record.parameter = k < type.params.size() ? type.params[k].label : "";
-                record.value = FormatReading(readings[k]);
-                record.lower = FormatReading(bounds[k].first);
-                record.upper = FormatReading(bounds[k].second);
-                record.time = time;
-                records.push_back(std::move(record));
+                rows.push_back(OutOfLimitRow{OutOfLimitRow::Kind::Reading, id, unitName, slot,
+                                             k < type.params.size() ? type.params[k].label : "", readings[k],
+                                             bounds[k], time});
             }
         }
     }
-    return records;
+    return rows;
+}
+
+LogRecord GridTexts(const OutOfLimitRow& row) {
+    const std::string unit = row.unitName.empty() ? "Error!" : row.unitName;
+    const std::string time = FormatPollTime(row.time);
+    if (row.kind == OutOfLimitRow::Kind::SilentUnit) return LogRecord{unit, "", kNoAnswer, kNotAvailable, "", "", time};
+    return LogRecord{unit,
+                     std::to_string(row.slot),
+                     row.parameter,
+                     FormatReading(row.value),
+                     FormatReading(row.limits.first),
+                     FormatReading(row.limits.second),
+                     time};
+}
+
+std::vector<LogRecord> GridTexts(const std::vector<OutOfLimitRow>& rows) {
+    std::vector<LogRecord> texts;
+    texts.reserve(rows.size());
+    for (const OutOfLimitRow& row : rows) texts.push_back(GridTexts(row));
+    return texts;
 }
 
 }  // namespace kestal

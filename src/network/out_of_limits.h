@@ -1,13 +1,14 @@
 #pragma once
-// The rows of the reading grid after a poll: one row per reading outside its board's limits, in unit
-// (ascending id), board and parameter order. Both front ends (the window's grid and kestal-cli) build
-// their rows here; an empty list means the grid shows "OK!". Also the texts both front ends show for
-// times and readings.
+// The rows a poll leaves: one per reading outside its board's limits, in unit (ascending id), slot and
+// parameter order, and one per unit that answered nothing, as data (OutOfLimitRow). An empty list
+// means the grid shows "OK!". Also the texts both front ends (the window's grid and kestal-cli) show
+// for a row, for times and for readings.
 #include <cstdint>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "model/out_of_limit_row.h"
 #include "model/unit_boards.h"
 #include "model/write_failures.h"
 
@@ -17,7 +18,7 @@ namespace kestal {
 
 class NodeList;
 
-// One row: seven texts in the grid's column order.
+// One row as the grid shows it: seven texts in the grid's column order.
 struct LogRecord {
     std::string unit;       // "Блок": the unit's name, or "Error!" when no group holds the id
     std::string place;      // "Место": the board's slot
@@ -48,11 +49,16 @@ std::string FormatReading(double value);
 // The message after a poll that could not write everything: how many, and the first failure.
 std::string WriteFailuresText(const WriteFailures& failures);
 
-// The rows for a result that `list.Poll()` has just returned (its entries belong to list.UnitIds()).
-// A reading gives a row when its board's limits have a pair for it and the reading lies outside it.
-// A unit of `silentIds` (it answered no request of the poll) gives one row of its own instead: its
-// name, no slot, "Нет ответа", "N/A", no limits; its stored failure values are no measurements.
-std::vector<LogRecord> OutOfLimitRecords(const NodeList& list, const PollResult& result, const std::string& time,
-                                         const std::vector<int>& silentIds = {});
+// The rows for a result that `list.Poll()` has just returned, stamped `time`. A reading gives a row
+// when its board's limits have a pair for it and the reading lies outside it. A unit of `silentIds`
+// (it answered no request of the poll) gives one row of its own instead; its stored failure values
+// are no measurements.
+std::vector<OutOfLimitRow> OutOfLimitRows(const NodeList& list, const PollResult& result, std::time_t time,
+                                          const std::vector<int>& silentIds = {});
+
+// The grid's texts of a row: a silent unit is its name, no slot, "Нет ответа", "N/A", no limits; a
+// unit no group holds is named "Error!".
+LogRecord GridTexts(const OutOfLimitRow& row);
+std::vector<LogRecord> GridTexts(const std::vector<OutOfLimitRow>& rows);
 
 }  // namespace kestal

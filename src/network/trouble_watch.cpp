@@ -2,11 +2,11 @@
 
 namespace kestal {
 
-NewTrouble TroubleWatch::Next(const std::vector<LogRecord>& rows) {
+NewTrouble TroubleWatch::Next(const std::vector<OutOfLimitRow>& rows) {
     NewTrouble news;
     std::set<Key> now;
-    for (const LogRecord& row : rows) {
-        Key key{row.unit, row.place, row.parameter};
+    for (const OutOfLimitRow& row : rows) {
+        Key key{row.unitId, row.kind, row.slot, row.parameter};
         if (!last_.count(key) && !now.count(key)) {
             if (++news.count == 1) news.first = row;
         }

@@ -18,16 +18,16 @@ namespace kestal {
 
 struct NewTrouble {
     int count = 0;                    // rows that are news
-    std::optional<LogRecord> first;   // the first of them, in grid order
+    std::optional<OutOfLimitRow> first;  // the first of them, in grid order
 };
 
 class TroubleWatch {
 public:
     // The news of this poll's rows against the last poll's; this poll's rows become the last.
-    NewTrouble Next(const std::vector<LogRecord>& rows);
+    NewTrouble Next(const std::vector<OutOfLimitRow>& rows);
 
 private:
-    using Key = std::tuple<std::string, std::string, std::string>;  // unit, place, parameter
+    using Key = std::tuple<int, OutOfLimitRow::Kind, int, std::string>;  // unit, kind, slot, parameter
     std::set<Key> last_;
 };
 

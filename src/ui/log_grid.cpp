@@ -88,7 +88,8 @@ int LogGrid::UsedRows() const { return table_->GetNumberRows(); }
 
 bool LogGrid::OkShown() const { return table_->Records().empty(); }
 
-void LogGrid::ShowPoll(std::vector<LogRecord> records) {
+void LogGrid::ShowPoll(const std::vector<OutOfLimitRow>& rows) {
+    std::vector<LogRecord> records = GridTexts(rows);
     // The "OK!" row's span and alignment belong to that row only.
     if (OkShown() && !records.empty())
         for (int column = 0; column < kColumns; ++column) SetAttr(0, column, nullptr);

@@ -31,7 +31,7 @@ public:
 
     // The refresh after a poll: the rows of the last poll go, one row per record comes (or the row
     // "OK!" when there is none), and the grid starts fitting its columns and rows to the new texts.
-    void ShowPoll(std::vector<LogRecord> records);
+    void ShowPoll(const std::vector<OutOfLimitRow>& rows);
 
     // Rows written by the last poll.
     int UsedRows() const;

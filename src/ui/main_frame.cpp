@@ -277,7 +277,7 @@ void MainFrame::DoPoll(wxWindow* shownMeanwhile) {
     tray_->ShowPoll(report.time, report.outOfLimits);
     notifier_->AfterPoll(report.outOfLimits);
     // The grid keeps the rows: thousands of them are handed over, not copied.
-    grid_->ShowPoll(std::move(report.outOfLimits));
+    grid_->ShowPoll(report.outOfLimits);
     Layout();
     // A poll that could not store everything is no good poll: the operator learns of it at once.
     if (report.writeFailures.count > 0) ShowNotice(WriteFailuresText(report.writeFailures), kCaptionWarning);

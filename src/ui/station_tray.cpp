@@ -59,9 +59,9 @@ void StationTray::OnIconClick() {
     inTray_ = false;
 }
 
-void StationTray::ShowPoll(std::time_t when, const std::vector<LogRecord>& rows) {
+void StationTray::ShowPoll(std::time_t when, const std::vector<OutOfLimitRow>& rows) {
     int silent = 0;
-    for (const LogRecord& row : rows) silent += row.parameter == kNoAnswer ? 1 : 0;
+    for (const OutOfLimitRow& row : rows) silent += row.kind == OutOfLimitRow::Kind::SilentUnit ? 1 : 0;
     std::string text = "Kestal\nПоследний опрос: " + FormatPollTime(when) +
                        "\nПоказаний вне границ: " + std::to_string(rows.size() - silent);
     if (silent > 0) text += "\nБлоков без ответа: " + std::to_string(silent);

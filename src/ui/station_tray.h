@@ -48,7 +48,7 @@ public:
 
     // The tooltip after a poll: its time, the readings out of their limits and the silent units among
     // the rows of the reading grid.
-    void ShowPoll(std::time_t when, const std::vector<LogRecord>& rows);
+    void ShowPoll(std::time_t when, const std::vector<OutOfLimitRow>& rows);
     const wxString& Tooltip() const { return tooltip_; }
 
 private:

@@ -12,10 +12,11 @@ namespace {
 
 constexpr const char* kTitle = "Kestal: новые отказы";
 
-std::string Describe(const LogRecord& row) {
-    if (row.parameter == kNoAnswer) return row.unit + ": нет ответа";
-    return row.unit + ", место " + row.place + ": " + row.parameter + " = " + row.value + " (границы " + row.lower +
-           " … " + row.upper + ")";
+std::string Describe(const OutOfLimitRow& row) {
+    const LogRecord texts = GridTexts(row);
+    if (row.kind == OutOfLimitRow::Kind::SilentUnit) return texts.unit + ": нет ответа";
+    return texts.unit + ", место " + texts.place + ": " + texts.parameter + " = " + texts.value + " (границы " +
+           texts.lower + " … " + texts.upper + ")";
 }
 
 }  // namespace
@@ -29,9 +30,9 @@ TroubleNotifier::TroubleNotifier(const std::filesystem::path& dataFolder, Show s
             shown_->Show(wxNotificationMessage::Timeout_Never);
         };
     }
-    const StationOptions options = LoadStationOptions(dataFolder_);
-    enabled_ = options.notify;
-    if (!options.problem.empty()) ShowNotice(options.problem, kCaptionWarning);
+    const LoadedSettings<StationOptions> options = LoadStationOptions(dataFolder_);
+    enabled_ = options.values.notify;
+    for (const std::string& problem : options.problems) ShowNotice(problem, kCaptionWarning);
 }
 
 TroubleNotifier::~TroubleNotifier() = default;
@@ -46,7 +47,7 @@ void TroubleNotifier::Switch() {
     enabled_ = !enabled_;
 }
 
-void TroubleNotifier::AfterPoll(const std::vector<LogRecord>& rows) {
+void TroubleNotifier::AfterPoll(const std::vector<OutOfLimitRow>& rows) {
     const NewTrouble news = watch_.Next(rows);
     if (enabled_ && news.count > 0) show_(ToWx(kTitle), ToWx(Text(news)));
 }

@@ -36,7 +36,7 @@ public:
 
     // After every poll, with the rows of the reading grid. The news are told when the option is on;
     // they are worked out either way, so that turning the option on does not announce old trouble.
-    void AfterPoll(const std::vector<LogRecord>& rows);
+    void AfterPoll(const std::vector<OutOfLimitRow>& rows);
 
     // The notification's text for news (count > 0).
     static std::string Text(const NewTrouble& news);

@@ -17,8 +17,9 @@ namespace {
 
 using log_grid::LogGrid;
 
-LogRecord Record(const std::string& unit, const std::string& place, const std::string& value) {
-    return LogRecord{unit, place, "Температура, °C", value, "-5.00", "5.00", "03.02.25 10:15"};
+// A reading of a board's temperature outside (-5, 5), at 03.02.25 10:15 Moscow time.
+OutOfLimitRow Record(const std::string& unit, int slot, double value) {
+    return OutOfLimitRow{OutOfLimitRow::Kind::Reading, 1, unit, slot, "Температура, °C", value, {-5, 5}, 1738566900};
 }
 
 class LogGridTest : public ::testing::Test {
@@ -94,7 +95,7 @@ TEST_F(LogGridTest, StartsWithOkAcrossSevenLabelledColumnsAndNoRowLabels) {
 }
 
 TEST_F(LogGridTest, EachPollReplacesTheRowsInTheirOrder) {
-    grid->ShowPoll({Record("Север", "2", "-5.01"), Record("Север", "5", "5.01"), Record("Юг", "1", "12.50")});
+    grid->ShowPoll({Record("Север", 2, -5.01), Record("Север", 5, 5.01), Record("Юг", 1, 12.50)});
     ASSERT_EQ(grid->GetNumberRows(), 3);
     EXPECT_FALSE(grid->OkShown());
     EXPECT_EQ(grid->UsedRows(), 3);
@@ -106,7 +107,7 @@ TEST_F(LogGridTest, EachPollReplacesTheRowsInTheirOrder) {
     int rows = 0, columns = 0;
     EXPECT_EQ(grid->GetCellSize(0, 0, &rows, &columns), wxGrid::CellSpan_None);
 
-    grid->ShowPoll({Record("Запад", "4", "45.20")});
+    grid->ShowPoll({Record("Запад", 4, 45.20)});
     ASSERT_EQ(grid->GetNumberRows(), 1);
     EXPECT_EQ(Row(0)[0], "Запад");
 
@@ -117,7 +118,7 @@ TEST_F(LogGridTest, EachPollReplacesTheRowsInTheirOrder) {
 }
 
 TEST_F(LogGridTest, NoCellCanBeEdited) {
-    grid->ShowPoll({Record("Север", "2", "-5.01")});
+    grid->ShowPoll({Record("Север", 2, -5.01)});
     EXPECT_FALSE(grid->IsEditable());
     grid->SetGridCursor(0, 3);
     EXPECT_FALSE(grid->CanEnableCellControl());
@@ -127,8 +128,8 @@ TEST_F(LogGridTest, NoCellCanBeEdited) {
 }
 
 TEST_F(LogGridTest, ManyRowsScrollWithinTwoHundredPixels) {
-    std::vector<LogRecord> records;
-    for (int i = 0; i < 40; ++i) records.push_back(Record("Север", std::to_string(i + 1), "9.00"));
+    std::vector<OutOfLimitRow> records;
+    for (int i = 0; i < 40; ++i) records.push_back(Record("Север", i + 1, 9.00));
     grid->ShowPoll(records);
     frame->Layout();
     wxYield();
@@ -142,9 +143,9 @@ TEST_F(LogGridTest, ManyRowsScrollWithinTwoHundredPixels) {
 // order, and once the fitting has ended the columns fit their texts within the window's width and the
 // wrapped rows are as tall as their texts.
 TEST_F(LogGridTest, ManyRowsAreShownAtOnceAndFittedAfterwards) {
-    std::vector<LogRecord> records;
+    std::vector<OutOfLimitRow> records;
     for (int i = 0; i < 3000; ++i)
-        records.push_back(Record("Узел связи номер " + std::to_string(i + 1), std::to_string(i % 17), "99.00"));
+        records.push_back(Record("Узел связи номер " + std::to_string(i + 1), i % 17, 99.00));
     // Narrower than the texts: the unit and parameter columns give up width and wrap.
     frame->SetSize(wxSize(800, 700));
     grid->ShowPoll(records);
@@ -174,10 +175,10 @@ TEST_F(LogGridTest, ManyRowsAreShownAtOnceAndFittedAfterwards) {
 // A poll that comes while the last one's rows are still being fitted replaces them; nothing of the
 // last poll stays behind.
 TEST_F(LogGridTest, ANewPollReplacesAnUnfinishedFill) {
-    std::vector<LogRecord> many;
-    for (int i = 0; i < 3000; ++i) many.push_back(Record("Север " + std::to_string(i), "1", "9.00"));
+    std::vector<OutOfLimitRow> many;
+    for (int i = 0; i < 3000; ++i) many.push_back(Record("Север " + std::to_string(i), 1, 9.00));
     grid->ShowPoll(many);
-    grid->ShowPoll({Record("Юг", "3", "12.50"), Record("Запад", "4", "45.20")});
+    grid->ShowPoll({Record("Юг", 3, 12.50), Record("Запад", 4, 45.20)});
     frame->Layout();
     ASSERT_TRUE(WaitUntilFitted());
     ASSERT_EQ(grid->GetNumberRows(), 2);

@@ -92,7 +92,7 @@ TEST(NodeListPoll, StoresEveryReadingInItsOwnBoardsDatabase) {
         EXPECT_EQ(second.at(1).at(3), (BoardReadings{47.0, 12.2, 1.0, 29.0, 2500}));
         EXPECT_EQ(second.at(2), (UnitReadings{{1, {50.0, 12.0, 0.5, 25.0, 1000}}}));
 
-        const std::vector<LogRecord>& rows = secondPoll.outOfLimits;
+        const std::vector<LogRecord> rows = GridTexts(secondPoll.outOfLimits);
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0].unit, "Узел В");
         EXPECT_EQ(rows[0].place, "4");

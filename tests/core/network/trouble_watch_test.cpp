@@ -5,16 +5,23 @@
 namespace kestal {
 namespace {
 
-LogRecord Row(const std::string& unit, const std::string& place, const std::string& parameter,
-              const std::string& value = "1.00") {
-    return LogRecord{unit, place, parameter, value, "0.00", "0.50", "15.12.26 12:00"};
+OutOfLimitRow Row(int unit, int slot, const std::string& parameter, double value = 1) {
+    return OutOfLimitRow{OutOfLimitRow::Kind::Reading, unit, "u" + std::to_string(unit), slot, parameter, value, {0, 0.5}, 0};
+}
+
+OutOfLimitRow Silent(int unit) {
+    OutOfLimitRow row;
+    row.kind = OutOfLimitRow::Kind::SilentUnit;
+    row.unitId = unit;
+    return row;
 }
 
 struct WatchCase {
     const char* what;
-    std::vector<std::vector<LogRecord>> polls;  // the rows of each poll in turn
+    std::vector<std::vector<OutOfLimitRow>> polls;  // the rows of each poll in turn
     int newInLast;                               // news of the last poll
-    std::string firstUnit;                       // its first news row's unit ("" when none)
+    int firstUnit;                               // its first news row's unit (0 when none)
+    OutOfLimitRow::Kind firstKind;
     std::string firstParameter;
 };
 
@@ -28,7 +35,8 @@ TEST_P(TroubleWatchTable, TellsOnlyWhatWasNotOutAtThePollBefore) {
     EXPECT_EQ(news.count, c.newInLast);
     EXPECT_EQ(news.first.has_value(), c.newInLast > 0);
     if (news.first) {
-        EXPECT_EQ(news.first->unit, c.firstUnit);
+        EXPECT_EQ(news.first->unitId, c.firstUnit);
+        EXPECT_EQ(news.first->kind, c.firstKind);
         EXPECT_EQ(news.first->parameter, c.firstParameter);
     }
 }
@@ -36,16 +44,15 @@ TEST_P(TroubleWatchTable, TellsOnlyWhatWasNotOutAtThePollBefore) {
 INSTANTIATE_TEST_SUITE_P(
     Polls, TroubleWatchTable,
     ::testing::Values(
-        WatchCase{"first poll: every row is news", {{Row("A", "3", "U"), Row("B", "", kNoAnswer)}}, 2, "A", "U"},
-        WatchCase{"nothing out", {{}}, 0, "", ""},
-        WatchCase{"still out, value changed", {{Row("A", "3", "U", "1.00")}, {Row("A", "3", "U", "2.00")}}, 0, "", ""},
+        WatchCase{"first poll: every row is news", {{Row(1, 3, "U"), Silent(2)}}, 2, 1, OutOfLimitRow::Kind::Reading, "U"},
+        WatchCase{"nothing out", {{}}, 0, 0, OutOfLimitRow::Kind::Reading, ""},
+        WatchCase{"still out, value changed", {{Row(1, 3, "U", 1.00)}, {Row(1, 3, "U", 2.00)}}, 0, 0, OutOfLimitRow::Kind::Reading, ""},
         WatchCase{"another parameter of the same board",
-                  {{Row("A", "3", "U")}, {Row("A", "3", "U"), Row("A", "3", "I")}}, 1, "A", "I"},
-        WatchCase{"same parameter in another slot", {{Row("A", "3", "U")}, {Row("A", "4", "U")}}, 1, "A", "U"},
-        WatchCase{"a unit newly silent", {{Row("A", "3", "U")}, {Row("A", "3", "U"), Row("B", "", kNoAnswer)}}, 1, "B",
-                  kNoAnswer},
-        WatchCase{"still silent", {{Row("B", "", kNoAnswer)}, {Row("B", "", kNoAnswer)}}, 0, "", ""},
-        WatchCase{"back in limits, then out again", {{Row("A", "3", "U")}, {}, {Row("A", "3", "U")}}, 1, "A", "U"}),
+                  {{Row(1, 3, "U")}, {Row(1, 3, "U"), Row(1, 3, "I")}}, 1, 1, OutOfLimitRow::Kind::Reading, "I"},
+        WatchCase{"same parameter in another slot", {{Row(1, 3, "U")}, {Row(1, 4, "U")}}, 1, 1, OutOfLimitRow::Kind::Reading, "U"},
+        WatchCase{"a unit newly silent", {{Row(1, 3, "U")}, {Row(1, 3, "U"), Silent(2)}}, 1, 2, OutOfLimitRow::Kind::SilentUnit, ""},
+        WatchCase{"still silent", {{Silent(2)}, {Silent(2)}}, 0, 0, OutOfLimitRow::Kind::Reading, ""},
+        WatchCase{"back in limits, then out again", {{Row(1, 3, "U")}, {}, {Row(1, 3, "U")}}, 1, 1, OutOfLimitRow::Kind::Reading, "U"}),
     [](const ::testing::TestParamInfo<WatchCase>& info) { return "Case" + std::to_string(info.index); });
 
 }  // namespace
