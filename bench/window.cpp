@@ -1,8 +1,10 @@
 // Window benchmark: the station's main window, built as the program builds it, over unitsim units of
 // four boards each. Needs a display (run it under Xvfb). Two kinds of case, one line each:
 //
-//   start-up: the time from creating the window until it is first drawn (its status line painted),
-//   and until its tree is complete (node list built, start times shown); also the event loop's longest
+//   start-up, on a station that has polled before: the time from creating the window until it is first
+//   drawn (its status line painted), until its tree shows every unit's known boards (the node list
+//   built from the files), and until its tree is complete (units asked, start times shown); also the
+//   event loop's longest
 //   wait meanwhile.
 //   poll: "Получить параметры" pressed on a loaded window; the poll's wall time, and the longest wait of
 //   the event loop while it runs: a timer ticks every 10 ms, and the largest gap between two ticks
@@ -34,8 +36,10 @@
 
 #include "catalogue/board_type.h"
 #include "platform/station_folder.h"
+#include "network/node_list.h"
 #include "sim_network.h"
 #include "snmp/snmp_library.h"
+#include "support/recording_prompter.h"
 #include "support/temp_folder.h"
 #include "support/unitsim_process.h"
 #include "ui/main_frame.h"
@@ -139,10 +143,22 @@ void CloseFrame(MainFrame* frame) {
 
 void StartUp(int units, int silent, const board_type::Catalogue& catalogue) {
     Network network(units, silent, catalogue);
+    {
+        // A station that has polled before: its files name every answering unit's boards.
+        testing::RecordingPrompter prompter;
+        NodeList(network.station.path(), prompter).Poll();
+    }
     LoopProbe probe;
     const Clock::time_point start = Clock::now();
-    Clock::time_point drawn{}, complete{};
+    Clock::time_point drawn{}, known{}, complete{};
     MainFrame* frame = OpenFrame(network.station.path());
+    // The tree shows the known boards as soon as the node list is built from the files, before the
+    // units are asked; ticks come also while the units are asked.
+    wxTimer knownWatch;
+    knownWatch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (known == Clock::time_point{} && frame->Loaded()) known = Clock::now();
+    });
+    knownWatch.Start(5);
     // The status line is drawn by the toolkit's own code, so its paint event marks the window on screen.
     frame->GetStatusBar()->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
         if (drawn == Clock::time_point{}) drawn = Clock::now();
@@ -155,9 +171,11 @@ void StartUp(int units, int silent, const board_type::Catalogue& catalogue) {
         std::printf("%6d units %3d%% silent  start-up did not end within 300 s\n", units, silent);
         std::exit(1);
     }
-    std::printf("%6d units %3d%% silent  start-up  window drawn %6.3f s  tree complete %6.2f s  "
-                "longest loop wait %6.1f ms\n",
-                units, silent, Seconds(start, drawn), Seconds(start, complete), probe.LongestWaitMs());
+    knownWatch.Stop();
+    std::printf("%6d units %3d%% silent  start-up  window drawn %6.3f s  known boards shown %6.2f s  "
+                "tree complete %6.2f s  longest loop wait %6.1f ms\n",
+                units, silent, Seconds(start, drawn), Seconds(start, known), Seconds(start, complete),
+                probe.LongestWaitMs());
     CloseFrame(frame);
 }
 

@@ -54,8 +54,7 @@ const board_type::BoardType* FindType(const board_type::Catalogue& catalogue, co
 }
 
 // A changed limit file that could not be written is no success.
-int Stored(NodeList& list, Prompter& prompter) {
-    const WriteFailures failures = list.TakeWriteFailures();
+int Stored(const WriteFailures& failures, Prompter& prompter) {
     if (failures.count == 0) return kExitOk;
     prompter.Show(WriteFailuresText(failures), kCaptionWarning);
     return kExitError;
@@ -71,8 +70,7 @@ int RunTypeLimit(const std::filesystem::path& station, const std::vector<std::st
     if (!type) return Wrong(err, "unknown board type \"" + args[1] + "\"");
     const std::optional<int> param = board_type::FindParamByName(*type, args[2]);
     if (!param) return Wrong(err, "board type \"" + type->name + "\" has no parameter \"" + args[2] + "\"");
-    list.SetTypeLimit(type->index, *param, target.lower, target.upper);
-    return Stored(list, prompter);
+    return Stored(list.SetTypeLimit(type->index, *param, target.lower, target.upper), prompter);
 }
 
 int RunBoardLimits(const std::filesystem::path& station, const std::vector<std::string>& args, Prompter& prompter,
@@ -96,8 +94,7 @@ int RunBoardLimits(const std::filesystem::path& station, const std::vector<std::
     if (setting) {
         const std::optional<int> param = board_type::FindParamByName(type, args[2]);
         if (!param) return Wrong(err, "the board in slot " + slotText + " has no parameter \"" + args[2] + "\"");
-        list.SetBound(*id, slot, *param, target.lower, target.upper);
-        return Stored(list, prompter);
+        return Stored(list.SetBound(*id, slot, *param, target.lower, target.upper), prompter);
     }
     const Limits limits = list.GetBounds(*id, slot);
     for (size_t i = 0; i < type.params.size(); ++i) {

@@ -1,7 +1,8 @@
 #pragma once
 // One monitored unit as the station keeps it: what the node list file says of it (id, name, address,
-// group), whether its model is known, and its boards keyed by slot with everything kept per board.
-// Plain values; the node list holds one per unit id.
+// group), whether its model is known, and its current boards keyed by slot with everything kept per
+// board. Plain values; the node list holds one per unit id. The boards it had once (former boards,
+// known by slot and type) are kept with their databases, by the store.
 #include <map>
 #include <string>
 
@@ -24,7 +25,6 @@ struct Unit {
     std::string group;
     bool modelKnown = false;                // the unit answered and told its model
     std::map<int, BoardState> boards;       // the current boards, by slot
-    BoardList formerBoards;                 // boards it had once, whose databases remain (slot and type)
 };
 
 }  // namespace kestal

@@ -70,17 +70,13 @@ void NodeList::Build() {
     LoadCommunities();
     FixWorkingFolder();
     BuildUnits();
-    std::vector<BoardList> boardLists;
-    std::vector<std::string> names;
-    const std::vector<int> ids = UnitIds();
-    for (int id : ids) {
-        boardLists.push_back(Boards(id));
-        names.push_back(units_.at(id).name);
-    }
-    if (access_ == Access::ReadOnly)
+    if (access_ == Access::ReadOnly) {
         store_ = std::make_unique<DbStore>(boardTypes_, prompter_);
-    else
-        store_ = std::make_unique<DbStore>(boardLists, rootPath_, names, ids, boardTypes_, prompter_);
+    } else {
+        store_ = std::make_unique<DbStore>(std::vector<BoardList>{}, rootPath_, std::vector<std::string>{},
+                                           std::vector<int>{}, boardTypes_, prompter_);
+        for (const auto& [id, unit] : units_) store_->TakeUnit(Boards(id), id, unit.name);
+    }
     store_->UseCache(ShowProblems(LoadStoreSettings(DataFolder(stationFolder_)), prompter_).rrdcached);
     LoadComments();
     LoadChecked();
@@ -94,7 +90,7 @@ void NodeList::BuildUnits() {
         for (const auto& [id, node] : group.nodes) {
             addresses.push_back(UnitAddress{id, node.ip});
             if (units_.count(id)) continue;
-            Unit unit{id, node.name, node.ip, group.name, false, {}, {}};
+            Unit unit{id, node.name, node.ip, group.name, false, {}};
             for (const UnitBoard& board : RecordedBoards(rrdFolder, node.name, boardTypes_))
                 unit.boards[board.slot].type = board.type;
             units_.emplace(id, std::move(unit));
@@ -148,18 +144,21 @@ std::optional<int> NodeList::FindUnitByAddress(const std::string& ip) const {
     return std::nullopt;
 }
 
-int NodeList::AddNode(const std::string& ip, const std::string& name) {
+int NodeList::AddNode(const std::string& ip, const std::string& name, WriteFailures* failures) {
+    TakeFailures();  // anything left from before is logged where it happened and is not this addition's
     auto user = std::find_if(groups_.begin(), groups_.end(),
                              [](const GroupParam& group) { return group.name == kUserGroupName; });
     if (user == groups_.end()) user = groups_.insert(groups_.end(), GroupParam{kUserGroupName, {}});
     const int id = NextId();
     user->nodes[id] = NodeParam{id, ip, name, kUserGroupName, {}};
-    units_.insert_or_assign(id, Unit{id, name, ip, kUserGroupName, false, {}, {}});
+    units_.insert_or_assign(id, Unit{id, name, ip, kUserGroupName, false, {}});
     table_->AddUnit(id, ip);
     MergeBoards(id);
     store_->AddUnit(Boards(id), id, name);
     SaveNodeList();
     SaveChecked();
+    const WriteFailures failed = TakeFailures();
+    if (failures) *failures = failed;
     return id;
 }
 
@@ -175,7 +174,8 @@ int NodeList::NextId() {
     return id;
 }
 
-void NodeList::RemoveNode(int id) {
+WriteFailures NodeList::RemoveNode(int id) {
+    TakeFailures();
     table_->RemoveUnit(id);
     store_->RemoveUnit(id);
     units_.erase(id);
@@ -189,7 +189,7 @@ void NodeList::RemoveNode(int id) {
     }
     SaveNodeList();
     SaveChecked();
-    SaveComments();
+    SaveComments();    return TakeFailures();
 }
 
 const NodeParam* NodeList::FindNode(int id) const {
@@ -259,11 +259,12 @@ const board_type::BoardType& NodeList::GetBoardTypeBySlot(int id, int slot) cons
 }
 
 BoardList NodeList::FormerBoards(int id) const {
-    const Unit* unit = FindUnit(id);
-    return unit ? unit->formerBoards : BoardList{};
+    const UnitDb* record = store_->Find(id);
+    return record ? record->FormerBoards() : BoardList{};
 }
 
-std::vector<int> NodeList::Discover() {
+std::vector<int> NodeList::Discover(WriteFailures* failures) {
+    TakeFailures();
     const std::vector<int> changed = table_->Discover();
     for (int id : changed) {
         MergeBoards(id);
@@ -272,6 +273,8 @@ std::vector<int> NodeList::Discover() {
     for (auto& [id, unit] : units_) {
         if (const UnitPoller* poller = table_->Find(id)) unit.modelKnown = !poller->ModelUnknown();
     }
+    const WriteFailures failed = TakeFailures();
+    if (failures) *failures = failed;
     return changed;
 }
 
@@ -314,7 +317,7 @@ std::optional<NodeList::StoredBoard> NodeList::FindStoredBoard(int id, int slot)
     if (!unit) return std::nullopt;
     if (auto current = unit->boards.find(slot); current != unit->boards.end())
         return StoredBoard{BoardKey{slot}, current->second.type};
-    for (const UnitBoard& former : unit->formerBoards) {
+    for (const UnitBoard& former : FormerBoards(id)) {
         if (former.slot == slot) return StoredBoard{BoardKey{slot, former.type->index}, former.type};
     }
     return std::nullopt;
@@ -382,7 +385,7 @@ std::optional<int> NodeList::FindUnitByName(const std::string& name) const {
     return std::nullopt;
 }
 
-WriteFailures NodeList::TakeWriteFailures() {
+WriteFailures NodeList::TakeFailures() {
     WriteFailures failures = files_.TakeWriteFailures();
     failures.Add(store_->TakeWriteFailures());
     return failures;
@@ -393,17 +396,22 @@ Limits NodeList::GetBounds(int id, int slot) const {
     return record ? record->LimitsOf(slot) : Limits{};
 }
 
-void NodeList::SetBound(int id, int slot, int param, double lower, double upper) {
+WriteFailures NodeList::SetBound(int id, int slot, int param, double lower, double upper) {
+    TakeFailures();
     if (UnitDb* record = store_->Find(id)) record->SetBound(slot, param, lower, upper);
+    return TakeFailures();
 }
 
 Limits NodeList::TypeLimitsOf(int32_t index) const { return store_->TypeLimitsOf(index); }
 
-void NodeList::SetTypeLimit(int32_t index, int param, double lower, double upper) {
+WriteFailures NodeList::SetTypeLimit(int32_t index, int param, double lower, double upper) {
+    TakeFailures();
     store_->SetTypeLimit(index, param, lower, upper);
+    return TakeFailures();
 }
 
 PollReport NodeList::Poll() {
+    TakeFailures();  // logged where they happened; the poll reports its own
     PollReport report;
     // A board the operator unticked is skipped; a board found by the poll's discovery is read.
     kestal::PolledSlots skipped;
@@ -444,7 +452,7 @@ PollReport NodeList::Poll() {
     store_->BeginUpdates();
     store_->UpdateAll(updates, report.time, kStoreThreads);
     report.cacheUnreachable = store_->EndUpdates();
-    report.writeFailures = TakeWriteFailures();  // also the list's own files, written since the last poll
+    report.writeFailures = TakeFailures();
     report.outOfLimits = OutOfLimitRows(*this, report.readings, report.time, report.silentUnits);
     return report;
 }
@@ -508,9 +516,6 @@ void NodeList::RegisterAgain(int id) {
     if (access_ == Access::ReadOnly || !table_->Find(id)) return;
     const NodeParam* node = FindNode(id);
     store_->AddUnit(Boards(id), id, node ? node->name : kUnknownUnitName);
-    if (Unit* unit = FindUnitToChange(id)) {
-        if (const UnitDb* record = store_->Find(id)) unit->formerBoards = record->FormerBoards();
-    }
 }
 
 fs::path NodeList::RrdFolder() const { return store_->RrdFolder(); }

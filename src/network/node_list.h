@@ -64,7 +64,7 @@ struct PollReport {
     bool treeChanged = false;         // boards appeared: the tree must show them
     std::vector<int> changedUnits;    // ids of the units whose boards changed (came back, boards found)
     std::vector<int> silentUnits;     // ids of the units that answered no request of the poll
-    WriteFailures writeFailures;      // databases and files that could not be written since the last poll
+    WriteFailures writeFailures;      // databases and files this poll could not write
     bool cacheUnreachable = false;    // the RRD caching daemon could not be reached: written directly
 };
 
@@ -94,11 +94,12 @@ public:
     std::optional<int> FindUnitByAddress(const std::string& ip) const;
     // Adds a unit to the group "Пользовательские" (appended when missing), discovers it at once,
     // registers it with the store, marks all its boards polled, and writes the node list and
-    // polled-board files. Returns the new id.
-    int AddNode(const std::string& ip, const std::string& name);
+    // polled-board files. Returns the new id; `failures` gets what could not be written.
+    int AddNode(const std::string& ip, const std::string& name, WriteFailures* failures = nullptr);
     // Drops the unit's records, removes it from the first group holding it (and the group when it is left
-    // empty), and writes the node list, polled-board and comments files.
-    void RemoveNode(int id);
+    // empty), and writes the node list, polled-board and comments files. Returns what could not be
+    // written.
+    WriteFailures RemoveNode(int id);
 
     // The unit in the first group, in list order, that holds the id; null when none does.
     const NodeParam* FindNode(int id) const;
@@ -124,8 +125,8 @@ public:
 
     // Asks every unit not yet discovered for its model and its boards, and takes the boards found as
     // the current ones (those no longer there become former boards). Returns the ids of the units
-    // whose boards changed, ascending.
-    std::vector<int> Discover();
+    // whose boards changed, ascending; `failures` gets the unit files that could not be written.
+    std::vector<int> Discover(WriteFailures* failures = nullptr);
     // The start time of every unit (0 when not known), by id; asks every unit.
     std::map<int, int64_t> StartTimes();
     // Reads one board at once (one SNMP exchange) and keeps the readings as its last; empty when the
@@ -141,7 +142,7 @@ public:
     // Asks the unit with `community` from now on and keeps it in communities.ini (the entry goes when
     // it is the default), so that it outlives this list. False when the unit is unknown, the community
     // cannot be kept (empty, a line break) or the file could not be written: the unit is then asked
-    // with it until the list goes, and the failure is among TakeWriteFailures.
+    // with it until the list goes.
     bool SetCommunity(int id, const std::string& community);
 
     // History: graphs and exports of a unit's board, current or former (see BoardKey).
@@ -180,14 +181,13 @@ public:
     // there is no such board.
     Limits GetBounds(int id, int slot) const;
     // Sets one limit pair of one board and writes its limit file; nothing when there is no such board.
-    void SetBound(int id, int slot, int param, double lower, double upper);
+    // Returns what could not be written (nothing failed: count 0).
+    WriteFailures SetBound(int id, int slot, int param, double lower, double upper);
     // The limits kept for a board type; empty for a type the catalogue does not list.
     Limits TypeLimitsOf(int32_t index) const;
     // Sets one limit pair of a type and of every board of that type, and writes the changed files.
-    void SetTypeLimit(int32_t index, int param, double lower, double upper);
-    // The files that could not be written since the last call (or the last poll, which reports them):
-    // for a command that changes limits or communities outside a poll.
-    WriteFailures TakeWriteFailures();
+    // Returns what could not be written.
+    WriteFailures SetTypeLimit(int32_t index, int param, double lower, double upper);
     // The catalogue the list was built with (empty when it could not be loaded).
     const board_type::Catalogue& BoardTypes() const { return boardTypes_; }
 
@@ -280,6 +280,9 @@ private:
     void MergeBoards(int id, bool cameBack = false);
     // Registers the unit with the store again, under its name (or "Unkn" when no group holds it).
     void RegisterAgain(int id);
+    // What the list's files and the store could not write since the last call. Every operation that
+    // writes takes them at its start (they were logged where they happened) and returns those of its own.
+    WriteFailures TakeFailures();
     // Has a caching daemon write what it holds of the board's database before the file is read.
     void FlushBoard(int id, const BoardKey& board);
 

@@ -36,6 +36,10 @@ std::string WriteFailuresText(const WriteFailures& failures) {
            ". Показания этого опроса сохранены не полностью. Первая ошибка: " + failures.first;
 }
 
+std::string FilesNotWrittenText(const WriteFailures& failures) {
+    return "Не удалось записать файлов: " + std::to_string(failures.count) + ". Первая ошибка: " + failures.first;
+}
+
 std::vector<OutOfLimitRow> OutOfLimitRows(const NodeList& list, const PollResult& result, std::time_t time,
                                           const std::vector<int>& silentIds) {
     std::vector<OutOfLimitRow> rows;

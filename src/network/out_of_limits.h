@@ -48,6 +48,8 @@ std::string FormatReading(double value);
 
 // The message after a poll that could not write everything: how many, and the first failure.
 std::string WriteFailuresText(const WriteFailures& failures);
+// The message after another command (adding or deleting a unit) that could not write all its files.
+std::string FilesNotWrittenText(const WriteFailures& failures);
 
 // The rows for a result that `list.Poll()` has just returned, stamped `time`. A reading gives a row
 // when its board's limits have a pair for it and the reading lies outside it. A unit of `silentIds`

@@ -2,6 +2,10 @@
 
 #include <boost/locale/encoding.hpp>
 
+#include <algorithm>
+#include <array>
+#include <unordered_map>
+
 namespace kestal {
 
 namespace {
@@ -37,14 +41,67 @@ std::string ConvertAround(std::string_view text, std::string_view separator, std
     }
 }
 
+// The UTF-8 form of every byte, asked of the library once: converting text byte by byte through these
+// tables costs no converter per call, which a station of ten thousand units would feel at every start.
+const std::array<std::string, 256>& DecodeTable() {
+    static const std::array<std::string, 256> table = [] {
+        std::array<std::string, 256> decoded;
+        for (int b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            decoded[static_cast<size_t>(b)] = byte == kUnassignedByte ? std::string(kUnassignedUtf8)
+                                                                      : ToUtf8(std::string_view(&byte, 1));
+        }
+        return decoded;
+    }();
+    return table;
+}
+
+const std::unordered_map<std::string, char>& EncodeTable() {
+    static const std::unordered_map<std::string, char> table = [] {
+        std::unordered_map<std::string, char> encoded;
+        const std::array<std::string, 256>& decoded = DecodeTable();
+        for (int b = 0; b < 256; ++b) {
+            if (!decoded[static_cast<size_t>(b)].empty()) encoded.emplace(decoded[static_cast<size_t>(b)], static_cast<char>(b));
+        }
+        return encoded;
+    }();
+    return table;
+}
+
+// The length of the UTF-8 sequence that starts with `lead`; 0 for a byte that starts none.
+size_t SequenceLength(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
 }  // namespace
 
 std::string Cp1251ToUtf8(std::string_view text) {
-    return ConvertAround(text, std::string_view(&kUnassignedByte, 1), kUnassignedUtf8, ToUtf8);
+    const std::array<std::string, 256>& decoded = DecodeTable();
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (const char c : text) out += decoded[static_cast<unsigned char>(c)];
+    return out;
 }
 
 std::string Utf8ToCp1251(std::string_view text) {
-    return ConvertAround(text, kUnassignedUtf8, std::string_view(&kUnassignedByte, 1), FromUtf8);
+    if (!IsValidUtf8(text)) {
+        // Invalid sequences are dropped as the library drops them; such text is rare.
+        return ConvertAround(text, kUnassignedUtf8, std::string_view(&kUnassignedByte, 1), FromUtf8);
+    }
+    const std::unordered_map<std::string, char>& encoded = EncodeTable();
+    std::string out;
+    out.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        const size_t length = std::max<size_t>(1, SequenceLength(static_cast<unsigned char>(text[at])));
+        const auto found = encoded.find(std::string(text.substr(at, length)));
+        if (found != encoded.end()) out += found->second;  // a character the code page lacks is dropped
+        at += length;
+    }
+    return out;
 }
 
 bool IsValidUtf8(std::string_view text) {

@@ -39,6 +39,11 @@ DbStore::DbStore(const std::vector<BoardList>& boardLists, const fs::path& worki
         PlaceRecord(boardLists[i], ids[i], names[i]);
 }
 
+void DbStore::TakeUnit(const BoardList& boards, int id, const std::string& name) {
+    if (rrdFolder_.empty() || records_.count(id)) return;
+    pending_.insert_or_assign(id, PendingRecord{boards, name});
+}
+
 DbStore::~DbStore() {
     if (rrdFolder_.empty()) return;
     SaveTypeLimits();
@@ -46,9 +51,24 @@ DbStore::~DbStore() {
 }
 
 void DbStore::PlaceRecord(const BoardList& boards, int id, const std::string& name) {
-    if (UnitDb* old = Find(id)) failures_.Add(old->TakeWriteFailures());
-    records_.erase(id);
+    pending_.erase(id);
+    if (auto old = records_.find(id); old != records_.end()) {
+        failures_.Add(old->second.TakeWriteFailures());
+        records_.erase(old);
+    }
     records_.try_emplace(id, boards, name, rrdFolder_, *catalogue_, *prompter_);
+}
+
+void DbStore::BuildPending(int id) const {
+    auto pending = pending_.find(id);
+    if (pending == pending_.end()) return;
+    const PendingRecord record = std::move(pending->second);
+    pending_.erase(pending);
+    records_.try_emplace(id, record.boards, record.name, rrdFolder_, *catalogue_, *prompter_);
+}
+
+void DbStore::BuildAll() {
+    while (!pending_.empty()) Find(pending_.begin()->first);
 }
 
 void DbStore::AddUnit(const BoardList& boards, int id, const std::string& name) {
@@ -61,6 +81,7 @@ void DbStore::AddUnit(const BoardList& boards, int id, const std::string& name) 
 }
 
 void DbStore::RemoveUnit(int id) {
+    pending_.erase(id);
     auto it = records_.find(id);
     if (it == records_.end()) return;
     it->second.Release();
@@ -112,6 +133,7 @@ bool DbStore::SetFolder(const fs::path& workingFolder) {
                         kCaptionWarning);
         return false;
     }
+    BuildAll();
     const fs::path oldRrdFolder = rrdFolder_;
     rrdFolder_ = newRrdFolder;
     bool allMoved = true;
@@ -129,6 +151,7 @@ bool DbStore::SetFolder(const fs::path& workingFolder) {
 std::vector<fs::path> DbStore::ResetLimits() {
     std::error_code ec;
     if (rrdFolder_.empty() || !fs::is_directory(rrdFolder_, ec)) return {};
+    BuildAll();
     std::vector<fs::path> kept = DeleteLimitFiles(rrdFolder_);
     for (auto& [id, record] : records_) {
         record.LoadLimits();
@@ -140,11 +163,11 @@ std::vector<fs::path> DbStore::ResetLimits() {
 }
 
 UnitDb* DbStore::Find(int id) {
-    auto it = records_.find(id);
-    return it == records_.end() ? nullptr : &it->second;
+    return const_cast<UnitDb*>(static_cast<const DbStore*>(this)->Find(id));
 }
 
 const UnitDb* DbStore::Find(int id) const {
+    BuildPending(id);
     auto it = records_.find(id);
     return it == records_.end() ? nullptr : &it->second;
 }
@@ -185,6 +208,7 @@ Limits DbStore::TypeLimitsOf(int32_t index) const {
 void DbStore::SetTypeLimit(int32_t index, int param, double lower, double upper) {
     if (param < 0) return;
     const size_t k = static_cast<size_t>(param);
+    BuildAll();
     for (auto& [id, record] : records_) record.SetTypeBound(index, param, lower, upper);
     auto it = typeLimits_.find(index);
     if (it != typeLimits_.end() && k < it->second.size()) {

@@ -41,6 +41,11 @@ public:
     DbStore(const DbStore&) = delete;
     DbStore& operator=(const DbStore&) = delete;
 
+    // Takes a unit whose record is built (its folder, missing databases, former boards and limits read)
+    // the first time it is needed: opening a large station then reads no unit's files but those asked
+    // for. Replaces a record of that id that was not built yet.
+    void TakeUnit(const BoardList& boards, int id, const std::string& name);
+
     // (Re)registers a unit: the record of that id, if any, writes its files and goes; a new record is
     // built (folder, missing databases, former boards, limits) and writes its files.
     void AddUnit(const BoardList& boards, int id, const std::string& name);
@@ -105,11 +110,23 @@ public:
 
 private:
     void PlaceRecord(const BoardList& boards, int id, const std::string& name);
+    // Builds the record of a unit taken but not built yet.
+    void BuildPending(int id) const;
+    // Builds every record not built yet: for the operations on every unit's files.
+    void BuildAll();
+
+    // A unit whose record is not built yet: its boards and name.
+    struct PendingRecord {
+        BoardList boards;
+        std::string name;
+    };
     std::filesystem::path TypeLimitFilePath(int32_t index) const;
     void SaveTypeLimitFile(int32_t index);
 
     std::unordered_map<int32_t, Limits> typeLimits_;
-    std::map<int, UnitDb> records_;  // by unit id
+    // Built on first use, also by the const Find: the records are the store's cache of the units' files.
+    mutable std::map<int, UnitDb> records_;  // by unit id
+    mutable std::map<int, PendingRecord> pending_;
     std::filesystem::path rrdFolder_;
     const board_type::Catalogue* catalogue_;
     Prompter* prompter_;

@@ -165,13 +165,13 @@ void BoundDlg::OnSave(wxCommandEvent&) {
             values->push_back(*value);
         }
     }
+    WriteFailures failures;
     for (size_t i = 0; i < lower.size() && i < upper.size(); ++i) {
         if (typeMode_)
-            nodeList_->SetTypeLimit(choiceTypes_[static_cast<size_t>(entry)], static_cast<int>(i), lower[i], upper[i]);
+            failures.Add(nodeList_->SetTypeLimit(choiceTypes_[static_cast<size_t>(entry)], static_cast<int>(i), lower[i], upper[i]));
         else
-            nodeList_->SetBound(nodeId_, choiceSlots_[static_cast<size_t>(entry)], static_cast<int>(i), lower[i], upper[i]);
+            failures.Add(nodeList_->SetBound(nodeId_, choiceSlots_[static_cast<size_t>(entry)], static_cast<int>(i), lower[i], upper[i]));
     }
-    const WriteFailures failures = nodeList_->TakeWriteFailures();
     if (failures.count > 0) ShowNotice(WriteFailuresText(failures), kCaptionWarning);
 }
 

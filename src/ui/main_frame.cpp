@@ -392,8 +392,10 @@ void MainFrame::OnAddNode(wxCommandEvent&) {
         return;
     }
     WaitDialog wait(this, kWaitAdding);
-    RunResponsively([&] { list.AddNode(ip, name); }, &wait);
+    WriteFailures failures;
+    RunResponsively([&] { list.AddNode(ip, name, &failures); }, &wait);
     tree_->ReloadNodeList(&wait);
+    if (failures.count > 0) ShowNotice(FilesNotWrittenText(failures), kCaptionWarning);
 }
 
 void MainFrame::OnDeleteNode(wxCommandEvent&) {
@@ -409,9 +411,12 @@ void MainFrame::OnDeleteNode(wxCommandEvent&) {
         return;
     }
     if (!AskYesNo(this, kDeleteQuestion, kDeleteCaption)) return;
-    list.RemoveNode(*found);
-    WaitDialog wait(this, kWaitRebuilding);
-    tree_->Rebuild(&wait);
+    const WriteFailures failures = list.RemoveNode(*found);
+    {
+        WaitDialog wait(this, kWaitRebuilding);
+        tree_->Rebuild(&wait);
+    }
+    if (failures.count > 0) ShowNotice(FilesNotWrittenText(failures), kCaptionWarning);
 }
 
 void MainFrame::OnHelp(wxCommandEvent&) {

@@ -7,6 +7,8 @@
 #include "network/node_list_file.h"
 #include "network/out_of_limits.h"
 #include "platform/station_folder.h"
+#include "platform/prompter.h"
+#include "ui/message_box.h"
 #include "ui/responsive_run.h"
 #include "ui/tree_node_data.h"
 #include "ui/wx_text.h"
@@ -46,14 +48,16 @@ void TreeGroupList::Load(wxWindow* shownMeanwhile) {
 void TreeGroupList::Discover(wxWindow* shownMeanwhile) {
     std::vector<int> changed;
     StartTimes startTimes;
+    WriteFailures failures;
     RunResponsively(
         [&] {
-            changed = nodeList_->Discover();
+            changed = nodeList_->Discover(&failures);
             startTimes = nodeList_->StartTimes();
         },
         shownMeanwhile);
     if (!ShowUnitsAgain(changed, startTimes)) Fill(startTimes);
     ShowAsked(startTimes);
+    if (failures.count > 0) ShowNotice(FilesNotWrittenText(failures), kCaptionWarning);
 }
 
 void TreeGroupList::ShowAsked(const StartTimes& startTimes) {

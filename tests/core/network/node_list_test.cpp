@@ -278,6 +278,23 @@ TEST_F(NodeListTest, PolledBoardFileNamingOneUnitLeavesTheOthersUnpolled) {
     EXPECT_TRUE(list.PolledSlots(1).empty());
 }
 
+// Before, a limit save reported whatever any earlier write had failed to write.
+TEST(NodeListWrites, EachLimitSaveReportsItsOwnFilesOnly) {
+    TestStation station;
+    station.Write("data.ini", CrLf({"[GroupNode]", "A", "1", "127.0.0.1:9", "a", "2", "127.0.0.1:9", "b"}));
+    WriteFileBytes(station.rrd() / "a" / "boards.txt", "3\n1\n");
+    WriteFileBytes(station.rrd() / "b" / "boards.txt", "1\n1\n");
+    RecordingPrompter prompter;
+    NodeList list(station.path(), prompter, FastSnmp());  // asks no unit: the boards are known from the files
+    std::filesystem::create_directories(station.rrd() / "b" / "1.txt");  // a folder in the way of b's limits
+    const WriteFailures refused = list.SetBound(2, 1, 0, 1, 2);
+    EXPECT_EQ(refused.count, 1);
+    EXPECT_NE(refused.first.find((station.rrd() / "b" / "1.txt").string()), std::string::npos) << refused.first;
+    EXPECT_EQ(list.SetBound(1, 3, 0, 1, 2).count, 0);
+    EXPECT_EQ(ReadFileBytes(station.rrd() / "a" / "3.txt"), "1\n1\n2\n0\n0\n0\n0\n0\n0\n0\n0\n");
+    EXPECT_EQ(list.SetTypeLimit(5, 0, 1, 2).count, 0);  // no board of the type: nothing to write but its own file
+}
+
 TEST(NodeListWithoutCatalogue, StaysEmptyAndWritesNoFileItDidNotRead) {
     TestStation station;
     std::filesystem::remove(station.file("boards.json"));
