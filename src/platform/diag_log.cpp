@@ -17,6 +17,8 @@ void SetUpDiagLog(const std::string& dataFolder) {
     auto sink = logging::add_file_log(
         logging::keywords::file_name = dataFolder + "/log_%N.log",
         logging::keywords::rotation_size = 10 * 1024 * 1024,
+        // Each record reaches the file as it is made: a station that crashes or is killed keeps its log.
+        logging::keywords::auto_flush = true,
         logging::keywords::time_based_rotation =
             logging::sinks::file::rotation_at_time_point(0, 0, 0),
         logging::keywords::format =

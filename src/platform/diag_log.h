@@ -1,7 +1,7 @@
 #pragma once
 // The diagnostic log: text files "log_N.log" in the station's data folder, begun anew at every start,
 // continued in the next file at 10 MiB and at midnight, lines "[time stamp]: message", only records
-// of severity warning or higher. Objects that report own a DiagLogger and write with DIAG_LOG.
+// of severity warning or higher, each written to the file as it is made. Objects that report own a DiagLogger and write with DIAG_LOG.
 #include <boost/log/sources/record_ostream.hpp>
 #include <boost/log/sources/severity_logger.hpp>
 #include <boost/log/trivial.hpp>

@@ -45,6 +45,13 @@ TEST_F(DiagLogTest, WritesTimeStampedLinesToLogZeroInAMissingDataFolder) {
     EXPECT_TRUE(std::regex_match(text, line)) << text;
 }
 
+// Before, records reached the file only when the program ended: a crash lost them.
+TEST_F(DiagLogTest, EachRecordIsInTheFileAsSoonAsItIsMade) {
+    SetUpDiagLog(data.string());
+    DIAG_LOG(logger, warning) << "10.0.0.7 get ERROR";
+    EXPECT_NE(testing::ReadFileBytes(data / "log_0.log").find("10.0.0.7 get ERROR\n"), std::string::npos);
+}
+
 TEST_F(DiagLogTest, KeepsOnlyWarningAndAboveAndDropsRecordsWithoutSeverity) {
     SetUpDiagLog(data.string());
     DIAG_LOG(logger, trace) << "trace";
