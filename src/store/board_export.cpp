@@ -25,6 +25,19 @@ std::string LocalTimeText(std::time_t time) {
     return std::string(text, n);
 }
 
+// The locale's decimal separator without its digit grouping: a spreadsheet reads "3 274,97" as text.
+class DecimalPointOnly : public std::numpunct<char> {
+public:
+    explicit DecimalPointOnly(char point) : point_(point) {}
+
+protected:
+    char do_decimal_point() const override { return point_; }
+    std::string do_grouping() const override { return {}; }
+
+private:
+    char point_;
+};
+
 }  // namespace
 
 std::vector<std::string> ExportArguments(const BoardDb& board, int64_t start, int64_t end) {
@@ -77,7 +90,7 @@ ExportTable RunExport(std::vector<std::string> arguments, DiagLogger& log, std::
 
 std::string FormatCsv(const ExportTable& table, const std::locale& locale) {
     std::ostringstream out;
-    out.imbue(locale);
+    out.imbue(std::locale(locale, new DecimalPointOnly(std::use_facet<std::numpunct<char>>(locale).decimal_point())));
     out << kByteOrderMark << kTimeHeader << ';';
     for (const std::string& legend : table.legends) out << legend << ';';
     out << '\n';

@@ -1,9 +1,10 @@
 #pragma once
 // The history of every parameter of one board over a period, as RRDtool's export consolidates it, and
 // its CSV form: a header "Время;<legend>;..." and one row per time step, "<dd.mm.yy HH:MM:SS>;<value>;...",
-// every line ending with ';'. Values are written in the given locale (the user's: a decimal comma in a
-// Russian one), a value RRDtool does not know as "#N/A", times in local time. The text starts with a
-// UTF-8 byte order mark, so that spreadsheets read the Cyrillic header as such.
+// every line ending with ';'. Values are written with the given locale's decimal separator (the user's:
+// a decimal comma in a Russian one) and without digit grouping, which spreadsheets would read as text;
+// a value RRDtool does not know as "#N/A", times in local time. The text starts with a UTF-8 byte order
+// mark, so that spreadsheets read the Cyrillic header as such.
 #include <cstdint>
 #include <ctime>
 #include <filesystem>

@@ -397,6 +397,12 @@ ExportOutcome UnitDb::Export(int64_t start, int64_t end, const BoardKey& key, co
         DIAG_LOG(log_, warning) << "The user's locale is not available; the export is written in the C locale";
     }
     std::error_code ec;
+    // The operator chose the folder: one that does not exist is a mistyped name, not one to make.
+    if (file.has_parent_path() && !fs::exists(file.parent_path(), ec)) {
+        if (!ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
+        DIAG_LOG(log_, warning) << "Cannot write " << file.string() << ": " << ec.message();
+        return {false, file.string() + ": " + ec.message()};
+    }
     if (!WriteFileAtomically(file, FormatCsv(table, userLocale), ec)) {
         DIAG_LOG(log_, warning) << "Cannot write " << file.string() << ": " << ec.message();
         return {false, file.string() + ": " + ec.message()};

@@ -31,6 +31,12 @@ const NodeRequest* Requested(const wxCommandEvent& event) {
 
 }  // namespace
 
+std::string WithCsvExtension(const std::string& path) {
+    const std::string extension = std::filesystem::path(path).extension().string();
+    if (extension.size() == 4 && wxString::FromUTF8(extension).Lower() == ".csv") return path;
+    return path + ".csv";
+}
+
 HistoryCommands::HistoryCommands(Nodes nodes, Clock clock) : nodes_(std::move(nodes)), clock_(std::move(clock)) {
     if (!clock_) clock_ = [] { return static_cast<int64_t>(std::time(nullptr)); };
 }
@@ -89,7 +95,7 @@ void HistoryCommands::OnExport(wxCommandEvent& event, wxWindow& unitDialog) {
     wxFileDialog chooser(&unitDialog, L"Сохранить файл в...", wxEmptyString, wxEmptyString, "CSV files (*.csv)|*.csv",
                          wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
     if (chooser.ShowModal() != wxID_OK) return;
-    const std::string path = FromWx(chooser.GetPath());
+    const std::string path = WithCsvExtension(FromWx(chooser.GetPath()));
     const ExportOutcome outcome = nodes_().Export(id, board, start, end, path);
     if (outcome.written)
         ShowNotice(kExportedText, kCaptionMessage);

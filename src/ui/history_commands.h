@@ -1,9 +1,9 @@
 #pragma once
 // The unit dialog's graph and export requests (EVT_NODE_GRAPH, EVT_NODE_EXPORT), handled for the
 // station: ask for a period (DateChoice), check it (CheckPeriod: a "Внимание" box with the first check
-// that fails), then have the node list draw the graph of the unit's selected board into a new
+// that fails), then have the node list draw the graph of the board the request names into a new
 // GraphFrame, or export that board to a CSV file the operator chooses ("Данные успешно
-// экспортированы!" / "При экспорте данных произошла ошибка!"). Cancelling the period dialog or the file
+// экспортированы!" / "При экспорте данных произошла ошибка!"; a name typed without ".csv" gets it). Cancelling the period dialog or the file
 // chooser ends a command without a word.
 //
 // BindTo binds both handlers on one unit dialog; the object must outlive that dialog. The node list is
@@ -11,6 +11,7 @@
 // window drawing again after that draws only while its unit is still there under the same id and name.
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "network/node_list.h"
 
@@ -19,6 +20,9 @@ class wxDateTime;
 class wxWindow;
 
 namespace kestal {
+
+// The file name the operator chose, with ".csv" added when it does not end so (in any case).
+std::string WithCsvExtension(const std::string& path);
 
 class HistoryCommands {
 public:

@@ -234,6 +234,25 @@ TEST_F(BoardHistory, ExportWritesOneRowPerStep) {
     EXPECT_TRUE(prompter.records.empty());
 }
 
+// Before, values of a thousand and more were written with the locale's digit grouping ("3 274,97"),
+// which spreadsheets read as text.
+TEST(CsvText, UsesTheLocalesDecimalSeparatorWithoutGrouping) {
+    std::locale russian = std::locale::classic();
+    try {
+        russian = std::locale("ru_RU.UTF-8");
+    } catch (const std::runtime_error&) {
+        GTEST_SKIP() << "no ru_RU.UTF-8 locale on this machine";
+    }
+    ExportTable table;
+    table.start = 0;
+    table.end = 600;
+    table.step = 600;
+    table.legends = {"\"a\"", "\"b\""};
+    table.values = {3274.97, -12345.5};
+    const std::string text = FormatCsv(table, russian);
+    EXPECT_NE(text.find(";3274,97;-12345,5;\n"), std::string::npos) << text;
+}
+
 TEST_F(BoardHistory, PeriodShorterThanAStepGivesTheRowsRrdtoolGives) {
     // RRDtool widens a period to whole steps: the file holds exactly the rows of the rrdtool command.
     const fs::path file = tmp / "short.csv";
@@ -270,6 +289,12 @@ TEST_F(BoardHistory, FailedExportLeavesNoFileAndItsErrorDoesNotReachTheNextUpdat
     EXPECT_NE(outcome.fileProblem.find((blocked / "out.csv").string()), std::string::npos) << outcome.fileProblem;
     EXPECT_NE(outcome.fileProblem.find("Not a directory"), std::string::npos) << outcome.fileProblem;
     EXPECT_EQ(prompter.records.size(), 1u);
+
+    // Before, an export into a folder that does not exist made the folders and reported success.
+    const ExportOutcome missing = unit_->Export(end_ - 3600, end_ - 1800, BoardKey{3}, tmp / "no such" / "out.csv");
+    EXPECT_FALSE(missing.written);
+    EXPECT_NE(missing.fileProblem.find((tmp / "no such" / "out.csv").string()), std::string::npos) << missing.fileProblem;
+    EXPECT_FALSE(fs::exists(tmp / "no such"));
 
     // RRDtool's error text was cleared: the next update logs nothing new beyond the file's warning.
     const size_t before = Warnings();
