@@ -1,7 +1,9 @@
 #include "model/limit_rules.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string>
 #include <system_error>
 
 namespace kestal {
@@ -38,6 +40,26 @@ std::optional<double> ParseLimitText(std::string_view text, LimitText mode) {
     if (!value || !std::isfinite(*value)) return std::nullopt;
     if (mode == LimitText::kWhole && end != text.size()) return std::nullopt;
     return value;
+}
+
+TypedLimit ReadTypedLimit(std::string_view text) {
+    using Fault = TypedLimit::Fault;
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {0, Fault::kNotANumber};
+    std::string number(text.substr(first, text.find_last_not_of(" \t") + 1 - first));
+    std::replace(number.begin(), number.end(), ',', '.');
+    const char* begin = number.data();
+    const char* end = begin + number.size();
+    if (*begin == '+') {
+        ++begin;
+        if (begin != end && *begin == '-') return {0, Fault::kNotANumber};
+    }
+    double value = 0;
+    const auto [past, ec] = std::from_chars(begin, end, value);
+    if (past != end || (ec != std::errc{} && ec != std::errc::result_out_of_range) || std::isnan(value))
+        return {0, Fault::kNotANumber};
+    if (ec == std::errc::result_out_of_range || std::isinf(value)) return {0, Fault::kOutOfRange};
+    return {value, Fault::kNone};
 }
 
 }  // namespace kestal

@@ -33,4 +33,15 @@ std::optional<double> ParseLeadingDouble(std::string_view text, size_t* end);
 enum class LimitText { kPrefix, kWhole };
 std::optional<double> ParseLimitText(std::string_view text, LimitText mode);
 
+// Reads a limit typed into a dialog's field: the whole text is one decimal number (blanks around it
+// allowed, a leading plus sign skipped), its decimal separator a dot or a comma ("1,5" gives 1.5).
+// kNotANumber for anything else ("", "-", "1,5x", "1.2.3"); kOutOfRange for a number a double cannot
+// hold ("1e999", "inf").
+struct TypedLimit {
+    enum class Fault { kNone, kNotANumber, kOutOfRange };
+    double value = 0;
+    Fault fault = Fault::kNone;
+};
+TypedLimit ReadTypedLimit(std::string_view text);
+
 }  // namespace kestal

@@ -7,7 +7,6 @@
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
 
-#include <optional>
 #include <tuple>
 
 #include "network/node_list.h"
@@ -28,15 +27,21 @@ constexpr const char* kTypeQuestion =
 constexpr const char* kUnitQuestion = "Вы действительно хотите изменить границы блока?";
 constexpr const char* kNoTypes = "В каталоге плат нет ни одного типа платы.";
 constexpr const char* kNoBoards = "В блоке нет плат, для которых можно задать границы.";
+constexpr const char* kNothingChanged = "Ни одна граница не изменена: сохранять нечего.";
 // The widest text a field is made for: a limit in fixed notation with 2 decimals.
 constexpr const char* kWidestLimit = "-0000000.00";
 
 // A field's text as the dialog shows a limit.
 wxString FieldText(double value) { return wxString::FromCDouble(value, 2); }
 
-// What a field holds, read as a limit; nullopt when it holds no number.
-std::optional<double> ReadField(const wxTextCtrl* field) {
-    return ParseLimitText(FromWx(field->GetValue()), LimitText::kPrefix);
+// Why a field's text is no limit, as the warning names it; empty when it is one.
+std::string FaultText(TypedLimit::Fault fault) {
+    switch (fault) {
+        case TypedLimit::Fault::kNone: return {};
+        case TypedLimit::Fault::kNotANumber: return "не число";
+        case TypedLimit::Fault::kOutOfRange: return "число вне допустимых пределов";
+    }
+    return {};
 }
 
 const board_type::BoardType* FindType(const NodeList& list, int index) {
@@ -46,7 +51,9 @@ const board_type::BoardType* FindType(const NodeList& list, int index) {
 }  // namespace
 
 BoundDlg::BoundDlg(wxWindow* parent, NodeList* nodeList)
-    : wxDialog(parent, wxID_ANY, ToWx(kTitle)), nodeList_(nodeList) {
+    : wxDialog(parent, wxID_ANY, ToWx(kTitle), wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      nodeList_(nodeList) {
     std::vector<std::string> entries;
     for (const board_type::BoardType& type : nodeList_->BoardTypes()) {
         entries.push_back(type.name);
@@ -56,7 +63,9 @@ BoundDlg::BoundDlg(wxWindow* parent, NodeList* nodeList)
 }
 
 BoundDlg::BoundDlg(wxWindow* parent, NodeList* nodeList, int nodeId)
-    : wxDialog(parent, wxID_ANY, ToWx(kTitle)), nodeId_(nodeId), typeMode_(false), nodeList_(nodeList) {
+    : wxDialog(parent, wxID_ANY, ToWx(kTitle), wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      nodeId_(nodeId), typeMode_(false), nodeList_(nodeList) {
     std::vector<std::string> entries;
     for (const UnitBoard& board : nodeList_->Boards(nodeId_)) {
         entries.push_back(std::to_string(board.slot) + ": " + nodeList_->BoardName(nodeId_, board.slot));
@@ -68,13 +77,15 @@ BoundDlg::BoundDlg(wxWindow* parent, NodeList* nodeList, int nodeId)
 
 void BoundDlg::Build(const std::vector<std::string>& entries) {
     ApplyStationFont(this);
-    FitOnceShown(this);
+    FitOnceShown(this, [this] { GetSizer()->SetSizeHints(this); });
+    Bind(wxEVT_CHAR_HOOK, &BoundDlg::OnCharHook, this);
     auto* top = new wxBoxSizer(wxVERTICAL);
     if (choiceTypes_.empty() || entries.size() != choiceTypes_.size()) {
         // Nothing to choose: nothing the rows could be about.
         top->Add(new wxStaticText(this, wxID_ANY, ToWx(typeMode_ ? kNoTypes : kNoBoards)),
                  wxSizerFlags().Border(wxALL, 20));
-        SetSizerAndFit(top);
+        SetSizer(top);
+        top->SetSizeHints(this);
         return;
     }
     wxArrayString choices;
@@ -97,34 +108,26 @@ void BoundDlg::Build(const std::vector<std::string>& entries) {
     saveRow->Add(save);
     top->Add(saveRow, wxSizerFlags().CentreHorizontal().Border(wxBOTTOM, 5));
     SetSizer(top);
-    BuildRows();
+    BuildRows(-1);
 }
 
-void BoundDlg::BuildRows() {
+void BoundDlg::BuildRows(int fieldHeight) {
     const board_type::BoardType* type = FindType(*nodeList_, selectedType_);
     if (!type) return;
-    const int entry = choice_->GetSelection();
-    const Limits limits = typeMode_ ? nodeList_->TypeLimitsOf(choiceTypes_[static_cast<size_t>(entry)])
-                                    : nodeList_->GetBounds(nodeId_, choiceSlots_[static_cast<size_t>(entry)]);
     labels_.clear();
     lowerFields_.clear();
     upperFields_.clear();
     rowGrid_->SetRows(static_cast<int>(type->params.size()));
 
-    const wxSize fieldSize(GetTextExtent(kWidestLimit).GetWidth() + FromDIP(24), -1);
+    const wxSize fieldSize(GetTextExtent(kWidestLimit).GetWidth() + FromDIP(24), fieldHeight);
     // Typed characters other than those of a number are refused.
     wxTextValidator filter(wxFILTER_INCLUDE_CHAR_LIST);
     filter.SetCharIncludes("0123456789.,eE+-");
     const wxSizerFlags cell = wxSizerFlags().Border(wxRIGHT, 10).CentreVertical();
-    for (size_t i = 0; i < type->params.size(); ++i) {
+    for (const board_type::BoardParam& param : type->params) {
         auto* lower = new wxTextCtrl(this, wxID_ANY, "0", wxDefaultPosition, fieldSize, 0, filter);
         auto* upper = new wxTextCtrl(this, wxID_ANY, "0", wxDefaultPosition, fieldSize, 0, filter);
-        auto* label = new wxStaticText(this, wxID_ANY, ToWx(type->params[i].label));
-        // The pairs of a short limit file end early: the rows after them show no limits.
-        if (i < limits.size() && limits[i].first != -1) {
-            lower->SetValue(FieldText(limits[i].first));
-            upper->SetValue(limits[i].second == -1 ? wxString("0") : FieldText(limits[i].second));
-        }
+        auto* label = new wxStaticText(this, wxID_ANY, ToWx(param.label));
         rowGrid_->Add(lower, cell);
         rowGrid_->Add(new wxStaticText(this, wxID_ANY, " <= "), cell);
         rowGrid_->Add(label, wxSizerFlags().Border(wxRIGHT, 10).Centre());
@@ -134,45 +137,99 @@ void BoundDlg::BuildRows() {
         labels_.push_back(label);
         upperFields_.push_back(upper);
     }
-    Fit();
-    Layout();
+    ShowLimits();
+    GetSizer()->SetSizeHints(this);
+    // Texts made while the dialog is on the screen are measured in the toolkit's default font until it
+    // has applied the dialog's: fitted only now, the dialog would cut the last column off.
+    if (IsShown())
+        CallAfter([this] {
+            for (wxWindow* child : GetChildren())
+                if (dynamic_cast<wxStaticText*>(child)) child->InvalidateBestSize();
+            GetSizer()->SetSizeHints(this);
+        });
+}
+
+void BoundDlg::ShowLimits() {
+    const size_t entry = static_cast<size_t>(choice_->GetSelection());
+    const Limits limits = typeMode_ ? nodeList_->TypeLimitsOf(choiceTypes_[entry])
+                                    : nodeList_->GetBounds(nodeId_, choiceSlots_[entry]);
+    shown_.clear();
+    for (size_t i = 0; i < lowerFields_.size(); ++i) {
+        // The pairs of a short limit file end early: the rows after them show no limits.
+        wxString lower = "0", upper = "0";
+        if (i < limits.size() && limits[i].first != -1) {
+            lower = FieldText(limits[i].first);
+            if (limits[i].second != -1) upper = FieldText(limits[i].second);
+        }
+        lowerFields_[i]->ChangeValue(lower);
+        upperFields_[i]->ChangeValue(upper);
+        shown_.emplace_back(lower, upper);
+    }
 }
 
 void BoundDlg::OnChoice(wxCommandEvent& event) {
     const int entry = event.GetSelection();
     if (entry < 0 || static_cast<size_t>(entry) >= choiceTypes_.size()) return;
     selectedType_ = choiceTypes_[static_cast<size_t>(entry)];
+    // A field made while the dialog is on the screen learns its final height only once the toolkit has
+    // drawn it, and not always by the time the dialog is fitted again: the new fields get the height of
+    // those they replace, which the toolkit has drawn.
+    const int fieldHeight = lowerFields_.empty() ? -1 : lowerFields_.front()->GetSize().y;
     rowGrid_->Clear(true);
-    BuildRows();
+    BuildRows(fieldHeight);
 }
 
 void BoundDlg::OnSave(wxCommandEvent&) {
-    if (!AskYesNo(this, typeMode_ ? kTypeQuestion : kUnitQuestion, kCaptionWarning)) return;
     const int entry = choice_->GetSelection();
     if (entry < 0 || static_cast<size_t>(entry) >= choiceTypes_.size()) return;
-    // Every field is read before anything is stored: one that holds no number stores nothing at all.
-    std::vector<double> lower, upper;
-    for (auto [fields, values, side] : {std::tuple{&lowerFields_, &lower, "нижняя"},
-                                        std::tuple{&upperFields_, &upper, "верхняя"}}) {
-        for (size_t i = 0; i < fields->size(); ++i) {
-            const std::optional<double> value = ReadField((*fields)[i]);
-            if (!value) {
-                ShowNotice("Строка «" + FromWx(labels_[i]->GetLabel()) + "», " + side +
-                               " граница: не число. Границы не сохранены.",
+    // The rows the operator changed, each read whole before anything is asked or stored: a field that
+    // holds no limit stores nothing at all.
+    struct ChangedRow {
+        int param;
+        double lower, upper;
+    };
+    std::vector<ChangedRow> changed;
+    for (size_t i = 0; i < lowerFields_.size() && i < shown_.size(); ++i) {
+        const wxString lowerText = lowerFields_[i]->GetValue(), upperText = upperFields_[i]->GetValue();
+        if (lowerText == shown_[i].first && upperText == shown_[i].second) continue;
+        ChangedRow row{static_cast<int>(i), 0, 0};
+        for (auto [text, value, side] :
+             {std::tuple{&lowerText, &row.lower, "нижняя"}, std::tuple{&upperText, &row.upper, "верхняя"}}) {
+            const TypedLimit read = ReadTypedLimit(FromWx(*text));
+            if (read.fault != TypedLimit::Fault::kNone) {
+                ShowNotice("Строка «" + FromWx(labels_[i]->GetLabel()) + "», " + side + " граница: " +
+                               FaultText(read.fault) + ". Границы не сохранены.",
                            kCaptionWarning);
                 return;
             }
-            values->push_back(*value);
+            *value = read.value;
         }
+        changed.push_back(row);
     }
+    if (changed.empty()) {
+        ShowNotice(kNothingChanged, kCaptionWarning);
+        return;
+    }
+    if (!AskYesNo(this, typeMode_ ? kTypeQuestion : kUnitQuestion, kCaptionWarning)) return;
+    const size_t chosen = static_cast<size_t>(entry);
     WriteFailures failures;
-    for (size_t i = 0; i < lower.size() && i < upper.size(); ++i) {
+    for (const ChangedRow& row : changed) {
         if (typeMode_)
-            failures.Add(nodeList_->SetTypeLimit(choiceTypes_[static_cast<size_t>(entry)], static_cast<int>(i), lower[i], upper[i]));
+            failures.Add(nodeList_->SetTypeLimit(choiceTypes_[chosen], row.param, row.lower, row.upper));
         else
-            failures.Add(nodeList_->SetBound(nodeId_, choiceSlots_[static_cast<size_t>(entry)], static_cast<int>(i), lower[i], upper[i]));
+            failures.Add(nodeList_->SetBound(nodeId_, choiceSlots_[chosen], row.param, row.lower, row.upper));
     }
+    ShowLimits();
     if (failures.count > 0) ShowNotice(WriteFailuresText(failures), kCaptionWarning);
+}
+
+void BoundDlg::OnCharHook(wxKeyEvent& event) {
+    // Escape closes the dialog as its close box does: it has no Cancel button the toolkit could press.
+    if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers()) {
+        Close();
+        return;
+    }
+    event.Skip();
 }
 
 }  // namespace kestal

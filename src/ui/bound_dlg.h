@@ -2,18 +2,24 @@
 // BoundDlg: "Пороговые значения", the lower and upper limits of the parameters of one board type
 // (type mode: the type's limits, which a save copies into every board of that type in every unit) or
 // of one board of one unit (unit mode). A choice at the top picks the type or the board; one row per
-// parameter shows "lower <= label <= upper"; "Сохранить" stores every row after a question.
+// parameter shows "lower <= label <= upper"; "Сохранить" stores, after a question, the rows whose
+// fields the operator changed since they were shown (both limits of such a row), and then shows what
+// every row holds. A row left as shown stores nothing, so that a save in type mode leaves the other
+// limits of each board as they were.
 //
-// A field that holds no number (nothing, a lone minus) or one too large for a double stores nothing
-// at all: a "Внимание" box names the row and the field, and the dialog stays open. The dialog writes
-// no file itself: the node list keeps the limits and writes their files; a file it could not write is
-// reported after the save. Without anything to choose (a catalogue without types, a unit without
-// current boards) the dialog shows a line saying so and no rows.
+// A field reads as a decimal number with a dot or a comma. A changed row whose field holds anything
+// else, or a number too large for a double, stores nothing at all: a "Внимание" box names the row and
+// the field before the question, and the dialog stays open. The dialog writes no file itself: the node
+// list keeps the limits and writes their files; a file it could not write is reported after the save.
+// Without anything to choose (a catalogue without types, a unit without current boards) the dialog
+// shows a line saying so and no rows.
 //
-// Openers show it modally and destroy it; it has no OK or Cancel button, only the close box.
+// Openers show it modally and destroy it; it has no OK or Cancel button: the close box and Escape
+// close it. It fits its rows whenever they are built, and can be made larger.
 #include <wx/dialog.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class wxChoice;
@@ -35,14 +41,18 @@ public:
 
 private:
     void Build(const std::vector<std::string>& entries);
-    void BuildRows();
+    // The rows of the selected type; `fieldHeight` the height of a field, -1 for the toolkit's.
+    void BuildRows(int fieldHeight);
+    void ShowLimits();
     void OnChoice(wxCommandEvent& event);
     void OnSave(wxCommandEvent& event);
+    void OnCharHook(wxKeyEvent& event);
 
     wxChoice* choice_ = nullptr;
     std::vector<wxStaticText*> labels_;
     std::vector<wxTextCtrl*> lowerFields_;
     std::vector<wxTextCtrl*> upperFields_;
+    std::vector<std::pair<wxString, wxString>> shown_;  // each row's (lower, upper) texts as shown
     int nodeId_ = -1;
     bool typeMode_ = true;
     int selectedType_ = 0;
