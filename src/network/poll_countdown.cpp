@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <limits>
+#include <system_error>
 #include <vector>
 
 #include "platform/atomic_file.h"
@@ -65,6 +66,12 @@ std::filesystem::path TimerFilePath(const std::filesystem::path& stationFolder) 
 
 bool SaveTimerFile(const std::filesystem::path& file, const PollCountdown& countdown) {
     return WriteFileAtomically(file, std::to_string(countdown.period) + "\n" + countdown.Text());
+}
+
+bool RemoveTimerFile(const std::filesystem::path& file) {
+    std::error_code error;
+    std::filesystem::remove(file, error);
+    return !error;
 }
 
 std::optional<PollCountdown> LoadTimerFile(const std::filesystem::path& file,

@@ -6,9 +6,10 @@
 // minutes in decimal, a colon and the seconds with a leading "0" up to 9 ("5:03", "12:45").
 //
 // Timer file: "<station>/data/timer.txt", two lines: the period in minutes, then the countdown text
-// without a line end. A file that cannot be read as such (empty, a word missing, a word that is not a
-// number, a period outside 1 to 1440) is damaged: the timer stays stopped, and the reader says which
-// line is wrong.
+// without a line end. It exists only while the timer runs (or ran when the program ended): stopping
+// the timer removes it, so that the next start leaves the timer stopped. A file that cannot be read as
+// such (empty, a word missing, a word that is not a number, a period outside 1 to 1440) is damaged: the
+// timer stays stopped, and the reader says which line is wrong.
 //
 // No toolkit here: plain values and one file.
 #include <filesystem>
@@ -41,6 +42,10 @@ std::filesystem::path TimerFilePath(const std::filesystem::path& stationFolder);
 
 // Writes the file anew (atomically); false when it could not be written.
 bool SaveTimerFile(const std::filesystem::path& file, const PollCountdown& countdown);
+
+// Removes the file (one unlink: the file is there whole or not at all). True when no file is left,
+// also when there was none.
+bool RemoveTimerFile(const std::filesystem::path& file);
 
 // The countdown the file records; nothing when it is missing or cannot be read as a timer file, and
 // then, for a file that is there but damaged, its first wrong line in `damage` (when given). The

@@ -2,7 +2,6 @@
 
 #include <wx/dcclient.h>
 #include <wx/settings.h>
-#include <wx/sizer.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,7 +13,6 @@ namespace kestal::log_grid {
 
 namespace {
 
-constexpr int kMaxHeight = 200;
 constexpr int kUnitColumn = 0;
 constexpr int kParameterColumn = 2;
 constexpr int kMinWrappedWidth = 80;
@@ -31,10 +29,14 @@ const std::string& Text(const LogRecord& record, int column) {
 
 }  // namespace
 
-// The grid's rows, read where they are: the records of the last poll, or the one row "OK!".
+// The grid's rows, read where they are: the records of the last poll, or the one row "OK!"; no row
+// before the first poll.
 class LogTable : public wxGridTableBase {
 public:
-    int GetNumberRows() override { return records_.empty() ? 1 : static_cast<int>(records_.size()); }
+    int GetNumberRows() override {
+        if (!polled_) return 0;
+        return records_.empty() ? 1 : static_cast<int>(records_.size());
+    }
     int GetNumberCols() override { return static_cast<int>(kLogColumns.size()); }
     wxString GetValue(int row, int column) override {
         if (records_.empty()) return row == 0 && column == 0 ? ToWx(kAllReadingsOk) : wxString();
@@ -44,11 +46,13 @@ public:
     wxString GetColLabelValue(int column) override { return ToWx(kLogColumns[column]); }
 
     const std::vector<LogRecord>& Records() const { return records_; }
+    bool Polled() const { return polled_; }
 
     // The rows of the last poll go and those of `records` come, as the grid is told.
     void Replace(std::vector<LogRecord> records) {
         const int before = GetNumberRows();
         records_ = std::move(records);
+        polled_ = true;
         wxGridTableMessage deleted(this, wxGRIDTABLE_NOTIFY_ROWS_DELETED, 0, before);
         GetView()->ProcessTableMessage(deleted);
         wxGridTableMessage appended(this, wxGRIDTABLE_NOTIFY_ROWS_APPENDED, GetNumberRows());
@@ -57,6 +61,7 @@ public:
 
 private:
     std::vector<LogRecord> records_;
+    bool polled_ = false;
 };
 
 LogGrid::LogGrid(wxWindow* parent)
@@ -64,15 +69,12 @@ LogGrid::LogGrid(wxWindow* parent)
     SetRowLabelSize(0);
     table_ = new LogTable;
     SetTable(table_, true, wxGridSelectCells);
-    SetMaxSize(wxSize(-1, kMaxHeight));
     // Long names and captions wrap within their column rather than being cut off.
     for (int column : {kUnitColumn, kParameterColumn}) {
         auto* wrapping = new wxGridCellAttr;
         wrapping->SetRenderer(new wxGridCellAutoWrapStringRenderer);
         SetColAttr(column, wrapping);
     }
-    ShowOk();
-    Fit();
     EnableEditing(false);
     // The columns follow the width the window gives the grid, once it is laid out and when it changes.
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
@@ -86,7 +88,7 @@ LogGrid::~LogGrid() = default;
 
 int LogGrid::UsedRows() const { return table_->GetNumberRows(); }
 
-bool LogGrid::OkShown() const { return table_->Records().empty(); }
+bool LogGrid::OkShown() const { return table_->Polled() && table_->Records().empty(); }
 
 void LogGrid::ShowPoll(const std::vector<OutOfLimitRow>& rows) {
     std::vector<LogRecord> records = GridTexts(rows);
@@ -95,14 +97,11 @@ void LogGrid::ShowPoll(const std::vector<OutOfLimitRow>& rows) {
         for (int column = 0; column < kColumns; ++column) SetAttr(0, column, nullptr);
     table_->Replace(std::move(records));
     if (OkShown()) ShowOk();
-    // The grid takes the size its new rows ask for, and the columns are fitted within it. The grid's
-    // own Fit would measure every text at once; the window's adds up the sizes (DoGetBestSize).
-    wxWindow::Fit();
     StartFitting();
 }
 
 wxSize LogGrid::DoGetBestSize() const {
-    const bool measured = !OkShown() && step_ != Step::Widths;
+    const bool measured = !table_->Records().empty() && step_ != Step::Widths;
     int width = GetRowLabelSize(), height = GetColLabelSize();
     for (int column = 0; column < kColumns; ++column) width += measured ? natural_[column] : GetColSize(column);
     for (int row = 0; row < GetNumberRows(); ++row) height += GetRowSize(row);
@@ -117,13 +116,14 @@ void LogGrid::ShowOk() {
 void LogGrid::StartFitting() {
     for (auto& texts : measured_) texts.clear();
     nextRow_ = 0;
-    if (OkShown()) {
+    if (table_->Records().empty()) {
         step_ = Step::Done;
         FitColumns();
         return;
     }
     step_ = Step::Widths;
     natural_.fill(0);
+    wrappedHeights_ = false;  // the new rows have the grid's default height
     FitSlice();
 }
 
@@ -131,8 +131,9 @@ void LogGrid::FitColumns() {
     // Every column as wide as its label and its longest text. The two columns of free text (the unit's
     // name and the parameter's caption) then take what is left of the grid's width or give up, in
     // proportion to their widths, what is missing, and wrap their texts, so that all seven columns
-    // stay readable in the window's width.
-    if (OkShown()) {
+    // stay readable in the window's width. Without records (no poll yet, or "OK!") the labels set the
+    // widths.
+    if (table_->Records().empty()) {
         AutoSizeColumns(false);
         for (int column = 0; column < kColumns; ++column) natural_[column] = GetColSize(column);
         if (ApplyColumnWidths()) AutoSizeRows(false);
@@ -145,7 +146,9 @@ void LogGrid::FitColumns() {
     const bool wrapping = ApplyColumnWidths();
     bool changed = false;
     for (int column = 0; column < kColumns; ++column) changed = changed || before[column] != GetColSize(column);
-    if (!wrapping || (!changed && step_ == Step::Done)) return;
+    // Rows made taller for wrapped texts get their one line back once the texts no longer wrap.
+    if ((!wrapping && !wrappedHeights_) || (!changed && step_ == Step::Done)) return;
+    wrappedHeights_ = wrapping;
     step_ = Step::Heights;
     nextRow_ = 0;
     FitSlice();
@@ -154,11 +157,8 @@ void LogGrid::FitColumns() {
 bool LogGrid::ApplyColumnWidths() {
     wxGridUpdateLocker locker(this);
     for (int column = 0; column < kColumns; ++column) SetColSize(column, natural_[column]);
-    // The width the window's layout gives the grid (Fit may just have made the grid itself wider), less
-    // its own border and room for the scroll bar that many rows bring.
-    const wxSizer* row = GetContainingSizer();
-    const int available = (row ? row->GetSize().x - (GetSize().x - GetClientSize().x) : GetClientSize().x) -
-                          wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+    // The width the window's layout gives the grid, less room for the scroll bar that many rows bring.
+    const int available = GetClientSize().x - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
     if (available <= 0) return false;
     int used = 0;
     for (int column = 0; column < kColumns; ++column) used += GetColSize(column);
@@ -192,6 +192,7 @@ void LogGrid::FitSlice() {
             step_ = Step::Done;
             return;
         }
+        wrappedHeights_ = true;
         step_ = Step::Heights;
     }
     if (step_ == Step::Heights && FitHeights()) step_ = Step::Done;

@@ -3,8 +3,11 @@
 #include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/numdlg.h>
+#include <wx/panel.h>
 #include <wx/power.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
+#include <wx/splitter.h>
 #include <wx/statusbr.h>
 #include <wx/taskbar.h>
 #include <wx/textdlg.h>
@@ -29,6 +32,7 @@
 #include "ui/station_look.h"
 #include "ui/station_tray.h"
 #include "ui/tree_group_list.h"
+#include "ui/tree_node_data.h"
 #include "ui/trouble_notifier.h"
 #include "ui/unit_dialog_opener.h"
 #include "ui/wait_dialog.h"
@@ -39,6 +43,11 @@ namespace kestal {
 namespace {
 
 const wxSize kPollButtonSize(200, 50);
+constexpr int kGridPaneHeight = 200;  // the grid's pane at the start
+// Neither pane of the splitter gets smaller: the tree keeps its header and a row above "Добавить
+// блок", the grid its labels and a row.
+constexpr int kMinPaneHeight = 90;
+constexpr int kBorder = 10;
 
 constexpr const char* kCloseQuestion =
     "Вы действительно хотите закрыть программу? При закрытой программе показания собираться не будут.";
@@ -63,12 +72,38 @@ constexpr const char* kBadAddress = "IP-адрес указан в неверн�
 constexpr const char* kNoSuchAddress = "Узла с таким ip-адресом нет!";
 constexpr const char* kDeleteCaption = "Удаление узла";
 constexpr const char* kDeletePrompt = "Введите ip-адрес. Узел с данным адресом будет удален!";
-constexpr const char* kDeleteQuestion = "Действительно удалить узел? Операция необратима!";
 
 constexpr const wchar_t* kWaitAdding = L"Идет добавление блока...";
 constexpr const wchar_t* kWaitRebuilding = L"Идет обновление списка блоков...";
 
 constexpr const char* kAboutCaption = "О программе";
+
+// The question before a unit is deleted, with the unit it deletes.
+std::string DeleteQuestion(const NodeParam& unit) {
+    return "Действительно удалить узел «" + unit.name + "» (" + unit.ip + ")? Операция необратима!";
+}
+
+// A stopped timer whose file is still there.
+std::string TimerFileKeptText(const std::filesystem::path& file) {
+    return "Таймер остановлен, но файл " + file.string() +
+           " не удалось удалить: при следующем запуске программы таймер запустится снова.";
+}
+
+// An address typed without its port that several units have.
+std::string SeveralUnitsText(const std::string& host) {
+    return "Узлов с адресом " + host + " несколько: укажите адрес вместе с портом.";
+}
+
+// The address of the unit of the tree's selected row (a unit row, or a board row of the unit); ""
+// when no such row is selected.
+std::string SelectedUnitAddress(const TreeGroupList& tree) {
+    const wxTreeListItem row = tree.GetSelection();
+    if (!row.IsOk()) return {};
+    wxClientData* data = tree.GetItemData(row);
+    if (auto* unit = dynamic_cast<TreeNodeData<NodeParam>*>(data)) return unit->Get().ip;
+    if (auto* board = dynamic_cast<TreeNodeData<BoardRow>*>(data)) return board->Get().unit.ip;
+    return {};
+}
 
 // The timer stays stopped. The file is kept under another name at once: the next start then does
 // not ask again, and a timer started now cannot write over what the operator may want to look at.
@@ -103,28 +138,9 @@ MainFrame::MainFrame(const wxString& title, const std::filesystem::path& station
 
     mainSizer_ = new wxBoxSizer(wxVERTICAL);
     BuildButtonRow();
-
-    treeRowSizer_ = new wxBoxSizer(wxHORIZONTAL);
-    tree_ = new TreeGroupList(this, stationFolder_);
-    treeRowSizer_->Add(tree_, wxSizerFlags(1).Expand());
-    history_ = std::make_unique<HistoryCommands>([this]() -> NodeList& { return tree_->GetNodeList(); });
-    tree_->Bind(wxEVT_TREELIST_ITEM_ACTIVATED, [this](wxTreeListEvent& event) {
-        if (!Loaded()) return;  // the rows listed before the units have answered carry no unit
-        OpenUnitDialog(this, *tree_, event.GetItem(), [this](ChangeNodeDlg& dialog) { history_->BindTo(dialog); });
-    });
-
-    addButton_ = new wxButton(this, wxID_ANY, L"Добавить блок");
-    addButton_->Bind(wxEVT_BUTTON, OnceLoaded([this](wxCommandEvent& event) { OnAddNode(event); }));
-    gridRowSizer_ = new wxBoxSizer(wxHORIZONTAL);
-    grid_ = new log_grid::LogGrid(this);
-    gridRowSizer_->Add(grid_, wxSizerFlags(1).Expand());
-
-    const wxSizerFlags centred = wxSizerFlags(0).CentreHorizontal();
-    const wxSizerFlags stretched = wxSizerFlags(1).Expand().Border(wxALL, 10);
-    mainSizer_->Add(buttonRowSizer_, centred);
-    mainSizer_->Add(treeRowSizer_, stretched);
-    mainSizer_->Add(addButton_, centred);
-    mainSizer_->Add(gridRowSizer_, stretched);
+    BuildPanes();
+    mainSizer_->Add(buttonRowSizer_, wxSizerFlags(0).CentreHorizontal());
+    mainSizer_->Add(splitter_, wxSizerFlags(1).Expand().Border(wxALL, kBorder));
 
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnCloseRequest, this);
     closeRetry_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Close(true); });
@@ -145,6 +161,8 @@ void MainFrame::LoadNodeList() {
         WaitDialog loading(this, kWaitLoading);
         tree_->Load(&loading);
     }
+    // The window is on screen with its size: from now on the tree and the grid share a change of it.
+    splitter_->SetSashGravity(0.5);
     Enable();
     LoadTimer();
     std::vector<std::function<void()>> waiting = std::move(whenLoaded_);
@@ -232,8 +250,53 @@ void MainFrame::BuildButtonRow() {
     periodButton_->Bind(wxEVT_BUTTON, OnceLoaded([this](wxCommandEvent& event) { OnPeriodButton(event); }));
 }
 
+void MainFrame::BuildPanes() {
+    splitter_ = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                     wxSP_3D | wxSP_LIVE_UPDATE, "splitter");
+    // The panes' own best sizes (the grid's grows with its rows) must not make the window's layout
+    // taller than the window: the splitter asks for no more than its two smallest panes.
+    splitter_->SetMinimumPaneSize(FromDIP(kMinPaneHeight));
+    const int smallest = 2 * FromDIP(kMinPaneHeight) + splitter_->GetSashSize();
+    splitter_->SetMinSize(wxSize(smallest, smallest));
+    // Until the window is on screen with its node list, the changes of its size that the toolkit makes
+    // while it shows the window go to the tree, so that the grid's pane keeps its starting height;
+    // from then on both panes share a change of the window's height (LoadNodeList).
+    splitter_->SetSashGravity(1.0);
+    // The toolkit sizes the splitter down to nothing now and then while the window comes up (before it
+    // is laid out); the splitter would squeeze a pane to its minimum and lose the split for good.
+    splitter_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        if (event.GetSize().y >= splitter_->GetMinSize().y) event.Skip();
+    });
+
+    auto* treePane = new wxPanel(splitter_, wxID_ANY);
+    tree_ = new TreeGroupList(treePane, stationFolder_);
+    history_ = std::make_unique<HistoryCommands>([this]() -> NodeList& { return tree_->GetNodeList(); });
+    tree_->Bind(wxEVT_TREELIST_ITEM_ACTIVATED, [this](wxTreeListEvent& event) {
+        if (!Loaded()) return;  // the rows listed before the units have answered carry no unit
+        OpenUnitDialog(this, *tree_, event.GetItem(), [this](ChangeNodeDlg& dialog) { history_->BindTo(dialog); });
+    });
+    addButton_ = new wxButton(treePane, wxID_ANY, L"Добавить блок");
+    addButton_->Bind(wxEVT_BUTTON, OnceLoaded([this](wxCommandEvent& event) { OnAddNode(event); }));
+    auto* treePaneSizer = new wxBoxSizer(wxVERTICAL);
+    treePaneSizer->Add(tree_, wxSizerFlags(1).Expand().Border(wxBOTTOM, kBorder));
+    treePaneSizer->Add(addButton_, wxSizerFlags(0).CentreHorizontal().Border(wxBOTTOM, kBorder / 2));
+    treePane->SetSizer(treePaneSizer);
+
+    grid_ = new log_grid::LogGrid(splitter_);
+    // A negative position counts from the lower edge (the sash's height included); the splitter puts it
+    // in place once it has its size.
+    splitter_->SplitHorizontally(treePane, grid_, -(FromDIP(kGridPaneHeight) + splitter_->GetSashSize()));
+}
+
 void MainFrame::BuildStatusLine() {
-    statusLine_ = CreateStatusBar(2, wxSTB_DEFAULT_STYLE, wxID_ANY, "status_line");
+    // The two texts side by side must fit a window of 560 pixels: the status line keeps the toolkit's
+    // own font and leaves out the size grip (the window's border resizes it as well).
+    statusLine_ = CreateStatusBar(2, wxSTB_DEFAULT_STYLE & ~wxSTB_SIZEGRIP, wxID_ANY, "status_line");
+    statusLine_->SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    // The time of the last poll takes the room its longest text needs; the countdown the rest.
+    const int pollTimeWidth = statusLine_->GetTextExtent(ToWx(std::string(kLastPoll) + "00.00.00 00:00")).x;
+    const int widths[] = {pollTimeWidth + FromDIP(kBorder), -1};
+    statusLine_->SetStatusWidths(2, widths);
     statusLine_->SetStatusText(ToWx(kNoPollYet), 0);
     statusLine_->SetStatusText(ToWx(kNoPeriod), 1);
 }
@@ -278,7 +341,6 @@ void MainFrame::DoPoll(wxWindow* shownMeanwhile) {
     notifier_->AfterPoll(report.outOfLimits);
     // The grid keeps the rows: thousands of them are handed over, not copied.
     grid_->ShowPoll(report.outOfLimits);
-    Layout();
     // A poll that could not store everything is no good poll: the operator learns of it at once.
     if (report.writeFailures.count > 0) ShowNotice(WriteFailuresText(report.writeFailures), kCaptionWarning);
 }
@@ -316,10 +378,13 @@ void MainFrame::AskToStopTimer() {
     const std::string question = "Таймер уже запущен с интервалом в " + std::to_string(countdown_.period) +
                                  " минут. Остановить таймер?";
     if (!AskYesNo(this, question, "Остановка")) return;
-    // The countdown and the timer file stay as they are: the next start goes on from the file.
     pollTimer_.Stop();
+    // A file left behind would start the timer again at the next start of the program.
+    const std::filesystem::path file = TimerFilePath(stationFolder_);
+    const bool removed = RemoveTimerFile(file);
     ShowNotice(kTimerStopped, kTimerCaption);
     statusLine_->SetStatusText(ToWx(kNoPeriod), 1);
+    if (!removed) ShowNotice(TimerFileKeptText(file), kCaptionWarning);
 }
 
 void MainFrame::StartTimer() {
@@ -399,24 +464,29 @@ void MainFrame::OnAddNode(wxCommandEvent&) {
 }
 
 void MainFrame::OnDeleteNode(wxCommandEvent&) {
-    wxTextEntryDialog entry(this, ToWx(kDeletePrompt), ToWx(kDeleteCaption), wxEmptyString,
+    wxTextEntryDialog entry(this, ToWx(kDeletePrompt), ToWx(kDeleteCaption), ToWx(SelectedUnitAddress(*tree_)),
                             wxOK | wxCANCEL | wxCENTRE);
     if (entry.ShowModal() != wxID_OK) return;
-    const std::string ip = FromWx(entry.GetValue());
+    const std::optional<int> found = UnitToDelete(FromWx(entry.GetValue()));
+    if (!found) return;
 
     NodeList& list = tree_->GetNodeList();
-    const std::optional<int> found = list.FindUnitByAddress(ip);
-    if (!found) {
-        ShowNotice(kNoSuchAddress, kCaptionMessage);
-        return;
-    }
-    if (!AskYesNo(this, kDeleteQuestion, kDeleteCaption)) return;
+    if (!AskYesNo(this, DeleteQuestion(*list.FindNode(*found)), kDeleteCaption)) return;
     const WriteFailures failures = list.RemoveNode(*found);
     {
         WaitDialog wait(this, kWaitRebuilding);
         tree_->Rebuild(&wait);
     }
     if (failures.count > 0) ShowNotice(FilesNotWrittenText(failures), kCaptionWarning);
+}
+
+std::optional<int> MainFrame::UnitToDelete(const std::string& ip) {
+    const NodeList& list = tree_->GetNodeList();
+    if (const std::optional<int> exact = list.FindUnitByAddress(ip)) return exact;
+    const std::vector<int> withPort = list.FindUnitsByHost(ip);
+    if (withPort.size() == 1) return withPort.front();
+    ShowNotice(withPort.empty() ? std::string(kNoSuchAddress) : SeveralUnitsText(ip), kCaptionMessage);
+    return std::nullopt;
 }
 
 void MainFrame::OnHelp(wxCommandEvent&) {

@@ -3,6 +3,9 @@
 // button and the period button, the tree of groups and units (TreeGroupList, which owns the node list),
 // "Добавить блок", the grid of the last poll's readings outside their limits, and a status line with
 // the time of the last poll and the countdown; above them the menus "Файл", "Настройки", "Помощь".
+// The tree with "Добавить блок" and the grid are the two panes of a splitter: the grid's pane starts
+// 200 pixels high, the operator moves the split, and a change of the window's height is shared by both
+// panes. Nothing else moves the split while the program runs.
 //
 // Start-up: the constructor builds the controls with an empty tree and greys the window out; once the
 // event loop runs (the window is on screen by then), the node list is built under the "Подождите" box
@@ -12,18 +15,21 @@
 //
 // Ownership: App creates the frame hidden, sizes, centres and shows it; from then on the toolkit owns
 // it, and a close request that is not refused destroys it, which ends the program. The frame owns its
-// controls (as their parent) and the poll timer.
+// controls (as their parent, or the splitter's) and the poll timer.
 //
 // Polling: "Получить параметры" polls at once under a progress dialog; the period button starts the
 // poll timer (one tick a second, a poll when the countdown runs out) or stops it. A running countdown
 // is written to the timer file when it starts and when the window goes, and restored from it at the
-// next start; a damaged timer file is reported and set aside, and the timer stays stopped. A poll
-// runs on a worker thread (see TreeGroupList): the window repaints, but every window is disabled, so
-// no command and no second poll can start until it has ended.
+// next start; a damaged timer file is reported and set aside, and the timer stays stopped. Stopping the
+// timer removes the file, so that it stays stopped at the next start (the operator is told when the
+// file cannot be removed). A poll runs on a worker thread (see TreeGroupList): the window repaints,
+// but every window is disabled, so no command and no second poll can start until it has ended.
 //
 // The frame binds the menu commands, each of which lives in a file of its own (the database folder,
 // the limit reset, the map import, the tray, the help window, the notifications), and shows the close
-// question, the timer's messages, those of adding and deleting a unit, and the about box.
+// question, the timer's messages, those of adding and deleting a unit, and the about box. "Удалить
+// узел" offers the address of the unit selected in the tree (or of the selected board's unit), takes
+// an address without its port when one unit alone has it, and names the unit in its question.
 //
 // Work that takes time (a poll, an add, the rebuild after a delete, a map import, a database move) runs
 // under a "Подождите" box, except for a poll while the window is not on screen.
@@ -34,6 +40,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "network/poll_countdown.h"
@@ -41,6 +49,7 @@
 class wxBoxSizer;
 class wxButton;
 class wxCloseEvent;
+class wxSplitterWindow;
 class wxStatusBar;
 
 namespace kestal {
@@ -92,6 +101,8 @@ public:
 
     TreeGroupList* Tree() const { return tree_; }
     log_grid::LogGrid* Grid() const { return grid_; }
+    // The splitter between the tree (with "Добавить блок") above and the grid below.
+    wxSplitterWindow* Splitter() const { return splitter_; }
     StationTray& Tray() const { return *tray_; }
     TroubleNotifier& Notifier() const { return *notifier_; }
     bool TimerRunning() const { return pollTimer_.IsRunning(); }
@@ -109,6 +120,8 @@ private:
     // True when the window is on screen: work then runs under a wait box.
     bool OnScreen() const;
     void BuildButtonRow();
+    // The tree with "Добавить блок" and the grid, in the two panes of the splitter.
+    void BuildPanes();
     void BuildStatusLine();
     void OnCloseRequest(wxCloseEvent& event);
 
@@ -125,15 +138,17 @@ private:
 
     void OnAddNode(wxCommandEvent& event);
     void OnDeleteNode(wxCommandEvent& event);
+    // The unit the operator means by `ip`: the unit with exactly this address, else the one unit whose
+    // address is `ip` with a port. Nothing (the operator told why) when there is no such single unit.
+    std::optional<int> UnitToDelete(const std::string& ip);
     void OnNotificationsSwitch(wxCommandEvent& event);
     void OnHelp(wxCommandEvent& event);
 
     wxButton* pollButton_ = nullptr;    // "Получить параметры"
     wxButton* periodButton_ = nullptr;  // "Установить период " / "сбора данных"
     wxBoxSizer* buttonRowSizer_ = nullptr;
-    wxBoxSizer* treeRowSizer_ = nullptr;  // holds the tree
-    wxButton* addButton_ = nullptr;       // "Добавить блок"
-    wxBoxSizer* gridRowSizer_ = nullptr;  // holds the reading grid
+    wxSplitterWindow* splitter_ = nullptr;
+    wxButton* addButton_ = nullptr;  // "Добавить блок", under the tree in the splitter's upper pane
     wxBoxSizer* mainSizer_ = nullptr;
     log_grid::LogGrid* grid_ = nullptr;
     TreeGroupList* tree_ = nullptr;

@@ -4,6 +4,7 @@
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 
+#include "platform/prompter.h"
 #include "ui/wx_text.h"
 
 namespace kestal {
@@ -41,10 +42,14 @@ private:
 };
 
 int ShowBox(const std::string& text, const std::string& caption, long style, wxWindow* parent) {
-    // As wxMessageBox does: a box without an icon of its own gets the information icon.
-    if (!(style & wxICON_MASK)) style |= wxICON_INFORMATION;
+    // A box without an icon of its own gets the warning icon under the caption "Внимание" and, as
+    // wxMessageBox does, the information icon otherwise.
+    if (!(style & wxICON_MASK)) style |= caption == kCaptionWarning ? wxICON_WARNING : wxICON_INFORMATION;
     ++openBoxes;
     CaptionedMessageDialog box(parent, ToWx(text), ToWx(caption), style);
+    // The toolkit's stock labels are English wherever no translation of its own is installed.
+    box.SetYesNoLabels(L"Да", L"Нет");
+    box.SetOKLabel(L"ОК");
     const int answer = box.ShowModal();
     --openBoxes;
     return answer;

@@ -1,17 +1,20 @@
-// Adding a unit through "Добавить блок" and deleting one by its address, with every message in its
-// order, against units simulated on loopback.
+// Adding a unit through "Добавить блок" and deleting one by its address (offered from the tree's
+// selection, with or without its port), with every message in its order, against units simulated on
+// loopback.
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "gui/gui_test_support.h"
 #include "gui/station_window.h"
 #include "support/unitsim_process.h"
 #include "ui/add_node_dlg.h"
 #include "ui/main_frame.h"
+#include "ui/tree_group_list.h"
 #include "ui/wx_text.h"
 
 namespace kestal::testing {
@@ -54,12 +57,33 @@ private:
     SeenAddNode* seen_;
 };
 
+// Ends the delete command's address entry with `answer`, after typing `text` when given; records the
+// address the entry offered.
+class AnswerAddressEntry : public wxExpectModalBase<wxTextEntryDialog, AnswerAddressEntry> {
+public:
+    AnswerAddressEntry(int answer, std::optional<std::string> text, std::string& offered)
+        : answer_(answer), text_(std::move(text)), offered_(&offered) {}
+
+protected:
+    int OnInvoked(wxTextEntryDialog* dialog) const override {
+        *offered_ = FromWx(dialog->GetValue());
+        if (text_) dialog->SetValue(ToWx(*text_));
+        return answer_;
+    }
+
+private:
+    int answer_;
+    std::optional<std::string> text_;
+    std::string* offered_;
+};
+
 }  // namespace kestal::testing
 
 namespace kestal {
 namespace {
 
 using testing::AnswerAddNode;
+using testing::AnswerAddressEntry;
 using testing::AnswerTextEntry;
 using testing::ExpectMessageBox;
 using testing::LoopbackAddress;
@@ -79,6 +103,22 @@ protected:
 
     void ClickAdd() { Click(ButtonLabelled("Добавить блок")); }
     void ClickDelete() { ClickMenu(MainFrame::kMenuDeleteNode); }
+
+    // Selects the tree's first row whose name is `name`, opening the rows above it, as the operator would.
+    void SelectRow(const std::string& name) const {
+        TreeGroupList* tree = frame->Tree();
+        for (wxTreeListItem item = tree->GetFirstItem(); item.IsOk(); item = tree->GetNextItem(item)) {
+            if (FromWx(tree->GetItemText(item, 0)) != name) continue;
+            for (wxTreeListItem up = tree->GetItemParent(item); up != tree->GetRootItem(); up = tree->GetItemParent(up))
+                tree->Expand(up);
+            tree->Select(item);
+            return;
+        }
+        ADD_FAILURE() << "no row " << name;
+    }
+    static std::string Question(const std::string& name, const std::string& address) {
+        return "Действительно удалить узел «" + name + "» (" + address + ")? Операция необратима!";
+    }
 
     static void ExpectNotice(const SeenMessageBox& seen, const std::string& text) {
         EXPECT_TRUE(seen.shown);
@@ -162,7 +202,7 @@ TEST_F(AddDeleteNodeTest, DeleteAsksForTheAddressAndConfirmation) {
 
     SeenMessageBox question;
     wxTEST_DIALOG(ClickDelete(), AnswerTextEntry(wxID_OK, Address(1), entry), ExpectMessageBox(wxID_NO, question));
-    EXPECT_EQ(question.message, "Действительно удалить узел? Операция необратима!");
+    EXPECT_EQ(question.message, Question("Узел Б", Address(1)));
     EXPECT_EQ(question.caption, "Удаление узла");
     EXPECT_EQ(question.parent, frame.get());
     EXPECT_EQ(question.style & (wxYES_NO | wxICON_QUESTION), wxYES_NO | wxICON_QUESTION);
@@ -174,6 +214,64 @@ TEST_F(AddDeleteNodeTest, DeleteAsksForTheAddressAndConfirmation) {
     ASSERT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
     EXPECT_EQ(lines[0], "Север |  | ");
     EXPECT_EQ(DataFile("data.ini").find(Address(1)), std::string::npos);
+}
+
+// The entry was always empty: the operator typed the address of the unit the tree showed selected.
+TEST_F(AddDeleteNodeTest, DeleteOffersTheAddressOfTheSelectedUnitOrBoard) {
+    struct Case {
+        std::string row, offered;  // row "": nothing selected
+    };
+    const std::vector<Case> cases{
+        {"Узел Б", Address(1)},
+        {"2", Address(0)},  // the power board of "Узел А"
+        {"Север", ""},
+        {"", ""},
+    };
+    TreeGroupList* tree = frame->Tree();
+    for (const Case& c : cases) {
+        tree->UnselectAll();
+        if (!c.row.empty()) SelectRow(c.row);
+        std::string offered = "?";
+        wxTEST_DIALOG(ClickDelete(), AnswerAddressEntry(wxID_CANCEL, std::nullopt, offered));
+        EXPECT_EQ(offered, c.offered) << c.row;
+    }
+
+    // The offered address is taken as it stands, and the question names the unit.
+    SelectRow("Узел Б");
+    std::string offered;
+    SeenMessageBox question;
+    wxTEST_DIALOG(ClickDelete(), AnswerAddressEntry(wxID_OK, std::nullopt, offered),
+                  ExpectMessageBox(wxID_YES, question));
+    EXPECT_EQ(question.message, Question("Узел Б", Address(1)));
+    EXPECT_EQ(DataFile("data.ini").find(Address(1)), std::string::npos);
+}
+
+// An address typed without its port ("127.0.1.5" for "127.0.1.5:16161") was refused.
+TEST_F(AddDeleteNodeTest, AnAddressWithoutItsPortMeansTheOneUnitThatHasIt) {
+    // A second unit on the host of "Узел А", on another port (it does not answer).
+    CloseWindow();
+    WriteNodeList({"[GroupNode]", "Север", "1", Address(0), "Узел А", "3", LoopbackAddress(0) + ":1", "Узел В",
+                   "[GroupNode]", "Юг", "2", Address(1), "Узел Б"});
+    OpenWindow();
+    struct Case {
+        std::string typed, shown;
+    };
+    const std::vector<Case> cases{
+        {LoopbackAddress(1), Question("Узел Б", Address(1))},
+        {LoopbackAddress(0) + ":1", Question("Узел В", LoopbackAddress(0) + ":1")},
+        {LoopbackAddress(0), "Узлов с адресом " + LoopbackAddress(0) + " несколько: укажите адрес вместе с портом."},
+        {LoopbackAddress(1) + ":", "Узла с таким ip-адресом нет!"},
+        // The beginning of a host is no host.
+        {LoopbackAddress(1).substr(0, LoopbackAddress(1).size() - 1), "Узла с таким ip-адресом нет!"},
+    };
+    const std::string nodeList = DataFile("data.ini");
+    for (const Case& c : cases) {
+        std::string offered;
+        SeenMessageBox shown;
+        wxTEST_DIALOG(ClickDelete(), AnswerAddressEntry(wxID_OK, c.typed, offered), ExpectMessageBox(wxID_NO, shown));
+        EXPECT_EQ(shown.message, c.shown) << c.typed;
+    }
+    EXPECT_EQ(DataFile("data.ini"), nodeList);
 }
 
 }  // namespace

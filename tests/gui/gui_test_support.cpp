@@ -15,6 +15,10 @@ int ExpectMessageBox::OnInvoked(wxMessageDialog* dialog) const {
     seen_->caption = dialog->GetCaption().utf8_string();
     seen_->style = dialog->GetMessageDialogStyle();
     seen_->parent = dialog->GetParent();
+    if (seen_->style & wxYES_NO)
+        seen_->buttons = {dialog->GetYesLabel().utf8_string(), dialog->GetNoLabel().utf8_string()};
+    else
+        seen_->buttons = {dialog->GetOKLabel().utf8_string()};
     return answer_;
 }
 

@@ -20,6 +20,7 @@ struct SeenMessageBox {
     std::string caption;
     long style = 0;
     wxWindow* parent = nullptr;
+    std::vector<std::string> buttons;  // the labels of its buttons: OK, or Yes and No
 };
 
 // Expects a message box, records it into `seen` and answers it with `answer` (wxID_YES, wxID_NO,

@@ -1,5 +1,5 @@
-// The reading grid in a real window: "OK!" across the row, the rows of a poll in the order given, no
-// editing, at most 200 pixels high.
+// The reading grid in a real window: no row before the first poll, "OK!" across the row, the rows of a
+// poll in the order given, no editing, scrolling within the room the window gives it.
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -84,14 +84,20 @@ protected:
     LogGrid* grid = nullptr;
 };
 
-TEST_F(LogGridTest, StartsWithOkAcrossSevenLabelledColumnsAndNoRowLabels) {
-    ExpectOkOnly();
+// The grid said "OK!" before any poll: an operator read "all clear" where nothing had been asked.
+TEST_F(LogGridTest, StartsWithSevenLabelledColumnsAndNoRowUntilThePoll) {
+    EXPECT_EQ(grid->GetNumberRows(), 0);
+    EXPECT_EQ(grid->UsedRows(), 0);
+    EXPECT_FALSE(grid->OkShown());
     EXPECT_EQ(grid->GetName(), "grid");
     EXPECT_EQ(grid->GetRowLabelSize(), 0);
     const std::vector<std::string> labels{"Блок",           "Место",           "Параметр", "Значение",
                                           "Нижняя граница", "Верхняя граница", "Время"};
     ASSERT_EQ(grid->GetNumberCols(), 7);
     for (int column = 0; column < 7; ++column) EXPECT_EQ(FromWx(grid->GetColLabelValue(column)), labels[column]);
+
+    grid->ShowPoll({});
+    ExpectOkOnly();
 }
 
 TEST_F(LogGridTest, EachPollReplacesTheRowsInTheirOrder) {
@@ -127,16 +133,40 @@ TEST_F(LogGridTest, NoCellCanBeEdited) {
     EXPECT_EQ(FromWx(grid->GetCellValue(0, 3)), "-5.01");
 }
 
-TEST_F(LogGridTest, ManyRowsScrollWithinTwoHundredPixels) {
+// The grid stopped at 200 pixels and left the rest of the window's room empty.
+TEST_F(LogGridTest, ManyRowsScrollWithinTheRoomTheWindowGives) {
     std::vector<OutOfLimitRow> records;
     for (int i = 0; i < 40; ++i) records.push_back(Record("Север", i + 1, 9.00));
     grid->ShowPoll(records);
     frame->Layout();
     wxYield();
     EXPECT_EQ(grid->GetNumberRows(), 40);
-    EXPECT_EQ(grid->GetMaxSize().GetHeight(), 200);
-    EXPECT_LE(grid->GetSize().GetHeight(), 200);
-    EXPECT_GT(grid->GetSize().GetHeight(), 0);
+    EXPECT_EQ(grid->GetSize(), frame->GetClientSize());
+    EXPECT_TRUE(grid->IsVisible(0, 0));
+    EXPECT_FALSE(grid->IsVisible(39, 0)) << "the last rows are scrolled to";
+}
+
+// Rows made taller for names wrapped in a narrow window stayed tall once the window was wide again.
+TEST_F(LogGridTest, WrappedRowsGetTheirOneLineBackInAWideWindow) {
+    const std::vector<OutOfLimitRow> records{Record("Узел связи номер один на северной окраине города", 2, 9.00)};
+    const auto resizeAndFit = [this](int width) {
+        frame->SetSize(wxSize(width, 700));
+        frame->Layout();
+        wxYield();
+        return WaitUntilFitted();
+    };
+    ASSERT_TRUE(resizeAndFit(1500));
+    grid->ShowPoll(records);
+    ASSERT_TRUE(WaitUntilFitted());
+    const int unwrapped = grid->GetRowSize(0);
+    ASSERT_TRUE(resizeAndFit(500));
+    const int wrapped = grid->GetRowSize(0);
+    ASSERT_GT(wrapped, unwrapped + unwrapped / 2) << "the name does not wrap at 500 pixels";
+    ASSERT_TRUE(resizeAndFit(1500));
+    const int height = grid->GetRowSize(0);
+    EXPECT_LT(height, wrapped);
+    grid->AutoSizeRow(0, false);
+    EXPECT_EQ(grid->GetRowSize(0), height) << "the row is not as high as its one line of text";
 }
 
 // A poll of thousands of rows is fitted a slice at a time: the rows are all there at once and in their

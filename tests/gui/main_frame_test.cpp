@@ -3,6 +3,7 @@
 #include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
+#include <wx/splitter.h>
 #include <wx/statusbr.h>
 #include <wx/weakref.h>
 
@@ -11,7 +12,9 @@
 
 #include "gui/gui_test_support.h"
 #include "support/temp_folder.h"
+#include "ui/log_grid.h"
 #include "ui/main_frame.h"
+#include "ui/tree_group_list.h"
 #include "ui/wx_text.h"
 
 namespace kestal {
@@ -39,11 +42,25 @@ protected:
         wxYield();
     }
 
+    // The window's buttons, in the order they were made, wherever they lie within it.
     std::vector<wxButton*> Buttons() const {
         std::vector<wxButton*> buttons;
-        for (wxWindow* child : frame->GetChildren())
-            if (auto* button = dynamic_cast<wxButton*>(child)) buttons.push_back(button);
+        const auto collect = [&buttons](auto& self, wxWindow* parent) -> void {
+            for (wxWindow* child : parent->GetChildren()) {
+                if (auto* button = dynamic_cast<wxButton*>(child)) buttons.push_back(button);
+                if (!child->IsTopLevel()) self(self, child);
+            }
+        };
+        collect(collect, frame.get());
         return buttons;
+    }
+    // `window`'s rectangle in the frame's client coordinates.
+    wxRect InFrame(wxWindow* window) const {
+        return wxRect(frame->ScreenToClient(window->GetScreenPosition()), window->GetSize());
+    }
+    void WaitUntilLoaded() {
+        ASSERT_TRUE(testing::RunMainLoopUntil([this] { return frame->Loaded(); }, 60s));
+        wxYield();
     }
 
     testing::TempFolder station;
@@ -89,7 +106,8 @@ TEST_F(MainFrameTest, HasThreeMenusWithFixedIdentifiers) {
     EXPECT_EQ(actual, expected);
 }
 
-TEST_F(MainFrameTest, ShowsThePollButtonsAboveTheAddButtonBetweenTwoEqualRows) {
+TEST_F(MainFrameTest, ShowsThePollButtonsAboveTheTreeTheAddButtonAndTheGrid) {
+    WaitUntilLoaded();
     const std::vector<wxButton*> buttons = Buttons();
     ASSERT_EQ(buttons.size(), 3u);
     wxButton* poll = buttons[0];
@@ -101,17 +119,80 @@ TEST_F(MainFrameTest, ShowsThePollButtonsAboveTheAddButtonBetweenTwoEqualRows) {
     EXPECT_EQ(poll->GetSize(), wxSize(200, 50));
     EXPECT_EQ(period->GetSize(), wxSize(200, 50));
 
-    const wxRect p = poll->GetRect(), q = period->GetRect(), a = add->GetRect();
+    const wxRect p = InFrame(poll), q = InFrame(period), a = InFrame(add);
+    const wxRect tree = InFrame(frame->Tree()), grid = InFrame(frame->Grid());
     const int width = frame->GetClientSize().GetWidth();
-    const int height = frame->GetClientSize().GetHeight();
     EXPECT_EQ(p.GetTop(), 0);
     EXPECT_EQ(q.GetTop(), p.GetTop());
     EXPECT_EQ(q.GetLeft(), p.GetRight() + 1);
     EXPECT_NEAR(p.GetLeft() + q.GetRight() + 1, width, 1);  // the pair is centred
     EXPECT_NEAR(2 * a.GetLeft() + a.GetWidth(), width, 1);  // so is "Добавить блок"
-    // The tree row above and the grid row below share the rest equally.
-    EXPECT_NEAR(a.GetTop() - (p.GetBottom() + 1), height - (a.GetBottom() + 1), 1);
-    EXPECT_GT(a.GetTop() - (p.GetBottom() + 1), 100);
+    // From top to bottom: the tree, "Добавить блок", the grid, which starts 200 pixels high.
+    EXPECT_GT(tree.GetTop(), p.GetBottom());
+    EXPECT_GT(a.GetTop(), tree.GetBottom());
+    EXPECT_GT(grid.GetTop(), a.GetBottom());
+    EXPECT_EQ(grid.GetHeight(), 200);
+    EXPECT_GT(tree.GetHeight(), 100);
+}
+
+// The grid was at most 200 pixels high, whatever room the window had; the operator could not give
+// it more.
+TEST_F(MainFrameTest, TheOperatorMovesTheSplitBetweenTreeAndGridAndItStays) {
+    WaitUntilLoaded();
+    wxSplitterWindow* splitter = frame->Splitter();
+    ASSERT_NE(splitter, nullptr);
+    EXPECT_EQ(splitter->GetWindow2(), frame->Grid());
+    EXPECT_EQ(frame->Tree()->GetParent(), splitter->GetWindow1());
+    const int gridHeight = frame->Grid()->GetSize().y;
+    splitter->SetSashPosition(splitter->GetSashPosition() - 150);
+    wxYield();
+    EXPECT_EQ(frame->Grid()->GetSize().y, gridHeight + 150);
+    frame->DoPoll();
+    frame->Layout();
+    wxYield();
+    EXPECT_EQ(frame->Grid()->GetSize().y, gridHeight + 150) << "a poll moved the split";
+}
+
+// At 560 x 420 the grid kept 200 pixels out of sight below the window, half a row of it showing, while
+// the tree kept its height, and the status line cut its texts short.
+TEST_F(MainFrameTest, AtFiveHundredSixtyByFourHundredTwentyNothingIsCut) {
+    WaitUntilLoaded();
+    frame->DoPoll();
+    wxStatusBar* status = frame->GetStatusBar();
+    status->SetStatusText(ToWx("До следующего опроса осталось 1439:59"), 1);  // its longest text
+    frame->SetSize(wxSize(560, 420));
+    frame->SendSizeEvent();
+    wxYield();
+    status->Update();
+    wxYield();
+
+    const wxRect client(frame->GetClientSize());
+    const wxRect tree = InFrame(frame->Tree()), add = InFrame(Buttons()[2]), grid = InFrame(frame->Grid());
+    EXPECT_TRUE(client.Contains(add)) << "add button " << add.y << "+" << add.height;
+    EXPECT_TRUE(client.Contains(grid)) << "grid " << grid.y << "+" << grid.height;
+    // Both panes share what the window lost: each keeps its header and more than a row.
+    EXPECT_GT(tree.GetHeight(), 80);
+    EXPECT_GT(grid.GetHeight(), 80);
+    for (int field = 0; field < 2; ++field) {
+        status->Refresh();
+        status->Update();
+        EXPECT_FALSE(status->GetField(field).IsEllipsized()) << FromWx(status->GetStatusText(field));
+    }
+}
+
+// The grid said "OK!" before any poll, while the status line said that no poll had run.
+TEST_F(MainFrameTest, TheGridShowsNoVerdictUntilTheFirstPoll) {
+    WaitUntilLoaded();
+    log_grid::LogGrid* grid = frame->Grid();
+    EXPECT_EQ(FromWx(frame->GetStatusBar()->GetStatusText(0)), "Опроса пока не было");
+    EXPECT_EQ(grid->GetNumberRows(), 0);
+    EXPECT_FALSE(grid->OkShown());
+    EXPECT_EQ(grid->GetNumberCols(), 7);
+
+    frame->DoPoll();  // no unit: nothing outside its limits
+    EXPECT_TRUE(grid->OkShown());
+    ASSERT_EQ(grid->GetNumberRows(), 1);
+    EXPECT_EQ(FromWx(grid->GetCellValue(0, 0)), "OK!");
 }
 
 TEST_F(MainFrameTest, StatusLineHasTwoFieldsWithTheirStartTexts) {

@@ -135,6 +135,9 @@ TEST_F(MenuCommandsTest, TheCurrentDatabaseFolderIsRefusedWithItsMessage) {
         SeenMessageBox seen;
         wxTEST_DIALOG(MoveDatabasesTo(frame, *frame->Tree(), folder.string()), ExpectMessageBox(wxID_OK, seen));
         ExpectBox(seen, "Выбрана текущая папка!", "Внимание");
+        // Before, the warning came with the information icon, and its button said "OK" in English.
+        EXPECT_EQ(seen.style & wxICON_MASK, wxICON_WARNING);
+        EXPECT_EQ(seen.buttons, (std::vector<std::string>{"ОК"}));
     }
     EXPECT_TRUE(fs::exists(Rrd() / "Узел А" / "2.rrd"));
     EXPECT_FALSE(fs::exists(station / "data" / "config.ini"));

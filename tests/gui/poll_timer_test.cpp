@@ -1,5 +1,6 @@
-// The poll timer in the main window: started through the number entry, stopped with its question,
-// refused values, restored from its file at the next start, and polling when its countdown runs out.
+// The poll timer in the main window: started through the number entry, stopped with its question (for
+// good: its file goes), refused values, restored from its file at the next start, and polling when its
+// countdown runs out.
 #include <gtest/gtest.h>
 
 #include "gui/gui_test_support.h"
@@ -59,7 +60,7 @@ TEST_F(PollTimerTest, OneMinuteShowsFiftyNineAtOnceAndStopsWithItsQuestion) {
     EXPECT_EQ(stopped.caption, "Таймер");
     EXPECT_FALSE(frame->TimerRunning());
     EXPECT_EQ(StatusText(1), kNoPeriod);
-    EXPECT_EQ(TimerFile(), "1\n0:59") << "stopping leaves the file as it was";
+    EXPECT_FALSE(std::filesystem::exists(TimerFilePath(station.path()))) << "stopping removes the file";
 }
 
 TEST_F(PollTimerTest, ADayShows1439Minutes59) {
@@ -99,15 +100,41 @@ TEST_F(PollTimerTest, RunningCountdownIsRestoredFromItsFileAtTheNextStart) {
     const std::string saved = TimerFile();
     EXPECT_EQ(saved.substr(0, 6), "10\n3:1") << saved;
 
-    // A stopped timer leaves the file, so the next start goes on from it.
-    OpenWindow();
-    SeenMessageBox question, stopped;
-    wxTEST_DIALOG(ClickPeriod(), ExpectMessageBox(wxID_YES, question), ExpectMessageBox(wxID_OK, stopped));
-    testing::WriteFileBytes(TimerFilePath(station.path()), "10\n3:20");
-    CloseWindow();
-    EXPECT_EQ(TimerFile(), "10\n3:20");
     OpenWindow();
     EXPECT_TRUE(frame->TimerRunning());
+}
+
+// A timer stopped by the operator started again at the next start: its file stayed behind.
+TEST_F(PollTimerTest, AStoppedTimerStaysStoppedAfterARestart) {
+    OpenWindow();
+    SeenNumberEntry entry;
+    SeenMessageBox started, question, stopped;
+    wxTEST_DIALOG(ClickPeriod(), AnswerNumberEntry(wxID_OK, 10, entry), ExpectMessageBox(wxID_OK, started));
+    wxTEST_DIALOG(ClickPeriod(), ExpectMessageBox(wxID_YES, question), ExpectMessageBox(wxID_OK, stopped));
+    CloseWindow();
+    OpenWindow();
+    EXPECT_FALSE(frame->TimerRunning());
+    EXPECT_EQ(StatusText(1), kNoPeriod);
+}
+
+TEST_F(PollTimerTest, ATimerFileThatCannotBeRemovedIsReported) {
+    OpenWindow();
+    SeenNumberEntry entry;
+    SeenMessageBox started;
+    wxTEST_DIALOG(ClickPeriod(), AnswerNumberEntry(wxID_OK, 10, entry), ExpectMessageBox(wxID_OK, started));
+    // A folder with something in it in the file's place: it cannot be removed.
+    const std::filesystem::path file = TimerFilePath(station.path());
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file / "inside");
+
+    SeenMessageBox question, stopped, kept;
+    wxTEST_DIALOG(ClickPeriod(), ExpectMessageBox(wxID_YES, question), ExpectMessageBox(wxID_OK, stopped),
+                  ExpectMessageBox(wxID_OK, kept));
+    EXPECT_FALSE(frame->TimerRunning());
+    EXPECT_EQ(stopped.message, "Таймер успешно остановлен!");
+    EXPECT_EQ(kept.caption, "Внимание");
+    EXPECT_NE(kept.message.find(file.string()), std::string::npos) << kept.message;
+    EXPECT_NE(kept.message.find("таймер запустится снова"), std::string::npos) << kept.message;
 }
 
 // A damaged file used to stop the timer without a word, and a timer started afterwards wrote over it.

@@ -76,8 +76,17 @@ std::string StationWindowTest::StatusText(int field) const {
 }
 
 wxButton* StationWindowTest::ButtonLabelled(const std::string& label) const {
-    for (wxWindow* child : frame->GetChildren())
-        if (auto* button = dynamic_cast<wxButton*>(child); button && FromWx(button->GetLabel()) == label) return button;
+    // "Добавить блок" lies in a pane of the window's splitter, the poll buttons on the window itself.
+    const auto find = [&label](auto& self, wxWindow* parent) -> wxButton* {
+        for (wxWindow* child : parent->GetChildren()) {
+            if (auto* button = dynamic_cast<wxButton*>(child); button && FromWx(button->GetLabel()) == label)
+                return button;
+            if (child->IsTopLevel()) continue;
+            if (wxButton* found = self(self, child)) return found;
+        }
+        return nullptr;
+    };
+    if (wxButton* button = find(find, frame.get())) return button;
     ADD_FAILURE() << "no button " << label;
     return nullptr;
 }

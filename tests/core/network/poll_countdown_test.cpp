@@ -61,6 +61,22 @@ TEST(PollCountdown, FileRoundTripHoldsPeriodAndCountdownWithoutFinalLineEnd) {
     EXPECT_EQ(loaded->secondsLeft, 3);
 }
 
+// Stopping the timer left its file behind, and the next start ran the countdown again.
+TEST(PollCountdown, RemovingTheFileLeavesNoneAndFailsWhereNothingCanBeRemoved) {
+    testing::TempFolder station;
+    const std::filesystem::path file = TimerFilePath(station.path());
+    ASSERT_TRUE(SaveTimerFile(file, PollCountdown{7, 5, 3}));
+    EXPECT_TRUE(RemoveTimerFile(file));
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_FALSE(LoadTimerFile(file));
+    EXPECT_TRUE(RemoveTimerFile(file)) << "no file is what stopping asks for";
+
+    // Something in the file's place that cannot go stays, and says so.
+    std::filesystem::create_directories(file / "inside");
+    EXPECT_FALSE(RemoveTimerFile(file));
+    EXPECT_TRUE(std::filesystem::exists(file));
+}
+
 TEST(PollCountdown, FileValuesAreTakenAsTheyAre) {
     struct Case {
         std::string content;
