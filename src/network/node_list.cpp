@@ -144,6 +144,21 @@ std::optional<int> NodeList::FindUnitByAddress(const std::string& ip) const {
     return std::nullopt;
 }
 
+std::vector<int> NodeList::FindUnitsByHost(const std::string& host) const {
+    const auto withPort = [&host](const std::string& ip) {
+        if (host.empty() || ip.size() <= host.size() + 1 || ip.compare(0, host.size(), host) != 0 ||
+            ip[host.size()] != ':')
+            return false;
+        return std::all_of(ip.begin() + host.size() + 1, ip.end(),
+                           [](char c) { return c >= '0' && c <= '9'; });
+    };
+    std::vector<int> ids;
+    for (const GroupParam& group : groups_)
+        for (const auto& [id, node] : group.nodes)
+            if (withPort(node.ip) && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    return ids;
+}
+
 int NodeList::AddNode(const std::string& ip, const std::string& name, WriteFailures* failures) {
     TakeFailures();  // anything left from before is logged where it happened and is not this addition's
     auto user = std::find_if(groups_.begin(), groups_.end(),
@@ -280,11 +295,11 @@ std::vector<int> NodeList::Discover(WriteFailures* failures) {
 
 std::map<int, int64_t> NodeList::StartTimes() { return table_->StartTimes(); }
 
-BoardReadings NodeList::ReadBoard(int id, int slot) {
+std::optional<BoardReadings> NodeList::ReadBoard(int id, int slot) {
     BoardState* board = FindBoardToChange(id, slot);
-    if (!board) return {};
-    BoardReadings readings = table_->ReadBoard(id, slot);
-    board->lastReadings = readings;
+    if (!board) return BoardReadings{};
+    std::optional<BoardReadings> readings = table_->ReadBoard(id, slot);
+    if (readings) board->lastReadings = *readings;
     return readings;
 }
 
@@ -425,6 +440,7 @@ PollReport NodeList::Poll() {
     }
     report.readings = table_->Poll(skipped);
     report.silentUnits = table_->SilentIds();
+    LogSilenceChanges(report.silentUnits);
 
     const std::vector<int> changed = table_->ChangedIds();
     if (!changed.empty()) report.treeChanged = true;
@@ -443,9 +459,11 @@ PollReport NodeList::Poll() {
     }
     report.time = clock_();
     std::vector<DbStore::UnitUpdate> updates;
+    const std::set<int> silent(report.silentUnits.begin(), report.silentUnits.end());
     for (const auto& [id, readings] : report.readings) {
+        // A silent unit's failure values are stored as the database wants them, but they are no readings.
         for (const auto& [slot, values] : readings) {
-            if (BoardState* board = FindBoardToChange(id, slot)) board->lastReadings = values;
+            if (BoardState* board = FindBoardToChange(id, slot); board && !silent.count(id)) board->lastReadings = values;
         }
         if (UnitDb* record = store_->Find(id)) updates.push_back({record, &readings});
     }
@@ -455,6 +473,21 @@ PollReport NodeList::Poll() {
     report.writeFailures = TakeFailures();
     report.outOfLimits = OutOfLimitRows(*this, report.readings, report.time, report.silentUnits);
     return report;
+}
+
+void NodeList::LogSilenceChanges(const std::vector<int>& silentIds) {
+    const std::set<int> silent(silentIds.begin(), silentIds.end());
+    auto describe = [this](int id) {
+        const Unit* unit = FindUnit(id);
+        return unit ? unit->name + " (" + unit->address + ")" : "unit " + std::to_string(id);
+    };
+    for (int id : silent) {
+        if (!silentLastPoll_.count(id)) DIAG_LOG(log_, warning) << describe(id) << " does not answer";
+    }
+    for (int id : silentLastPoll_) {
+        if (!silent.count(id) && FindUnit(id)) DIAG_LOG(log_, warning) << describe(id) << " answers again";
+    }
+    silentLastPoll_ = silent;
 }
 
 bool NodeList::SyncBoards() {

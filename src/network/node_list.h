@@ -48,6 +48,7 @@
 #include "network/node_param.h"
 #include "network/out_of_limits.h"
 #include "network/unit_communities.h"
+#include "platform/diag_log.h"
 #include "platform/prompter.h"
 
 namespace kestal {
@@ -92,6 +93,9 @@ public:
     bool Exists(const std::string& ip, const std::string& name) const;
     // The id of the first unit, in list order, with exactly this address.
     std::optional<int> FindUnitByAddress(const std::string& ip) const;
+    // The ids of the units, in list order and each once, whose address is `host` followed by a port
+    // (":" and digits): the units an address typed without its port may mean.
+    std::vector<int> FindUnitsByHost(const std::string& host) const;
     // Adds a unit to the group "Пользовательские" (appended when missing), discovers it at once,
     // registers it with the store, marks all its boards polled, and writes the node list and
     // polled-board files. Returns the new id; `failures` gets what could not be written.
@@ -130,8 +134,9 @@ public:
     // The start time of every unit (0 when not known), by id; asks every unit.
     std::map<int, int64_t> StartTimes();
     // Reads one board at once (one SNMP exchange) and keeps the readings as its last; empty when the
-    // board is unknown or the unit did not answer.
-    BoardReadings ReadBoard(int id, int slot);
+    // board is unknown; nullopt when the unit answered no request (the board keeps its last readings:
+    // the failure values of a silent unit are nothing anyone measured).
+    std::optional<BoardReadings> ReadBoard(int id, int slot);
     // True while the unit's model is not known (not discovered yet, it did not answer, or its address is
     // no unit address).
     bool ModelUnknown(int id) const;
@@ -283,6 +288,8 @@ private:
     // What the list's files and the store could not write since the last call. Every operation that
     // writes takes them at its start (they were logged where they happened) and returns those of its own.
     WriteFailures TakeFailures();
+    // Logs each unit whose silence began or ended with this poll, by its name and address.
+    void LogSilenceChanges(const std::vector<int>& silentIds);
     // Has a caching daemon write what it holds of the board's database before the file is read.
     void FlushBoard(int id, const BoardKey& board);
 
@@ -301,6 +308,8 @@ private:
     std::map<int, std::optional<std::vector<int32_t>>> unplacedPolled_;
     std::map<int, std::vector<std::string>> unplacedComments_;
     UnitCommunities communities_;  // the units' own communities, as in communities.ini
+    std::set<int> silentLastPoll_;  // the units that answered no request of the last poll
+    DiagLogger log_;
     int maxId_ = 0;
     bool imported_ = false;  // the groups came from a map: the polled-board file goes, not rewritten
     Clock clock_ = [] { return std::time(nullptr); };

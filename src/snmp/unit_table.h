@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,8 +69,9 @@ public:
     // The ids of the units that answered no request of the latest Poll, ascending.
     const std::vector<int>& SilentIds() const { return silentIds_; }
 
-    // One board read at once, in a cycle of its own.
-    BoardReadings ReadBoard(int id, int slot);
+    // One board read at once, in a cycle of its own. nullopt when the unit answered none of the
+    // requests (its failure values are no readings); empty when nothing was asked (no such board).
+    std::optional<BoardReadings> ReadBoard(int id, int slot);
     std::string Community(int id) const;
     void SetCommunity(int id, std::string community);
 

@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 
+#include "model/limit_rules.h"
 #include "network/node_list.h"
 #include "platform/prompter.h"
 #include "ui/bound_dlg.h"
@@ -40,15 +41,20 @@ constexpr const char* kCommunityUnusable = "Community не может быть �
 constexpr const char* kCommunityNotKept =
     "Не удалось записать файл communities.ini: новое community действует только до перезапуска программы.";
 constexpr const char* kCommentQuestion = "Сохранить комментарий?";
+constexpr const char* kCommentCaption = "Комментарий";
 constexpr const char* kBadAddress = "IP-адрес указан в неверном формате!";
 constexpr const char* kNoReading = "N/A";
+constexpr const char* kUnitSilent = "Блок не ответил.";
+constexpr const char* kNotPolled = "Плата не опрашивается.\nНажмите «Получить параметры», чтобы прочитать её.";
+constexpr const char* kNotRead = "Блок недоступен.\nНажмите «Получить параметры», чтобы прочитать плату.";
+constexpr int kFrame = 10;  // around the boxes and between them: their captions clear of the dialog's edge
 
-// A limit as the row label shows it: six decimals, always with a dot.
-std::string BoundText(double value) { return FromWx(wxString::FromCDouble(value, 6)); }
+// A limit as the row label shows it: two decimals, always with a dot.
+std::string BoundText(double value) { return FromWx(wxString::FromCDouble(value, 2)); }
 
-// The row label: the parameter's label, with the limits around it when both are set.
+// The row label: the parameter's label, with the limits in effect around it (one of them may be 0).
 std::string RowLabel(const std::string& label, const std::optional<LimitPair>& bounds) {
-    if (!bounds || bounds->first == 0 || bounds->second == 0) return label;
+    if (!bounds || !HasLimits(*bounds)) return label;
     return BoundText(bounds->first) + " <= " + label + " <= " + BoundText(bounds->second);
 }
 
@@ -95,11 +101,16 @@ ChangeNodeDlg::ChangeNodeDlg(wxWindow* parent, const std::string& title, NodePar
 ChangeNodeDlg::~ChangeNodeDlg() = default;
 
 void ChangeNodeDlg::BuildUnavailable() {
-    auto* text = new wxStaticText(this, wxID_ANY,
-                                  ToWx(nodeList_->ModelUnknown(nodeId_) ? kUnitUnavailable : kNoSupportedBoards));
+    const bool silent = nodeList_->ModelUnknown(nodeId_);
+    auto* text = new wxStaticText(this, wxID_ANY, ToWx(silent ? kUnitUnavailable : kNoSupportedBoards));
     text->SetFont(GetFont().Scaled(2).Bold());
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(text, wxSizerFlags().Centre().Border(wxTOP | wxBOTTOM, 20));
+    // A wrong community is the likeliest reason a unit never answered: it is mended here.
+    if (silent) {
+        top->Add(BuildSnmpBox(), wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT, kFrame));
+        communityText_->SetValue(ToWx(nodeList_->Community(nodeId_)));
+    }
     top->Add(new wxButton(this, wxID_OK, L"Закрыть"), wxSizerFlags().Centre().Border(wxTOP | wxBOTTOM, 20));
     SetSizerAndFit(top);
     Centre(wxBOTH);
@@ -119,24 +130,21 @@ void ChangeNodeDlg::BuildLayout(size_t shownRow) {
     boardBox->Add(BuildFormerBoards(box));
     AddButtonRow(boardBox, AddButton(box, L"Установить опрашиваемые платы", &ChangeNodeDlg::OnSetPolled), 5);
     AddButtonRow(boardBox, AddButton(box, L"Открыть в браузере", &ChangeNodeDlg::OnOpenBrowser), 5);
-    boardBox->Add(BuildCommentRow(box), wxSizerFlags().CentreHorizontal().Border(wxBOTTOM, 5));
+    boardBox->Add(BuildCommentRow(box), wxSizerFlags().Expand().Border(wxBOTTOM, 5));
 
     auto* left = new wxBoxSizer(wxVERTICAL);
     leftColumn_ = left;
-    left->Add(boardBox, wxSizerFlags().CentreHorizontal());
-    left->AddSpacer(5);
-    left->Add(BuildSnmpBox(), wxSizerFlags().CentreHorizontal());
-    left->AddSpacer(5);
-    left->AddSpacer(5);
+    left->Add(boardBox, wxSizerFlags().Expand());
+    left->AddSpacer(kFrame);
+    left->Add(BuildSnmpBox(), wxSizerFlags().Expand());
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(left);
-    row->Add(BuildParamBox());
+    row->Add(BuildParamBox(), wxSizerFlags().Border(wxLEFT, kFrame));
 
     auto* top = new wxBoxSizer(wxVERTICAL);
-    top->Add(row);
-    top->AddSpacer(10);
-    top->Add(new wxButton(this, wxID_OK, L"Закрыть"), wxSizerFlags().Centre());
+    top->Add(row, wxSizerFlags().Border(wxALL, kFrame));
+    top->Add(new wxButton(this, wxID_OK, L"Закрыть"), wxSizerFlags().Centre().Border(wxBOTTOM, kFrame));
 
     radios_[shownRow]->SetValue(true);
     communityText_->SetValue(ToWx(nodeList_->Community(nodeId_)));
@@ -189,10 +197,11 @@ wxStaticBoxSizer* ChangeNodeDlg::BuildFormerBoards(wxWindow* box) {
 }
 
 wxSizer* ChangeNodeDlg::BuildCommentRow(wxWindow* box) {
-    commentText_ = new wxTextCtrl(box, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(FromDIP(110), -1));
+    // Wide enough for a line's worth of comment; it grows with the column.
+    commentText_ = new wxTextCtrl(box, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(FromDIP(220), -1));
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticText(box, wxID_ANY, L"Комментарий: "), wxSizerFlags().CentreVertical());
-    row->Add(commentText_, wxSizerFlags().CentreVertical().Border(wxRIGHT, 5));
+    row->Add(commentText_, wxSizerFlags(1).CentreVertical().Border(wxRIGHT, 5));
     // As narrow as its label: this row sets the width of the left column.
     row->Add(AddButton(box, L"Сохранить", &ChangeNodeDlg::OnSaveComment, wxBU_EXACTFIT),
              wxSizerFlags().CentreVertical().Border(wxRIGHT, 5));
@@ -217,6 +226,10 @@ wxStaticBoxSizer* ChangeNodeDlg::BuildParamBox() {
     auto* paramBox = new wxStaticBoxSizer(wxVERTICAL, this, L"Параметры платы");
     paramBox_ = paramBox->GetStaticBox();
     AddButtonRow(paramBox, AddButton(paramBox_, L"Установить границы", &ChangeNodeDlg::OnSetBounds), 10);
+    tableNote_ = new wxStaticText(paramBox_, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                  wxALIGN_CENTRE_HORIZONTAL);
+    tableNote_->SetFont(GetFont().Bold());
+    paramBox->Add(tableNote_, wxSizerFlags().CentreHorizontal().Border(wxLEFT | wxRIGHT | wxBOTTOM, 10));
     paramPanel_ = new wxScrolledWindow(paramBox_, wxID_ANY);
     paramPanel_->SetScrollRate(FromDIP(10), FromDIP(10));
     paramGrid_ = new wxFlexGridSizer(3, 0, 0);
@@ -233,44 +246,71 @@ bool ChangeNodeDlg::GetLastParams(bool force) {
     // The board may have left the unit since the dialog opened: then there is nothing to show.
     const board_type::BoardType& type = nodeList_->GetBoardTypeBySlot(nodeId_, shown_.slot);
     if (shown_.typeIndex != -1 || type.params.empty()) {
-        FitTable();
+        ShowNote("");
+        TableFilled();
         return false;
     }
-    BoardReadings readings = nodeList_->LastReadings(nodeId_, shown_.slot);
+    const int slot = shown_.slot;
+    BoardReadings readings = nodeList_->LastReadings(nodeId_, slot);
     bool read = false;
-    if (force || (readings.empty() && !nodeList_->ModelUnknown(nodeId_) && nodeList_->IsPolled(nodeId_, shown_.slot))) {
-        readings = ReadSelectedBoard();
+    // A board that gave no answer in this dialog is read again only when the operator asks.
+    if (force || (readings.empty() && !unanswered_.count(slot) && !nodeList_->ModelUnknown(nodeId_) &&
+                  nodeList_->IsPolled(nodeId_, slot))) {
+        const std::optional<BoardReadings> got = ReadSelectedBoard();
         read = true;
+        if (got) {
+            readings = *got;
+            unanswered_.erase(slot);
+        } else {
+            unanswered_.insert(slot);
+        }
     }
-    const std::vector<board_type::BoardParam>& params = type.params;
-    // A board never read shows no rows; one that was read shows every parameter, "N/A" where the unit
-    // gave no reading.
-    const size_t rows = readings.empty() && !read ? 0 : params.size();
-    const Limits bounds = nodeList_->GetBounds(nodeId_, shown_.slot);
+    const bool silent = unanswered_.count(slot) > 0;
+    if (silent) readings.clear();
+    // A board never read shows no rows, only why; one that was read shows every parameter, "N/A" where
+    // the unit gave no reading (every one when it did not answer).
+    const size_t rows = readings.empty() && !read && !silent ? 0 : type.params.size();
+    if (silent)
+        ShowNote(kUnitSilent);
+    else if (rows == 0)
+        ShowNote(nodeList_->IsPolled(nodeId_, slot) ? kNotRead : kNotPolled);
+    else
+        ShowNote("");
+    const Limits bounds = nodeList_->GetBounds(nodeId_, slot);
     paramGrid_->SetCols(3);
     paramGrid_->SetRows(static_cast<int>(rows));
     const wxFont bold = GetFont().Bold();
     for (size_t f = 0; f < rows; ++f) {
-        const std::string& label = params[f].label;
+        const std::string& label = type.params[f].label;
         const std::optional<LimitPair> pair = f < bounds.size() ? std::optional(bounds[f]) : std::nullopt;
         auto* name = new wxStaticText(paramPanel_, wxID_ANY, ToWx("   " + RowLabel(label, pair)));
         name->SetFont(bold);
         paramGrid_->Add(name, wxSizerFlags(1));
-        const std::string value = f < readings.size() ? ReadingText(label, readings[f]) : kNoReading;
-        paramGrid_->Add(new wxStaticText(paramPanel_, wxID_ANY, ToWx(value)), wxSizerFlags(1).Border(wxLEFT | wxRIGHT, 20));
+        const bool known = f < readings.size();
+        const std::string reading = known ? ReadingText(label, readings[f]) : kNoReading;
+        auto* value = new wxStaticText(paramPanel_, wxID_ANY, ToWx(reading));
+        if (known && pair && IsOutOfLimits(*pair, readings[f])) {
+            value->SetForegroundColour(*wxRED);
+            value->SetFont(bold);
+        }
+        paramGrid_->Add(value, wxSizerFlags(1).Border(wxLEFT | wxRIGHT, 20));
         AddGraphButton(static_cast<int>(f));
     }
     readButton_->Enable(true);
-    FitTable();
+    TableFilled();
     return true;
 }
 
 void ChangeNodeDlg::GetOldTable() {
     paramGrid_->Clear(true);
+    ShowNote("");
     const auto former = std::find_if(oldBoards_.begin(), oldBoards_.end(), [this](const UnitBoard& board) {
         return board.slot == shown_.slot && board.type->index == shown_.typeIndex;
     });
-    if (former == oldBoards_.end()) return;
+    if (former == oldBoards_.end()) {
+        TableFilled();
+        return;
+    }
     const std::vector<board_type::BoardParam>& params = former->type->params;
     paramGrid_->SetCols(2);
     paramGrid_->SetRows(static_cast<int>(params.size()));
@@ -283,15 +323,28 @@ void ChangeNodeDlg::GetOldTable() {
     }
     // A former board cannot be read: the unit no longer has it.
     readButton_->Enable(false);
+    TableFilled();
+}
+
+void ChangeNodeDlg::ShowNote(const std::string& text) {
+    tableNote_->SetLabel(ToWx(text));
+    tableNote_->Show(!text.empty());
+}
+
+void ChangeNodeDlg::TableFilled() {
     FitTable();
+    // Windows made while the dialog is on the screen learn their final size only once the toolkit has
+    // shown them (a bold label measures narrower before): fitted before that alone, the table is laid
+    // out wider than the dialog and its last column goes out of sight.
+    if (IsShown()) CallAfter([this] { FitTable(); });
 }
 
 void ChangeNodeDlg::FitTable() {
     const wxSize rows = paramGrid_->CalcMin();
     const wxRect screen = wxDisplay(this).GetClientArea();
-    // What the rest of the dialog takes beside and above the table: the left column, the frame of the
-    // box, the buttons above and below the table, "Закрыть" and the title bar.
-    const wxSize room(screen.width - leftColumn_->CalcMin().x - FromDIP(30), screen.height - FromDIP(280));
+    // What the rest of the dialog takes beside and above the table: the left column, the frames of the
+    // boxes, the buttons and the line above and below the table, "Закрыть" and the title bar.
+    const wxSize room(screen.width - leftColumn_->CalcMin().x - FromDIP(60), screen.height - FromDIP(320));
     wxSize shown(std::min(rows.x, room.x), std::min(rows.y, room.y));
     // A scroll bar takes room of its own.
     if (rows.x > room.x) shown.y = std::min(rows.y + wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, this), room.y);
@@ -303,10 +356,10 @@ void ChangeNodeDlg::FitTable() {
     Layout();
 }
 
-BoardReadings ChangeNodeDlg::ReadSelectedBoard() {
+std::optional<BoardReadings> ChangeNodeDlg::ReadSelectedBoard() {
     // Never advanced: it covers the time of the read.
     wxProgressDialog progress(L"Ожидайте", L"Идет опрос", 100, this, wxPD_APP_MODAL | wxPD_AUTO_HIDE);
-    BoardReadings readings;
+    std::optional<BoardReadings> readings;
     const int slot = shown_.slot;
     RunResponsively([&] { readings = nodeList_->ReadBoard(nodeId_, slot); }, &progress);
     return readings;
@@ -328,7 +381,15 @@ void ChangeNodeDlg::PostRequest(const wxEventType& type, int integer) {
     QueueEvent(event);
 }
 
+void ChangeNodeDlg::OfferToSaveComment() {
+    if (shown_.typeIndex != -1) return;  // a former board has no comment
+    const std::string typed = FromWx(commentText_->GetValue());
+    if (typed == nodeList_->GetComment(nodeId_, shown_.slot)) return;
+    if (AskYesNo(this, kCommentQuestion, kCommentCaption)) nodeList_->SetComment(nodeId_, shown_.slot, typed);
+}
+
 void ChangeNodeDlg::OnCurrentBoard(wxCommandEvent&) {
+    OfferToSaveComment();
     for (size_t i = 0; i < CurrentCount(); ++i) {
         if (radios_[i]->GetValue()) {
             shown_ = BoardKey{slots_[i]};
@@ -340,6 +401,7 @@ void ChangeNodeDlg::OnCurrentBoard(wxCommandEvent&) {
 }
 
 void ChangeNodeDlg::OnFormerBoard(wxCommandEvent&) {
+    OfferToSaveComment();
     for (size_t i = CurrentCount(); i < radios_.size(); ++i) {
         if (!radios_[i]->GetValue()) continue;
         const UnitBoard& board = oldBoards_[i - CurrentCount()];
@@ -367,8 +429,12 @@ void ChangeNodeDlg::OnOpenBrowser(wxCommandEvent&) {
         ShowNotice(kBadAddress, kCaptionMessage);
         return;
     }
-    wxBusyCursor busy;
-    wxLaunchDefaultBrowser(ToWx(*address));
+    bool launched = false;
+    {
+        wxBusyCursor busy;
+        launched = wxLaunchDefaultBrowser(ToWx(*address));
+    }
+    if (!launched) ShowNotice("Не удалось открыть браузер: " + *address, kCaptionWarning);
 }
 
 void ChangeNodeDlg::OnSetPolled(wxCommandEvent&) {
@@ -395,7 +461,7 @@ void ChangeNodeDlg::OnSaveCommunity(wxCommandEvent&) {
 }
 
 void ChangeNodeDlg::OnSaveComment(wxCommandEvent&) {
-    if (!AskYesNo(this, kCommentQuestion, "Комментарий")) return;
+    if (!AskYesNo(this, kCommentQuestion, kCommentCaption)) return;
     if (shown_.typeIndex == -1) nodeList_->SetComment(nodeId_, shown_.slot, FromWx(commentText_->GetValue()));
 }
 

@@ -16,16 +16,25 @@
 // A board is read (an automatic read of a polled board without readings, "Получить параметры") off the
 // GUI thread under the progress dialog "Ожидайте" / "Идет опрос": the windows stay drawn and take no
 // other command meanwhile. The table shows one row per parameter of the board's type once the board
-// has readings; a reading the unit did not give shows "N/A", a parameter without a limit pair none.
+// has readings, with the limits in effect around the label and a reading outside them in red; a
+// reading the unit did not give shows "N/A". A line above the table says why it shows no readings: the
+// unit did not answer the read (every value "N/A", and the board is not read again by itself while the
+// dialog is open), or the board has not been read (not polled, or the unit unavailable).
 //
-// The table scrolls when it is larger than the screen leaves room for (limits with many digits around
-// long labels on a small screen).
+// The table is fitted every time it is filled, and scrolls when it is larger than the screen leaves
+// room for (limits with many digits around long labels on a small screen).
 //
-// A unit without boards of either kind gets only a line ("   Блок недоступен!   " or "   В блоке нет
-// поддерживаемых плат!   ") and "Закрыть".
+// A comment typed and not saved is offered for saving ("Сохранить комментарий?") before another board
+// is shown.
+//
+// A unit without boards of either kind gets a line ("   Блок недоступен!   " or "   В блоке нет
+// поддерживаемых плат!   ") and "Закрыть"; one that never answered also its community, the likeliest
+// reason for its silence, to mend it.
 #include <wx/dialog.h>
 
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +49,7 @@ class wxRadioButton;
 class wxScrolledWindow;
 class wxSizer;
 class wxStaticBoxSizer;
+class wxStaticText;
 class wxTextCtrl;
 
 namespace kestal {
@@ -68,10 +78,17 @@ private:
     bool GetLastParams(bool force);
     // Fills the table with the parameter names of the former board shown.
     void GetOldTable();
-    BoardReadings ReadSelectedBoard();
+    // nullopt when the unit answered no request.
+    std::optional<BoardReadings> ReadSelectedBoard();
     void AddGraphButton(int param);
+    // The line above the table; hidden when `text` is empty.
+    void ShowNote(const std::string& text);
+    // Fits the dialog to the table just filled, now and once the toolkit has shown its new windows.
+    void TableFilled();
     // Sizes the table to its rows, but no larger than the screen leaves room for: beyond that it scrolls.
     void FitTable();
+    // Asks whether to keep the comment typed for the board shown when it differs from the stored one.
+    void OfferToSaveComment();
     void PostRequest(const wxEventType& type, int integer);
     size_t CurrentCount() const { return slots_.size(); }
 
@@ -90,6 +107,7 @@ private:
     NodeList* nodeList_;
     wxFlexGridSizer* paramGrid_ = nullptr;
     wxWindow* paramBox_ = nullptr;             // the static box "Параметры платы"
+    wxStaticText* tableNote_ = nullptr;       // inside it, above the table: why it shows no readings
     wxScrolledWindow* paramPanel_ = nullptr;  // inside it, the table's windows
     wxSizer* leftColumn_ = nullptr;
     wxTextCtrl* commentText_ = nullptr;
@@ -100,6 +118,7 @@ private:
     BoardList oldBoards_;
     int nodeId_;
     wxButton* readButton_ = nullptr;  // "Получить параметры": current boards only
+    std::set<int> unanswered_;        // slots whose last read in this dialog the unit did not answer
     std::vector<std::unique_ptr<NodeRequestData>> requests_;
 };
 

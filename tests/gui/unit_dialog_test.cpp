@@ -5,6 +5,7 @@
 #include <wx/choice.h>
 #include <wx/dataview.h>
 #include <wx/radiobut.h>
+#include <wx/scrolwin.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -96,11 +97,19 @@ void TurnOn(wxRadioButton* radio) {
 // The texts of the parameter table: per row its label, then (for a current board) its value.
 std::vector<std::string> TableTexts(wxWindow& dialog) {
     std::vector<std::string> texts;
+    for (wxScrolledWindow* table : WindowsOf<wxScrolledWindow>(&dialog))
+        for (wxStaticText* text : WindowsOf<wxStaticText>(table)) texts.push_back(FromWx(text->GetLabel()));
+    return texts;
+}
+
+// The line shown above the parameter table; "" when there is none.
+std::string TableNote(wxWindow& dialog) {
     for (wxStaticBox* box : WindowsOf<wxStaticBox>(&dialog)) {
         if (FromWx(box->GetLabel()) != "Параметры платы") continue;
-        for (wxStaticText* text : WindowsOf<wxStaticText>(box)) texts.push_back(FromWx(text->GetLabel()));
+        for (wxWindow* child : box->GetChildren())
+            if (auto* text = dynamic_cast<wxStaticText*>(child); text && text->IsShown()) return FromWx(text->GetLabel());
     }
-    return texts;
+    return "";
 }
 
 std::vector<std::string> RadioLabels(wxWindow& dialog, std::vector<bool>* on = nullptr) {
@@ -112,9 +121,9 @@ std::vector<std::string> RadioLabels(wxWindow& dialog, std::vector<bool>* on = n
     return labels;
 }
 
-// Unit 1 (Узел А): a power board in slot 2 (polled), an optical board in slot 4 (polled) and a switch
-// in slot 7 (not polled), and the databases of an E1 board that was in slot 9; a second power board
-// appears in slot 3 at the first signal. Unit 2 (Узел Б): a power
+// Unit 1 (Узел А): a power board in slot 2 (polled; 41.5 °C), an optical board in slot 4 (polled) and a
+// switch in slot 7 (not polled), and the databases of an E1 board that was in slot 9; a second power
+// board appears in slot 3 at the first signal. Unit 2 (Узел Б): a power
 // board in slot 1. Unit 3 (Узел В): only a board the catalogue does not know, and the databases of a
 // switch that was in slot 3. Unit 4 (Узел Г): a power board in slot 1, answering only its own
 // community, and the databases of that board from when it answered.
@@ -123,7 +132,7 @@ protected:
     void SetUp() override {
         StartUnits("[unit " + LoopbackAddress(0) + "]\n"
                    "board 2 = PSU-48\nparam 2 .3.0 = 480\nparam 2 .4.0 = 121\nparam 2 .5.0 = 250\n"
-                   "param 2 .6.0 = 315\nparam 2 .7.0 = 3000\n"
+                   "param 2 .6.0 = 415\nparam 2 .7.0 = 3000\n"
                    "board 4 = OPT-2SFP\nmodule 4 1 = tx=0.5 rx=0\nmodule 4 2 = bad_checksum\n"
                    "board 7 = ETH-8\nparam 7 .3.0 = 400\nparam 7 .4.0 = 3300\nparam 7 .5.0 = 4\n"
                    "board 3 = PSU-48\nappear 3 = signal 1\nparam 3 .3.0 = 470\n"
@@ -189,14 +198,18 @@ TEST_F(UnitDialogTest, BoardRowOpensOnThatBoardAndUnitRowOnItsFirst) {
                           EXPECT_EQ(RadioLabels(dialog, &on), (std::vector<std::string>{"2", "4", "7", "9"}));
                           EXPECT_EQ(on, c.on);
                           const std::vector<std::string> table = TableTexts(dialog);
-                          // The switch in slot 7 is not polled: no readings, no rows until it is read.
+                          // The switch in slot 7 is not polled: no readings, no rows until it is read, and
+                          // a line that says so (before, an empty table without a word).
                           if (c.unpolled) {
                               EXPECT_TRUE(table.empty()) << ::testing::PrintToString(table);
+                              EXPECT_EQ(TableNote(dialog),
+                                        "Плата не опрашивается.\nНажмите «Получить параметры», чтобы прочитать её.");
                               Press(ButtonIn(&dialog, "Получить параметры"));
                           }
                           const std::vector<std::string> read = TableTexts(dialog);
                           ASSERT_FALSE(read.empty());
                           EXPECT_EQ(read[0], c.firstLabel);
+                          EXPECT_EQ(TableNote(dialog), "");
                       }));
         EXPECT_TRUE(shown);
     }
@@ -206,28 +219,172 @@ TEST_F(UnitDialogTest, BoardRowOpensOnThatBoardAndUnitRowOnItsFirst) {
     Activate({"Север"});
 }
 
-TEST_F(UnitDialogTest, TableShowsBoundsAndPowerInDbm) {
-    List().SetBound(1, 2, 0, 0, 5);
+// Shows the dialog that a test got modally (the hook answers it without showing it) and lets the toolkit
+// lay it out as on the screen.
+void ShowAndSettle(wxDialog& dialog) {
+    dialog.Show();
+    for (int i = 0; i < 30; ++i) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+}
+
+// The "График" buttons, by row, that do not lie wholly inside the dialog's client area and the part of
+// the table's panel that can be seen.
+std::vector<size_t> GraphButtonsOutOfSight(wxDialog& dialog) {
+    const wxRect client(dialog.ClientToScreen(wxPoint(0, 0)), dialog.GetClientSize());
+    wxScrolledWindow* panel = WindowsOf<wxScrolledWindow>(&dialog).at(0);
+    const wxRect seen = wxRect(panel->ClientToScreen(wxPoint(0, 0)), panel->GetClientSize()).Intersect(client);
+    std::vector<size_t> hidden;
+    size_t row = 0;
+    for (wxButton* button : WindowsOf<wxButton>(&dialog)) {
+        if (button->GetLabel() != L"График") continue;
+        if (!seen.Contains(button->GetScreenRect())) hidden.push_back(row);
+        ++row;
+    }
+    EXPECT_GT(row, 0u);
+    return hidden;
+}
+
+// Before, only the first display fitted the table: refilled, it was laid out wider than the dialog and
+// its "График" buttons lay outside, under the toolkit's hidden scroll bar.
+TEST_F(UnitDialogTest, EveryGraphButtonStaysInSightWhenTheTableIsRefilled) {
+    struct Case {
+        std::string what;
+        std::function<void(ChangeNodeDlg&)> act;
+    };
+    const auto board = [](size_t row) {
+        return [row](ChangeNodeDlg& dialog) { TurnOn(WindowsOf<wxRadioButton>(&dialog)[row]); };
+    };
+    const std::vector<Case> cases{
+        {"first display", [](ChangeNodeDlg&) {}},
+        {"another board", board(1)},
+        {"back", board(0)},
+        {"another board again", board(1)},
+        {"threshold dialog closed", [](ChangeNodeDlg& dialog) { Press(ButtonIn(&dialog, "Установить границы")); }},
+    };
+    wxTEST_DIALOG(Activate({"Север", "Узел А", "2"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
+                      ShowAndSettle(dialog);
+                      for (const Case& c : cases) {
+                          c.act(dialog);
+                          ShowAndSettle(dialog);
+                          EXPECT_EQ(GraphButtonsOutOfSight(dialog), std::vector<size_t>{}) << c.what;
+                      }
+                      dialog.Hide();
+                  }),
+                  OnDialog<BoundDlg>([](BoundDlg&) {}));
+}
+
+// The rows of the parameter table whose value is marked as outside its limits (shown in red).
+std::vector<size_t> MarkedRows(wxWindow& dialog) {
+    std::vector<size_t> marked;
+    wxScrolledWindow* table = WindowsOf<wxScrolledWindow>(&dialog).at(0);
+    const std::vector<wxStaticText*> texts = WindowsOf<wxStaticText>(table);
+    for (size_t i = 1; i < texts.size(); i += 2)
+        if (texts[i]->GetForegroundColour() == *wxRED) marked.push_back(i / 2);
+    return marked;
+}
+
+// Before, a limit pair with one bound 0 was not shown (41.50 °C against 0 to 40 looked like a reading
+// without limits) and a reading outside its limits was not marked.
+TEST_F(UnitDialogTest, TableShowsTheLimitsInEffectMarksReadingsOutsideAndPowerInDbm) {
+    List().SetBound(1, 2, 0, 0, 50);
     List().SetBound(1, 2, 1, -7, 2);
+    List().SetBound(1, 2, 3, 0, 40);
     List().SetBound(1, 4, 8, 0.01, 2);
     std::vector<std::string> psu, optical;
+    std::vector<size_t> psuMarked, opticalMarked;
     wxTEST_DIALOG(Activate({"Север", "Узел А", "2"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
                       psu = TableTexts(dialog);
+                      psuMarked = MarkedRows(dialog);
                       TurnOn(WindowsOf<wxRadioButton>(&dialog)[1]);
                       optical = TableTexts(dialog);
+                      opticalMarked = MarkedRows(dialog);
                   }));
-    EXPECT_EQ(psu, (std::vector<std::string>{"   Входное напряжение, В", "48.00",
-                                             "   -7.000000 <= Выходное напряжение, В <= 2.000000", "12.10",
-                                             "   Ток нагрузки, А", "2.50", "   Температура, °C", "31.50",
+    EXPECT_EQ(psu, (std::vector<std::string>{"   0.00 <= Входное напряжение, В <= 50.00", "48.00",
+                                             "   -7.00 <= Выходное напряжение, В <= 2.00", "12.10",
+                                             "   Ток нагрузки, А", "2.50", "   0.00 <= Температура, °C <= 40.00", "41.50",
                                              "   Вентилятор, об/мин", "3000.00"}));
+    EXPECT_EQ(psuMarked, (std::vector<size_t>{1, 3}));
     ASSERT_EQ(optical.size(), 20u) << ::testing::PrintToString(optical);
     EXPECT_EQ(optical[6], "   TX Power модуля 1, мВт");
     EXPECT_EQ(optical[7], "0.50 (-3.0 dBm)");
     EXPECT_EQ(optical[9], "0.00 (<-40 dBm)");
     // Module 2's page fails its checksum: every value -1. Both limits set: the dBm figure stays.
-    EXPECT_EQ(optical[16], "   0.010000 <= TX Power модуля 2, мВт <= 2.000000");
+    EXPECT_EQ(optical[16], "   0.01 <= TX Power модуля 2, мВт <= 2.00");
     EXPECT_EQ(optical[17], "-1.00 (<-40 dBm)");
     EXPECT_EQ(optical[19], "-1.00 (<-40 dBm)");
+    EXPECT_EQ(opticalMarked, (std::vector<size_t>{8}));
+}
+
+// Before, a read the unit did not answer (a wrong community) showed its failure values, -1.00 and
+// -0.10, as readings.
+TEST_F(UnitDialogTest, AReadTheUnitDidNotAnswerShowsNoReadingsAndSaysSo) {
+    struct Case {
+        std::vector<std::string> row;
+        int unit;  // given a community it does not answer, unless 0
+    };
+    const std::vector<Case> cases{
+        {{"Север", "Узел Г"}, 0},  // answers only its own community
+        {{"Север", "Узел А", "2"}, 1},
+    };
+    for (const Case& c : cases) {
+        if (c.unit) {
+            ASSERT_TRUE(List().SetCommunity(c.unit, "x"));
+        }
+        std::vector<std::string> table;
+        std::string note;
+        wxTEST_DIALOG(Activate(c.row), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
+                          Press(ButtonIn(&dialog, "Получить параметры"));
+                          table = TableTexts(dialog);
+                          note = TableNote(dialog);
+                      }));
+        ASSERT_EQ(table.size(), 10u) << ::testing::PrintToString(table);
+        for (size_t i = 1; i < table.size(); i += 2) EXPECT_EQ(table[i], "N/A") << table[i - 1];
+        EXPECT_EQ(note, "Блок не ответил.");
+    }
+    // The readings kept are those the unit gave: none.
+    EXPECT_TRUE(List().LastReadings(1, 2).empty());
+}
+
+// Before, a unit that never answered and has no known boards got only "Блок недоступен!": its community,
+// the likeliest reason, could not be mended from the window.
+TEST_F(UnitDialogTest, TheCommunityOfAUnitThatNeverAnsweredIsChangedInItsDialog) {
+    CloseWindow();
+    std::filesystem::remove_all(station / "rrd" / "Узел Г");
+    OpenWindow();
+    ASSERT_TRUE(List().Boards(4).empty());
+    std::vector<std::string> texts;
+    SeenMessageBox question;
+    wxTEST_DIALOG(Activate({"Север", "Узел Г"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
+                      for (wxStaticText* text : WindowsOf<wxStaticText>(&dialog)) texts.push_back(FromWx(text->GetLabel()));
+                      std::vector<wxTextCtrl*> fields = WindowsOf<wxTextCtrl>(&dialog);
+                      ASSERT_EQ(fields.size(), 1u);
+                      EXPECT_EQ(FromWx(fields[0]->GetValue()), "public");
+                      fields[0]->SetValue("own");
+                      Press(ButtonIn(&dialog, "Сохранить"));
+                  }),
+                  ExpectMessageBox(wxID_YES, question));
+    EXPECT_EQ(texts.at(0), "   Блок недоступен!   ");
+    EXPECT_EQ(question.message, "Изменить community?");
+    EXPECT_EQ(List().Community(4), "own");
+}
+
+// Before, a comment typed and not saved was dropped without a word when another board was shown.
+TEST_F(UnitDialogTest, ACommentNotSavedIsOfferedBeforeAnotherBoardIsShown) {
+    for (const int answer : {wxID_NO, wxID_YES}) {
+        SeenMessageBox question;
+        wxTEST_DIALOG(Activate({"Север", "Узел А", "2"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
+                          WindowsOf<wxTextCtrl>(&dialog).at(0)->SetValue(L"линия на П-12");
+                          TurnOn(WindowsOf<wxRadioButton>(&dialog)[1]);
+                          // The comment as stored: no question on the way back.
+                          TurnOn(WindowsOf<wxRadioButton>(&dialog)[0]);
+                      }),
+                      ExpectMessageBox(answer, question));
+        EXPECT_EQ(question.message, "Сохранить комментарий?");
+        EXPECT_EQ(question.caption, "Комментарий");
+        EXPECT_EQ(List().GetComment(1, 2), answer == wxID_YES ? "линия на П-12" : "");
+    }
 }
 
 TEST_F(UnitDialogTest, FormerBoardShowsItsNamesAndItsGraphRequestCarriesItsSlotAndType) {
@@ -321,10 +478,8 @@ TEST_F(UnitDialogTest, TypeSaveReplacesEveryUnitsLimitAndUnitSaveOnlyThatBoards)
                       Press(ButtonIn(&dialog, "Установить границы"));
                   }),
                   OnDialog<BoundDlg>(SaveRows(-1, {{"1,5", "1e3"}, {"-7", "abc"}}, &choices)),
-                  ExpectMessageBox(wxID_YES, question), ExpectMessageBox(wxID_OK, warning));
+                  ExpectMessageBox(wxID_OK, warning));
     EXPECT_TRUE(warning.shown);
-    EXPECT_EQ(question.message, "Вы действительно хотите изменить границы блока?");
-    EXPECT_EQ(question.caption, "Внимание");
     EXPECT_EQ(choices, (std::vector<std::string>{"2: PSU-48", "4: OPT-2SFP", "7: ETH-8"}));
     // "abc" is refused by the field's filter as typed, but a pasted text gets here: "abc" holds no number.
     EXPECT_EQ(List().GetBounds(1, 2), Limits(5, LimitPair{0, 0}));
@@ -333,7 +488,9 @@ TEST_F(UnitDialogTest, TypeSaveReplacesEveryUnitsLimitAndUnitSaveOnlyThatBoards)
                       Press(ButtonIn(&dialog, "Установить границы"));
                   }),
                   OnDialog<BoundDlg>(SaveRows(-1, {{"1,5", "1e3"}, {"-7", "2"}})), ExpectMessageBox(wxID_YES, question));
-    EXPECT_EQ(List().GetBounds(1, 2), (Limits{{1, 1000}, {-7, 2}, {0, 0}, {0, 0}, {0, 0}}));
+    EXPECT_EQ(question.message, "Вы действительно хотите изменить границы блока?");
+    EXPECT_EQ(question.caption, "Внимание");
+    EXPECT_EQ(List().GetBounds(1, 2), (Limits{{1.5, 1000}, {-7, 2}, {0, 0}, {0, 0}, {0, 0}}));
     // Another unit's board of the same type keeps its limits; the pair (-1, 5) shows "0" and "0".
     EXPECT_EQ(List().GetBounds(2, 1), (Limits{{-1, 5}, {2, -1}, {0, 0}, {0, 0}, {0, 0}}));
 
@@ -346,7 +503,8 @@ TEST_F(UnitDialogTest, TypeSaveReplacesEveryUnitsLimitAndUnitSaveOnlyThatBoards)
                   }));
     EXPECT_EQ(shown, (std::vector<std::string>{"0", "0", "2.00", "0", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00"}));
 
-    // Type mode: the catalogue's types by name. Every row is stored, on every board of the type.
+    // Type mode: the catalogue's types by name. The changed row is stored, on every board of the type; the
+    // other rows keep each board's own limits.
     choices.clear();
     wxTEST_DIALOG(ClickMenu(MainFrame::kMenuCommonLimits), OnDialog<BoundDlg>(SaveRows(-1, {{"40", "60"}}, &choices)),
                   ExpectMessageBox(wxID_YES, question));
@@ -355,14 +513,13 @@ TEST_F(UnitDialogTest, TypeSaveReplacesEveryUnitsLimitAndUnitSaveOnlyThatBoards)
               "перезаписаны.");
     ASSERT_EQ(choices.size(), 5u);
     EXPECT_EQ(choices[0], "Блок питания");
-    const Limits typeLimits{{40, 60}, {0, 0}, {0, 0}, {0, 0}, {0, 0}};
-    EXPECT_EQ(List().GetBounds(1, 2), typeLimits);
-    EXPECT_EQ(List().GetBounds(2, 1), typeLimits);
-    EXPECT_EQ(List().TypeLimitsOf(1), typeLimits);
+    EXPECT_EQ(List().GetBounds(1, 2), (Limits{{40, 60}, {-7, 2}, {0, 0}, {0, 0}, {0, 0}}));
+    EXPECT_EQ(List().GetBounds(2, 1), (Limits{{40, 60}, {2, -1}, {0, 0}, {0, 0}, {0, 0}}));
+    EXPECT_EQ(List().TypeLimitsOf(1), (Limits{{40, 60}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}));
 
     // What the dialog stored is what kestal-cli reads from the files, and the other way round.
     EXPECT_EQ(Cli({"limits", "Узел А", "2"}),
-              "U_in\tВходное напряжение, В\t40\t60\nU_out\tВыходное напряжение, В\t0\t0\n"
+              "U_in\tВходное напряжение, В\t40\t60\nU_out\tВыходное напряжение, В\t-7\t2\n"
               "I_load\tТок нагрузки, А\t0\t0\nTemp\tТемпература, °C\t0\t0\nFan\tВентилятор, об/мин\t0\t0\n");
     CloseWindow();
     Cli({"limits", "Узел Б", "1", "U_out", "3", "4.5"});
@@ -388,12 +545,13 @@ TEST_F(UnitDialogTest, FieldWithoutANumberStoresNothingAndIsNamed) {
     const std::vector<Case> cases{
         {{{"5", "6"}, {"", "1"}}, "Строка «Выходное напряжение, В», нижняя граница: не число. Границы не сохранены."},
         {{{"5", "-"}}, "Строка «Входное напряжение, В», верхняя граница: не число. Границы не сохранены."},
-        {{{"5", "1e999"}}, "Строка «Входное напряжение, В», верхняя граница: не число. Границы не сохранены."},
+        {{{"5", "1e999"}},
+         "Строка «Входное напряжение, В», верхняя граница: число вне допустимых пределов. Границы не сохранены."},
     };
     for (const Case& c : cases) {
-        SeenMessageBox question, warning;
+        SeenMessageBox warning;
         wxTEST_DIALOG(ClickMenu(MainFrame::kMenuCommonLimits), OnDialog<BoundDlg>(SaveRows(-1, c.rows)),
-                      ExpectMessageBox(wxID_YES, question), ExpectMessageBox(wxID_OK, warning));
+                      ExpectMessageBox(wxID_OK, warning));
         EXPECT_EQ(warning.message, c.named);
         EXPECT_EQ(warning.caption, "Внимание");
         EXPECT_EQ(List().GetBounds(1, 2)[0], LimitPair(1, 2));
@@ -443,6 +601,8 @@ TEST_F(UnitDialogTest, PolledBoardsAndCommentAreChangedOnlyOnYes) {
         EXPECT_EQ(polledQuestion.message,
                   "Вы действительно хотите изменить опрашиваемые платы? Платы с убранным флажком опрашиваться не будут.");
         EXPECT_EQ(polledQuestion.caption, "Внимание");
+        // Before, the question's buttons said "Yes" and "No" in English.
+        EXPECT_EQ(polledQuestion.buttons, (std::vector<std::string>{"Да", "Нет"}));
         EXPECT_EQ(commentQuestion.message, "Сохранить комментарий?");
         EXPECT_EQ(commentQuestion.caption, "Комментарий");
         const bool yes = answer == wxID_YES;

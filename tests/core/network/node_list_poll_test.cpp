@@ -9,6 +9,7 @@
 #include "network/node_list.h"
 #include "network/out_of_limits.h"
 #include "platform/codepage.h"
+#include "support/log_capture.h"
 #include "support/recording_prompter.h"
 #include "support/rrd_reading.h"
 #include "support/unitsim_process.h"
@@ -155,6 +156,46 @@ TEST(NodeListPoll, BoardInAFreeSlotKeepsPolledBoardsAndCommentsWithTheirBoards) 
               "2\n" + power + "\n4\n" + ethernet + "\n7\n" + ethernet + "\n");
     EXPECT_EQ(list.GetBounds(1, 7).size(), list.GetBoardTypeBySlot(1, 7).params.size());
     EXPECT_TRUE(std::filesystem::exists(station.rrd() / "u" / "4.rrd"));
+}
+
+// Before, a unit that never answered left no line in the log, nothing said when it came back, and a
+// unit that fell silent showed its failure values as its last readings.
+TEST(NodeListPoll, AUnitsSilenceIsLoggedWhenItBeginsAndWhenItEndsAndGivesNoReadings) {
+    // Клин is silent until the signal; Тверь answers until the signal and is silent from then on.
+    UnitSimProcess sim("[unit " + LoopbackAddress(0) + "]\ncommunity = public\nsilent = until signal 1\nboard 2 = PSU-48\n"
+                       "[unit " + LoopbackAddress(1) + "]\ncommunity = public\nsilent = signal 1\nboard 2 = PSU-48\n"
+                       "param 2 .3.0 = 480\n");
+    ASSERT_TRUE(sim.ready()) << sim.error();
+    const std::string klin = LoopbackAddress(0) + ":" + std::to_string(sim.port());
+    const std::string tver = LoopbackAddress(1) + ":" + std::to_string(sim.port());
+    TestStation station;
+    station.Write("data.ini", Utf8ToCp1251(CrLf({"[GroupNode]", "G", "1", klin, "Клин", "2", tver, "Тверь"})));
+    RecordingPrompter prompter;
+    NodeList list(station.path(), prompter, FastSnmp());
+    std::time_t now = std::time(nullptr);
+    list.SetClock([&now] { return now += 600; });
+    testing::LogCapture log;
+    auto silenceLines = [&] {
+        std::vector<std::string> lines;
+        for (const std::string& line : log.Messages(boost::log::trivial::warning))
+            if (line.find(") does not answer") != std::string::npos || line.find(") answers again") != std::string::npos)
+                lines.push_back(line);
+        return lines;
+    };
+    list.Poll();
+    list.Poll();
+    EXPECT_EQ(silenceLines(), (std::vector<std::string>{"Клин (" + klin + ") does not answer"}));
+    ASSERT_EQ(list.LastReadings(2, 2).size(), 5u);
+    EXPECT_EQ(list.LastReadings(2, 2)[0], 48.0);
+
+    ASSERT_TRUE(sim.Signal());
+    list.Poll();
+    list.Poll();
+    EXPECT_EQ(silenceLines(), (std::vector<std::string>{"Клин (" + klin + ") does not answer",
+                                                         "Тверь (" + tver + ") does not answer",
+                                                         "Клин (" + klin + ") answers again"}));
+    ASSERT_EQ(list.LastReadings(2, 2).size(), 5u);
+    EXPECT_EQ(list.LastReadings(2, 2)[0], 48.0);
 }
 
 TEST(NodeListPoll, BoardInASlotThatHeldOneIsReportedOnce) {

@@ -21,8 +21,8 @@ using testing::TestStation;
 using testing::UnitSimProcess;
 using testing::WriteFileBytes;
 
-// Three answering units: 0 with no boards, 1 with a power board in slot 3 and a switch in slot 7, 2 with
-// one switch in slot 1.
+// Three answering units: 0 with no boards, 1 with a power board in slot 3 (48 V in) and a switch in
+// slot 7, 2 with one switch in slot 1.
 class NodeListTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -31,7 +31,7 @@ protected:
 
     static std::string Config() {
         return "[unit " + LoopbackAddress(0) + "]\n" +
-               "[unit " + LoopbackAddress(1) + "]\nboard 3 = PSU-48\nboard 7 = ETH-8\n" +
+               "[unit " + LoopbackAddress(1) + "]\nboard 3 = PSU-48\nparam 3 .3.0 = 480\nboard 7 = ETH-8\n" +
                "[unit " + LoopbackAddress(2) + "]\nboard 1 = ETH-8\n";
     }
     std::string Address(int i) const { return LoopbackAddress(i) + ":" + std::to_string(sim_.port()); }
@@ -164,6 +164,22 @@ TEST_F(NodeListTest, SideFilesSurviveARebuild) {
     EXPECT_EQ(list.PolledSlots(1), (std::set<int>{7}));
     EXPECT_EQ(list.PolledSlots(2), (std::set<int>{1}));
     EXPECT_EQ(station_.Read("checked.ini"), CrLf({"[Node]", "1", "1", "[Node]", "2", "0"}));
+}
+
+// Before, a board read that the unit did not answer gave its failure values as readings and kept them
+// as the board's last.
+TEST_F(NodeListTest, ABoardReadWithoutAnAnswerIsNoneAndKeepsTheLastReadings) {
+    WriteNodeList({"[GroupNode]", "A", "1", Address(1), "u1"});
+    NodeList list(station_.path(), prompter_, FastSnmp());
+    list.Discover();
+    const std::optional<BoardReadings> read = list.ReadBoard(1, 3);
+    ASSERT_TRUE(read);
+    ASSERT_FALSE(read->empty());
+    EXPECT_EQ(read->front(), 48.0);
+    ASSERT_TRUE(list.SetCommunity(1, "wrong"));
+    EXPECT_EQ(list.ReadBoard(1, 3), std::nullopt);
+    EXPECT_EQ(list.LastReadings(1, 3), *read);
+    EXPECT_EQ(list.ReadBoard(1, 5), BoardReadings{});  // no board there
 }
 
 TEST_F(NodeListTest, FormerBoardsAndTypeLimitsThroughTheList) {

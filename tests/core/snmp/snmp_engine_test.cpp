@@ -312,7 +312,7 @@ TEST(SnmpEngine, AUnitThatTimedOutIsNotAskedAgainInTheSameCycle) {
         table.Poll({{4, {9, 11}}});  // a new poll asks again
         EXPECT_EQ(Received(sim) - before, 3u) << concurrentUnits;
         before = Received(sim);
-        EXPECT_EQ(table.ReadBoard(4, 11), (BoardReadings{-0.1}));  // so does a question of the dialog
+        EXPECT_EQ(table.ReadBoard(4, 11), std::nullopt);  // so does a question of the dialog: no answer
         EXPECT_EQ(Received(sim) - before, 3u) << concurrentUnits;
     }
 }

@@ -212,6 +212,31 @@ TEST_F(UnitQueries, AUnitThatFallsSilentGivesFailureValuesAndLogLines) {
         EXPECT_EQ(line.message.find("north7"), std::string::npos) << line;
 }
 
+// Before, a board read that got no answer at all gave the failure values as readings.
+TEST_F(UnitQueries, ABoardReadTellsAUnitThatDidNotAnswer) {
+    auto sim = Start(Unit(LoopbackAddress(0), "board 3 = MUX-16\nparam 3 .5.0 = 30\nboard 4 = OPT-2\n"
+                                              "module 4 1 = temp=20\nboard 5 = MUX-16\n"));
+    UnitTable table({{1, Endpoint(0)}}, catalogue, Settings());
+    table.Discover();
+    ASSERT_EQ(table.Find(1)->Boards(), (BoardList{{3, mux}, {4, optics}, {5, mux}}));
+    struct Case {
+        std::string community;
+        int slot;
+        std::optional<BoardReadings> read;
+    };
+    const std::vector<Case> cases{
+        {"public", 3, BoardReadings{3.0, -1.0, -0.25}},
+        {"public", 5, BoardReadings{-0.1, -1.0, -0.25}},  // an answer without the values is an answer
+        {"public", 9, BoardReadings{}},                    // no board there: nothing asked
+        {"wrong", 3, std::nullopt},
+        {"wrong", 4, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        table.SetCommunity(1, c.community);
+        EXPECT_EQ(table.ReadBoard(1, c.slot), c.read) << c.community << " " << c.slot;
+    }
+}
+
 TEST_F(UnitQueries, AUnitOffAtStartIsFoundWhenItComesBack) {
     auto sim = Start(Unit(LoopbackAddress(0), "silent = yes\n") +
                      Unit(LoopbackAddress(1),
@@ -276,12 +301,12 @@ TEST_F(UnitQueries, ModulePagesOnTheWire) {
     table.Discover();
     ASSERT_EQ(table.Find(1)->Boards().size(), 3u);
     EXPECT_EQ(table.ReadBoard(1, 8), BoardReadings(10, -1.0));  // pages that are not octet strings
-    const BoardReadings four = table.ReadBoard(1, 4);
+    const BoardReadings four = table.ReadBoard(1, 4).value();
     ASSERT_EQ(four.size(), 10u);
     const BoardReadings module1(four.begin(), four.begin() + 5);
     EXPECT_EQ(module1, (BoardReadings{-12.5, 3.3, 8, 0.5, 0.25}));
     EXPECT_EQ(BoardReadings(four.begin() + 5, four.end()), BoardReadings(5, -1.0));
-    const BoardReadings six = table.ReadBoard(1, 6);
+    const BoardReadings six = table.ReadBoard(1, 6).value();
     ASSERT_EQ(six.size(), 10u);
     EXPECT_EQ(BoardReadings(six.begin(), six.begin() + 5), BoardReadings(5, -1.0));
     EXPECT_EQ(six[5], 25.0);  // 106 bytes are enough; the defaults decode
