@@ -13,7 +13,7 @@ PACKAGES=(
   libboost-json1.81-dev libboost-log1.81-dev libboost-locale1.81-dev
   librrd-dev rrdtool rrdcached
   libsnmp-dev snmp snmpd snmpsim
-  xvfb xauth imagemagick libx11-dev fonts-dejavu-core dbus-daemon
+  xvfb xauth imagemagick libx11-dev fonts-dejavu-core dbus-daemon trayer
   clang libclang-rt-14-dev
   locales
 )
