@@ -4,6 +4,7 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <string>
@@ -151,9 +152,17 @@ TEST_F(LogGridTest, WrappedRowsGetTheirOneLineBackInAWideWindow) {
     const std::vector<OutOfLimitRow> records{Record("Узел связи номер один на северной окраине города", 2, 9.00)};
     const auto resizeAndFit = [this](int width) {
         frame->SetSize(wxSize(width, 700));
+        // The toolkit reports the new size a little later; the grid refits once it has its new width.
+        for (int round = 0; round < 400 && frame->GetSize().x != width; ++round) {
+            wxYield();
+            wxMilliSleep(5);
+        }
         frame->Layout();
-        wxYield();
-        return WaitUntilFitted();
+        for (int round = 0; round < 20; ++round) {
+            wxTheApp->ProcessIdle();
+            wxYield();
+        }
+        return frame->GetSize().x == width && WaitUntilFitted();
     };
     ASSERT_TRUE(resizeAndFit(1500));
     grid->ShowPoll(records);
