@@ -3,6 +3,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/display.h>
+#include <wx/log.h>
 #include <wx/progdlg.h>
 #include <wx/radiobut.h>
 #include <wx/scrolwin.h>
@@ -432,6 +433,7 @@ void ChangeNodeDlg::OnOpenBrowser(wxCommandEvent&) {
     bool launched = false;
     {
         wxBusyCursor busy;
+        wxLogNull toolkitReport;  // the toolkit's own box is in English; ours below says it
         launched = wxLaunchDefaultBrowser(ToWx(*address));
     }
     if (!launched) ShowNotice("Не удалось открыть браузер: " + *address, kCaptionWarning);

@@ -1,13 +1,13 @@
 #include "ui/graph_frame.h"
 
 #include <wx/button.h>
+#include <wx/dcclient.h>
 #include <wx/filedlg.h>
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/mstream.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
-#include <wx/statbmp.h>
 
 #include <fstream>
 #include <iterator>
@@ -59,8 +59,8 @@ GraphFrame::GraphFrame(const fs::path& pngPath, Redraw redraw, Clock clock)
     }
     panel_ = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxSize(800, 640), wxHSCROLL | wxVSCROLL,
                                   "panel");
-    panel_->SetSizer(new wxBoxSizer(wxVERTICAL));
     panel_->SetScrollRate(5, 5);
+    panel_->Bind(wxEVT_PAINT, [this](wxPaintEvent&) { PaintPanel(); });
     outer->Add(panel_, wxSizerFlags(1).Expand());
     SetSizer(outer);
 
@@ -76,31 +76,35 @@ GraphFrame::GraphFrame(const fs::path& pngPath, Redraw redraw, Clock clock)
 
 void GraphFrame::ShowNothing(const std::string& reason) {
     picture_.clear();
+    shown_ = wxBitmap();
     missingReason_ = reason;
-    if (bitmap_) {
-        bitmap_->Destroy();
-        bitmap_ = nullptr;
-    }
-    panel_->FitInside();
+    panel_->SetVirtualSize(0, 0);
     panel_->Refresh();
+}
+
+bool GraphFrame::ShowPicture(std::string png) {
+    wxMemoryInputStream stream(png.data(), png.size());
+    wxImage image(stream, wxBITMAP_TYPE_PNG);
+    if (!image.IsOk()) return false;
+    picture_ = std::move(png);
+    shown_ = wxBitmap(image);
+    missingReason_.clear();
+    panel_->SetVirtualSize(shown_.GetSize());
+    panel_->Refresh();
+    return true;
 }
 
 void GraphFrame::LoadPicture(const fs::path& path) {
     pngPath_ = path;
-    ShowNothing(kNoPictureReason + path.string());
     std::ifstream in(path, std::ios::binary);
-    if (!in) return;
-    std::string bytes(std::istreambuf_iterator<char>(in), {});
-    wxMemoryInputStream stream(bytes.data(), bytes.size());
-    wxImage image(stream, wxBITMAP_TYPE_PNG);
-    if (!image.IsOk()) return;
-    picture_ = std::move(bytes);
-    missingReason_.clear();
-    bitmap_ = new wxStaticBitmap(panel_, wxID_ANY, wxBitmap(image), wxDefaultPosition, wxDefaultSize, 0,
-                                 "staticBitmap");
-    panel_->GetSizer()->Add(bitmap_);
-    panel_->FitInside();
-    panel_->Layout();
+    if (!in || !ShowPicture(std::string(std::istreambuf_iterator<char>(in), {})))
+        ShowNothing(kNoPictureReason + path.string());
+}
+
+void GraphFrame::PaintPanel() {
+    wxPaintDC dc(panel_);
+    panel_->DoPrepareDC(dc);
+    if (shown_.IsOk()) dc.DrawBitmap(shown_, 0, 0);
 }
 
 std::string GraphFrame::DefaultSaveName() const {
@@ -126,8 +130,8 @@ void GraphFrame::OnSave() {
 void GraphFrame::DrawSpan(const wxDateTime& start, const wxDateTime& end) {
     const GraphPicture picture = redraw_(static_cast<int64_t>(start.GetTicks()), static_cast<int64_t>(end.GetTicks()));
     // A picture of another period would mislead: after a failure the window shows nothing.
-    if (picture.drawn)
-        LoadPicture(picture.path);
+    if (picture.drawn && ShowPicture(picture.png))
+        pngPath_ = picture.path;
     else
         ShowNothing(kNotDrawnReason);
 }

@@ -2,12 +2,15 @@
 // GraphFrame: a top-level window showing one graph picture, with "&Файл" / "&Сохранить как" to save a
 // copy, and buttons that draw the same graph again for the last hour, day, week, month or year.
 //
-// The picture is read once, when the window is built (and again after each redraw), and kept: the
-// window shows and saves what it read, whatever later graphs write into the same file, so two windows
-// never show or save each other's picture. A window built on a file that does not exist, or whose
-// redraw failed, shows nothing and has nothing to save. A copy that cannot be written is told in a
-// "Внимание" box naming the file and the reason, and leaves no file behind. Any number of windows can be
-// open; each lives until the operator closes it.
+// The picture is read once, when the window is built, and kept; a redraw hands the window its new
+// picture. The window shows and saves what it holds, whatever later graphs write into the same file, so
+// two windows never show or save each other's picture. It paints the picture itself on a panel that
+// scrolls over it, and repaints the panel as soon as the picture changes (a picture control put in its
+// place stayed blank under GTK's overlay scroll bars until the window was resized). A window built on a
+// file that does not exist, or whose redraw failed, shows nothing and has nothing to save. A copy that
+// cannot be written is told in a "Внимание" box naming the file and the reason, and leaves no file
+// behind. Any number of windows can be open; each lives until the operator closes it.
+#include <wx/bitmap.h>
 #include <wx/datetime.h>
 #include <wx/frame.h>
 
@@ -19,7 +22,6 @@
 #include "model/history.h"
 
 class wxScrolledWindow;
-class wxStaticBitmap;
 
 namespace kestal {
 
@@ -45,17 +47,21 @@ public:
 
 private:
     void LoadPicture(const std::filesystem::path& path);
+    // Takes `png` (a PNG file's bytes) as the window's picture; false, and nothing changed, when the
+    // bytes are no picture.
+    bool ShowPicture(std::string png);
     void ShowNothing(const std::string& reason);
+    void PaintPanel();
     void OnSave();
     void DrawSpan(const wxDateTime& start, const wxDateTime& end);
 
     std::filesystem::path pngPath_;
-    std::string picture_;        // the PNG file's bytes as read
+    std::string picture_;        // the picture's PNG bytes
+    wxBitmap shown_;             // the same, as the panel draws it
     std::string missingReason_;  // why there is no picture
     Redraw redraw_;
     Clock clock_;
     wxScrolledWindow* panel_ = nullptr;
-    wxStaticBitmap* bitmap_ = nullptr;
 };
 
 }  // namespace kestal

@@ -21,10 +21,16 @@ constexpr const char* kNoBrowser = "Не удалось открыть спра�
 
 }  // namespace
 
-wxFrame* OpenHelp(const std::filesystem::path& stationFolder, bool webViewUsable, const BrowserOpener& openInBrowser) {
-    const std::filesystem::path page = stationFolder / kHelpPage;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(page, ec)) {
+wxFrame* OpenHelp(const std::filesystem::path& stationFolder, bool webViewUsable, const BrowserOpener& openInBrowser,
+                  const std::filesystem::path& programFolder) {
+    std::filesystem::path page;
+    for (const std::filesystem::path& folder : {stationFolder, programFolder}) {
+        std::error_code ec;
+        if (folder.empty() || !std::filesystem::is_regular_file(folder / kHelpPage, ec)) continue;
+        page = folder / kHelpPage;
+        break;
+    }
+    if (page.empty()) {
         ShowNotice(kNoHelpFile, kCaptionMessage);
         return nullptr;
     }

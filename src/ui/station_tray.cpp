@@ -23,9 +23,9 @@ StationTray::StationTray(wxFrame& frame, const wxIcon& icon, bool withIcon) : fr
     if (!iconImage_.IsOk()) iconImage_ = wxArtProvider::GetIcon(wxART_INFORMATION);
     icon_ = std::make_unique<wxTaskBarIcon>();
     icon_->SetIcon(wxBitmapBundle(iconImage_), tooltip_);
-    icon_->Bind(wxEVT_TASKBAR_LEFT_UP, [this](wxTaskBarIconEvent&) { OnIconClick(); });
-    // Consumed: the icon has no menu.
-    icon_->Bind(wxEVT_TASKBAR_RIGHT_UP, [](wxTaskBarIconEvent&) {});
+    // A press is what every port of the toolkit reports for a left click; GTK reports no release. A
+    // right click asks the icon for its menu, and it has none.
+    icon_->Bind(wxEVT_TASKBAR_LEFT_DOWN, [this](wxTaskBarIconEvent&) { OnIconClick(); });
 }
 
 StationTray::~StationTray() {
@@ -50,7 +50,14 @@ void StationTray::OnIconize(wxIconizeEvent& event) {
 
 void StationTray::OnIconClick() {
     if (frame_.IsShown() && !frame_.IsIconized()) {
-        frame_.Iconize(true);
+        // With the option on, straight to the tray: the same end as a minimise, without waiting for
+        // the window manager to report one.
+        if (optionOn_) {
+            frame_.Hide();
+            inTray_ = true;
+        } else {
+            frame_.Iconize(true);
+        }
         return;
     }
     frame_.Iconize(false);

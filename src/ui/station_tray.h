@@ -2,8 +2,9 @@
 // The station in the desktop's notification area, and the tray option of the main window.
 //
 // The icon (where the desktop has a notification area) stays there for the station's whole run: a left
-// click minimises the window or brings it back; a right click does nothing. Its tooltip tells the time
-// of the last poll and how many readings are out of their limits.
+// click minimises the window (into the tray when the option is on) or brings it back from the task bar
+// or the tray; a right click does nothing. Its tooltip tells the time of the last poll and how many
+// readings are out of their limits.
 //
 // The tray option ("Сворачивать в system tray", off at every start, never stored) makes a minimised
 // window leave the task bar. The toolkit has no per-window task-bar button here, so the minimised
@@ -43,7 +44,8 @@ public:
     // The menu command: asks, and on Yes switches the option.
     void AskToSwitchOption();
 
-    // A click on the icon: minimises a window on screen, brings back a minimised or hidden one.
+    // A click on the icon: minimises a window on screen (hides it, with the option on), brings back a
+    // minimised or hidden one.
     void OnIconClick();
 
     // The tooltip after a poll: its time, the readings out of their limits and the silent units among

@@ -25,9 +25,13 @@ TroubleNotifier::TroubleNotifier(const std::filesystem::path& dataFolder, Show s
     : dataFolder_(dataFolder), show_(std::move(show)) {
     if (!show_) {
         show_ = [this](const wxString& title, const wxString& text) {
-            // A new notification takes the place of the last one.
+            // A new notification takes the place of the last one, which is closed if it still shows;
+            // each goes by itself after the desktop's usual time, so that a day of polls does not pile
+            // them up.
+            if (shown_) shown_->Close();
             shown_ = std::make_unique<wxNotificationMessage>(title, text, nullptr, wxICON_WARNING);
-            shown_->Show(wxNotificationMessage::Timeout_Never);
+            // One the desktop did not take has nothing to close later.
+            if (!shown_->Show(wxNotificationMessage::Timeout_Auto)) shown_.reset();
         };
     }
     const LoadedSettings<StationOptions> options = LoadStationOptions(dataFolder_);

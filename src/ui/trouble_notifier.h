@@ -1,8 +1,9 @@
 #pragma once
 // The desktop notification after a poll that found new trouble: readings that were not out of their
 // limits at the poll before, or units that stopped answering (TroubleWatch decides). It tells how many,
-// and the first of them. The operator turns it off and on from the menu "Настройки"; the choice is kept
-// in the station's options (station.ini) and read at the next start.
+// and the first of them. A notification replaces the one before it and expires after the desktop's
+// usual time. The operator turns it off and on from the menu "Настройки"; the choice is kept in the
+// station's options (station.ini) and read at the next start.
 #include <wx/string.h>
 
 #include <filesystem>
@@ -46,7 +47,7 @@ private:
     Show show_;
     TroubleWatch watch_;
     bool enabled_ = true;
-    std::unique_ptr<wxNotificationMessage> shown_;  // the last desktop notification, kept while it shows
+    std::unique_ptr<wxNotificationMessage> shown_;  // the last desktop notification, to close it
 };
 
 }  // namespace kestal

@@ -6,12 +6,15 @@
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
+#include <wx/mstream.h>
+#include <wx/uiaction.h>
 
 #include <memory>
 #include <optional>
 
 #include "core/network/test_station.h"
 #include "gui/gui_test_support.h"
+#include "gui/screen_pixels.h"
 #include "network/node_list.h"
 #include "platform/codepage.h"
 #include "support/recording_prompter.h"
@@ -75,6 +78,7 @@ namespace kestal {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using testing::AnswerFile;
 using testing::AnswerPeriod;
 using testing::ExpectMessageBox;
@@ -320,6 +324,45 @@ TEST_F(HistoryRequests, SpanButtonsDrawAgainInTheSameWindow) {
     EXPECT_FALSE(frame->HasPicture());
     ASSERT_EQ(prompter_.records.size(), 1u);
     EXPECT_EQ(prompter_.records[0].caption, "Message");
+}
+
+// The picture a graph window holds (what it would save), decoded.
+wxImage HeldPicture(const GraphFrame& frame, const fs::path& scratch) {
+    if (!frame.SaveTo(scratch).empty()) return {};
+    const std::string bytes = testing::ReadFileBytes(scratch);
+    wxMemoryInputStream stream(bytes.data(), bytes.size());
+    return wxImage(stream, wxBITMAP_TYPE_PNG);
+}
+
+// A span button drew the new picture, but the window showed an empty panel until it was resized.
+TEST_F(HistoryRequests, ASpanButtonShowsTheNewPictureAtOnce) {
+    wxTEST_DIALOG(Request(EVT_NODE_GRAPH, 0), AnswerPeriod(wxID_OK, now_ - 3600, now_));
+    ASSERT_EQ(GraphFrames().size(), 1u);
+    GraphFrame* frame = GraphFrames()[0];
+    wxWindow* panel = wxWindow::FindWindowByName("panel", frame);
+    ASSERT_NE(panel, nullptr);
+    const fs::path scratch = station_.path() / "held.png";
+    const wxImage hour = HeldPicture(*frame, scratch);
+    ASSERT_TRUE(hour.IsOk());
+    // As the window opens under a window manager: a panel a pixel wider and a pixel lower than the
+    // picture, with the pointer over it, so that the toolkit's overlay scroll bars are on show.
+    const wxSize tight = hour.GetSize() + wxSize(1, -1);
+    frame->SetClientSize(frame->GetClientSize() + tight - panel->GetSize());
+    ASSERT_TRUE(testing::RunMainLoopUntil([&] { return panel->GetSize() == tight; }, 5s));
+    wxUIActionSimulator().MouseMove(panel->GetScreenRect().GetPosition() + wxPoint(100, 100));
+    // A few differing pixels allow for the edges; pictures of different periods differ in far more.
+    const int tolerance = hour.GetWidth() * hour.GetHeight() / 100;
+    auto showing = [&](const wxImage& picture) {
+        return testing::RunMainLoopUntil(
+            [&] { return testing::DifferingPixels(testing::ClientAreaOnScreen(*panel), picture) <= tolerance; }, 5s);
+    };
+    ASSERT_TRUE(showing(hour));
+
+    Press(FindButton(frame, "Год"));
+    const wxImage year = HeldPicture(*frame, scratch);
+    ASSERT_TRUE(year.IsOk());
+    ASSERT_GT(testing::DifferingPixels(year, hour), tolerance);
+    EXPECT_TRUE(showing(year));
 }
 
 TEST_F(HistoryRequests, FailedExportIsToldAndLeavesNoFile) {

@@ -1,18 +1,22 @@
 // The main window's own services: the tray option (on a display without a notification area), the
-// help window, the about box, the switch for desktop notifications, and the window's polish at its
-// 800 x 600: readable grid columns, a names column that fits the names, the add dialog's margins,
-// and a poll due at start that waits for the window.
+// tray icon's clicks (on a display with one), the help window, the about box, the switch for desktop
+// notifications, and the window's polish at its 800 x 600: readable grid columns, a names column that
+// fits the names, the add dialog's margins, and a poll due at start that waits for the window.
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
 #include <wx/menu.h>
 #include <wx/taskbar.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 #include <wx/webview.h>
 
 #include <unistd.h>
 
+#include <optional>
+
 #include "gui/gui_test_support.h"
 #include "gui/station_window.h"
+#include "gui/tray_area.h"
 #include "gui/x_screen.h"
 #include "network/poll_countdown.h"
 #include "support/unitsim_process.h"
@@ -108,6 +112,52 @@ TEST_F(WindowServicesTest, WithoutANotificationAreaTheTrayOptionHidesTheMinimise
     EXPECT_FALSE(tray.InTray());
 }
 
+// The same window over a display with a notification area, which the test starts before the window.
+class TrayIconTest : public WindowServicesTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(area.WaitReady(10s)) << "trayer did not start";
+        WindowServicesTest::SetUp();
+    }
+
+    // Clicks the icon where the area shows it, as the operator would.
+    void ClickIcon() {
+        std::optional<wxRect> icon;
+        ASSERT_TRUE(testing::RunMainLoopUntil(
+            [&] { return (icon = area.IconOfProcess(::getpid())).has_value(); }, 10s))
+            << "the icon is not in the area";
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(icon->GetPosition() + icon->GetSize() / 2);
+        mouse.MouseClick();
+        wxYield();
+    }
+
+    testing::TrayArea area;
+};
+
+// GTK reports a click on the icon as a press alone; the icon waited for a release and did nothing.
+TEST_F(TrayIconTest, AClickOnTheIconTakesTheWindowIntoTheTrayAndBringsItBack) {
+    StationTray& tray = frame->Tray();
+    ASSERT_TRUE(tray.HasIcon());
+    SeenMessageBox seen;
+    SwitchTray(wxID_YES, seen);
+    ASSERT_TRUE(tray.OptionOn());
+
+    ClickIcon();
+    EXPECT_TRUE(testing::RunMainLoopUntil([&] { return !frame->IsShown(); }, 5s));
+    EXPECT_TRUE(tray.InTray());
+    ClickIcon();
+    EXPECT_TRUE(testing::RunMainLoopUntil([&] { return frame->IsShown(); }, 5s));
+    EXPECT_FALSE(tray.InTray());
+
+    // Minimised into the tray by the window's own button, it comes back with a click as well.
+    Minimise();
+    ASSERT_FALSE(frame->IsShown());
+    ClickIcon();
+    EXPECT_TRUE(testing::RunMainLoopUntil([&] { return frame->IsShown(); }, 5s));
+    EXPECT_FALSE(tray.InTray());
+}
+
 TEST_F(WindowServicesTest, TheTrayTooltipTellsTheLastPollAndTheTrouble) {
     EXPECT_TRUE(frame->Tray().Tooltip().empty());
     frame->Tree()->GetNodeList().SetBound(1, 2, 0, 10, 20);
@@ -122,12 +172,27 @@ TEST_F(WindowServicesTest, TheTrayTooltipTellsTheLastPollAndTheTrouble) {
 
 TEST_F(WindowServicesTest, WithoutItsPageHelpSaysSoAndOpensNothing) {
     const size_t windows = wxTopLevelWindows.size();
+    const testing::TempFolder programFolder;  // a program installed without its page
     SeenMessageBox seen;
-    wxTEST_DIALOG(ClickMenu(MainFrame::kMenuHelp), ExpectMessageBox(wxID_OK, seen));
+    wxTEST_DIALOG(OpenHelp(station.path(), true, {}, programFolder.path()), ExpectMessageBox(wxID_OK, seen));
     EXPECT_EQ(seen.message, "Не удалось открыть файл справки!");
     EXPECT_EQ(seen.caption, "Message");
     EXPECT_EQ(seen.parent, nullptr);
     EXPECT_EQ(wxTopLevelWindows.size(), windows);
+}
+
+// A station in a folder of its own (--station) had no help: the page was looked for there only.
+TEST_F(WindowServicesTest, HelpFindsThePageBesideTheProgram) {
+    ASSERT_FALSE(fs::exists(station / "info"));
+    wxString opened;
+    auto toBrowser = [&](const wxString& url) {
+        opened = url;
+        return true;
+    };
+    SeenMessageBox missing;
+    wxTEST_DIALOG(OpenHelp(station.path(), false, toBrowser), ExpectMessageBox(wxID_OK, missing).Optional());
+    EXPECT_FALSE(missing.shown) << missing.message;
+    EXPECT_EQ(FromWx(opened), "file://" + (fs::path(KESTAL_BIN_DIR) / "info" / "help.html").string());
 }
 
 class HelpPageTest : public WindowServicesTest {
