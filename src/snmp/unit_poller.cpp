@@ -239,32 +239,49 @@ int64_t UnitPoller::StartTime(SnmpAsker& asker) {
     return static_cast<int64_t>(std::time(nullptr)) - seconds;
 }
 
-BoardReadings UnitPoller::ReadBoard(SnmpAsker& asker, int slot) {
-    const UnitBoard* known = FindBoard(slot);
-    if (!known) return {};
-    const UnitBoard board = *known;
-    BoardReadings readings;
+UnitPoller::BoardRead UnitPoller::Read(SnmpAsker& asker, const UnitBoard& board) {
+    BoardRead read;
     if (board.type->sfp) {
         for (const char* tail : {kModule1Tail, kModule2Tail}) {
             const auto request = Ask(asker, {SlotOid(board.slot, tail)}, kSnmpGet);
             const ModuleReadings module = DecodeModulePage(*request);
-            if (request->HasResponse()) answeredLastPoll_ = true;
-            readings.insert(readings.end(), module.begin(), module.end());
+            read.asked = true;
+            if (request->HasResponse()) read.answered = true;
+            read.readings.insert(read.readings.end(), module.begin(), module.end());
         }
     } else if (!board.type->params.empty()) {
         std::vector<std::string> oids;
         for (const board_type::BoardParam& param : board.type->params)
             oids.push_back(SlotOid(board.slot, param.oid));
         const auto request = Ask(asker, oids, kSnmpGet);
-        if (request->HasResponse()) answeredLastPoll_ = true;
+        read.asked = true;
+        if (request->HasResponse()) read.answered = true;
         const std::vector<int32_t> values = request->IntValues();
         for (size_t i = 0; i < values.size(); ++i) {
             double value = values[i];
             if (board.type->params[i].rule) value /= *board.type->params[i].rule;
-            readings.push_back(value);
+            read.readings.push_back(value);
         }
     }
-    return readings;
+    return read;
+}
+
+BoardReadings UnitPoller::ReadBoard(SnmpAsker& asker, int slot) {
+    const UnitBoard* known = FindBoard(slot);
+    if (!known) return {};
+    BoardRead read = Read(asker, *known);
+    if (read.answered) answeredLastPoll_ = true;
+    return std::move(read.readings);
+}
+
+std::optional<BoardReadings> UnitPoller::ReadBoardOnce(SnmpAsker& asker, int slot) {
+    BeginCycle();  // a question of its own: the unit is asked whatever the last poll found
+    const UnitBoard* known = FindBoard(slot);
+    if (!known) return BoardReadings{};
+    BoardRead read = Read(asker, *known);
+    if (read.answered) answeredLastPoll_ = true;
+    if (read.asked && !read.answered) return std::nullopt;
+    return std::move(read.readings);
 }
 
 UnitReadings UnitPoller::PollReadings(SnmpAsker& asker, const std::set<int>& skipped) {

@@ -86,6 +86,9 @@ public:
     // Current readings of the board in `slot` (one value per parameter of its type, or ten module
     // values). Empty for a slot without a known board.
     BoardReadings ReadBoard(SnmpAsker& asker, int slot);
+    // The same as a question of its own (a new cycle): nullopt when the unit answered none of the
+    // board's requests, whose readings would be failure values.
+    std::optional<BoardReadings> ReadBoardOnce(SnmpAsker& asker, int slot);
 
     // Readings of the known boards for one poll, by slot, except those in the `skipped` slots (the
     // operator does not poll them): a board found by this poll is read. A unit never discovered is
@@ -141,6 +144,13 @@ private:
     // failed (the known boards stay).
     bool SearchAllSlots(SnmpAsker& asker);
     void ReadBoardNames(SnmpAsker& asker);
+    // A board's readings, and whether any of its requests was sent and answered.
+    struct BoardRead {
+        BoardReadings readings;
+        bool asked = false;
+        bool answered = false;
+    };
+    BoardRead Read(SnmpAsker& asker, const UnitBoard& board);
     std::string SlotOid(int slot, const std::string& tail) const;
 };
 

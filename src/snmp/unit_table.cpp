@@ -4,7 +4,6 @@
 #include <numeric>
 
 #include "snmp/snmp_engine.h"
-#include "snmp/snmp_request.h"
 
 namespace kestal {
 
@@ -114,33 +113,10 @@ void UnitTable::BeginCycle() {
     for (auto& [id, poller] : pollers_) poller.BeginCycle();
 }
 
-namespace {
-
-// The blocking exchange, noting whether the unit answered any of the requests handed to it.
-class AnswerWatch : public SnmpAsker {
-public:
-    std::unique_ptr<SnmpRequest> Ask(const std::vector<std::string>& oids, int pduType, const std::string& address,
-                                     const std::string& community, std::chrono::microseconds timeout,
-                                     int retries) override {
-        asked = true;
-        std::unique_ptr<SnmpRequest> request = BlockingAsker().Ask(oids, pduType, address, community, timeout, retries);
-        if (request->HasResponse()) answered = true;
-        return request;
-    }
-    bool asked = false;
-    bool answered = false;
-};
-
-}  // namespace
-
 std::optional<BoardReadings> UnitTable::ReadBoard(int id, int slot) {
     UnitPoller* poller = Find(id);
     if (!poller) return BoardReadings{};
-    poller->BeginCycle();  // a question of its own: the unit is asked whatever the last poll found
-    AnswerWatch asker;
-    BoardReadings readings = poller->ReadBoard(asker, slot);
-    if (asker.asked && !asker.answered) return std::nullopt;
-    return readings;
+    return poller->ReadBoardOnce(BlockingAsker(), slot);
 }
 
 std::string UnitTable::Community(int id) const {
