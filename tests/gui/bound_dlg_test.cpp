@@ -23,27 +23,8 @@ using testing::ExpectMessageBox;
 using testing::SeenMessageBox;
 
 // Runs `act` on the threshold dialog when it is shown modally, then ends it.
-class OnBoundDlg : public wxExpectModalBase<BoundDlg, OnBoundDlg> {
-public:
-    explicit OnBoundDlg(std::function<void(BoundDlg&)> act) : act_(std::move(act)) {}
-
-protected:
-    int OnInvoked(BoundDlg* dialog) const override {
-        act_(*dialog);
-        return wxID_CANCEL;
-    }
-
-private:
-    std::function<void(BoundDlg&)> act_;
-};
-
-template <class W>
-std::vector<W*> WindowsOf(wxWindow* root) {
-    std::vector<W*> found;
-    for (wxWindow* child : root->GetChildren())
-        if (auto* typed = dynamic_cast<W*>(child)) found.push_back(typed);
-    return found;
-}
+using OnBoundDlg = testing::OnDialog<BoundDlg>;
+using testing::WindowsOf;
 
 void Choose(BoundDlg& dialog, int entry) {
     wxChoice* choice = WindowsOf<wxChoice>(&dialog).at(0);
@@ -124,10 +105,10 @@ TEST_F(BoundDlgTest, SaveStoresOnlyTheChangedRowAndShowsWhatEachRowHolds) {
             shown = FieldTexts(dialog);
         };
         if (c.unit == 0) {
-            wxTEST_DIALOG(ClickMenu(MainFrame::kMenuCommonLimits), OnBoundDlg(act), ExpectMessageBox(wxID_YES, question));
+            wxTEST_DIALOG(ClickMenu(MainFrame::kMenuCommonLimits), OnBoundDlg(act, wxID_CANCEL), ExpectMessageBox(wxID_YES, question));
         } else {
             BoundDlg dialog(frame, &List(), c.unit);
-            wxTEST_DIALOG(dialog.ShowModal(), OnBoundDlg(act), ExpectMessageBox(wxID_YES, question));
+            wxTEST_DIALOG(dialog.ShowModal(), OnBoundDlg(act, wxID_CANCEL), ExpectMessageBox(wxID_YES, question));
         }
         EXPECT_TRUE(question.shown) << c.unit;
         for (const auto& [unit, bytes] : c.files) EXPECT_EQ(LimitFile(unit, c.slot), bytes) << unit;
@@ -154,7 +135,8 @@ TEST_F(BoundDlgTest, FieldTakesADecimalCommaAndAnythingElseIsNamedBeforeTheQuest
         SeenMessageBox box;
         std::vector<std::string> shown;
         BoundDlg dialog(frame, &List(), 2);
-        const OnBoundDlg act([&](BoundDlg& shownDialog) {
+        const OnBoundDlg act(
+            [&](BoundDlg& shownDialog) {
             SaveRow(shownDialog, 0, c.lower, c.upper);
             shown = FieldTexts(shownDialog);
         });

@@ -86,4 +86,40 @@ bool RunMainLoopUntil(const std::function<bool()>& condition, std::chrono::milli
 // Makes `station` a station folder with the shipped icon and board catalogue in its data folder.
 void ProvideShippedData(const std::filesystem::path& station);
 
+// Runs `act` on a dialog of type D when it is shown modally, then ends it with `result`.
+template <class D>
+class OnDialog : public wxExpectModalBase<D, OnDialog<D>> {
+public:
+    explicit OnDialog(std::function<void(D&)> act, int result = wxID_OK) : act_(std::move(act)), result_(result) {}
+
+protected:
+    int OnInvoked(D* dialog) const override {
+        act_(*dialog);
+        return result_;
+    }
+
+private:
+    std::function<void(D&)> act_;
+    int result_;
+};
+
+
+// Every window inside `root`, depth first, in creation order.
+inline std::vector<wxWindow*> AllWindows(wxWindow* root) {
+    std::vector<wxWindow*> found;
+    for (wxWindow* child : root->GetChildren()) {
+        found.push_back(child);
+        for (wxWindow* inner : AllWindows(child)) found.push_back(inner);
+    }
+    return found;
+}
+
+template <class W>
+std::vector<W*> WindowsOf(wxWindow* root) {
+    std::vector<W*> found;
+    for (wxWindow* window : AllWindows(root))
+        if (auto* typed = dynamic_cast<W*>(window)) found.push_back(typed);
+    return found;
+}
+
 }  // namespace kestal::testing

@@ -23,26 +23,6 @@
 #include "ui/unit_web_address.h"
 #include "ui/wx_text.h"
 
-namespace kestal::testing {
-
-// Runs `act` on a dialog of type D when it is shown modally, then ends it with `result`.
-template <class D>
-class OnDialog : public wxExpectModalBase<D, OnDialog<D>> {
-public:
-    explicit OnDialog(std::function<void(D&)> act, int result = wxID_OK) : act_(std::move(act)), result_(result) {}
-
-protected:
-    int OnInvoked(D* dialog) const override {
-        act_(*dialog);
-        return result_;
-    }
-
-private:
-    std::function<void(D&)> act_;
-    int result_;
-};
-
-}  // namespace kestal::testing
 
 namespace kestal {
 namespace {
@@ -50,26 +30,9 @@ namespace {
 using testing::ExpectMessageBox;
 using testing::LoopbackAddress;
 using testing::OnDialog;
+using testing::WindowsOf;
 using testing::SeenMessageBox;
 using testing::WriteFileBytes;
-
-// Every window inside `root`, depth first, in creation order.
-std::vector<wxWindow*> AllWindows(wxWindow* root) {
-    std::vector<wxWindow*> found;
-    for (wxWindow* child : root->GetChildren()) {
-        found.push_back(child);
-        for (wxWindow* inner : AllWindows(child)) found.push_back(inner);
-    }
-    return found;
-}
-
-template <class W>
-std::vector<W*> WindowsOf(wxWindow* root) {
-    std::vector<W*> found;
-    for (wxWindow* window : AllWindows(root))
-        if (auto* typed = dynamic_cast<W*>(window)) found.push_back(typed);
-    return found;
-}
 
 wxButton* ButtonIn(wxWindow* root, const std::string& label, size_t nth = 0) {
     for (wxButton* button : WindowsOf<wxButton>(root)) {
