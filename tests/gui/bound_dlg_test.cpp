@@ -135,8 +135,7 @@ TEST_F(BoundDlgTest, FieldTakesADecimalCommaAndAnythingElseIsNamedBeforeTheQuest
         SeenMessageBox box;
         std::vector<std::string> shown;
         BoundDlg dialog(frame, &List(), 2);
-        const OnBoundDlg act(
-            [&](BoundDlg& shownDialog) {
+        const OnBoundDlg act([&](BoundDlg& shownDialog) {
             SaveRow(shownDialog, 0, c.lower, c.upper);
             shown = FieldTexts(shownDialog);
         });
