@@ -169,6 +169,11 @@ const BoardType* FindBoardTypeByName(const Catalogue& catalogue, std::string_vie
     return nullptr;
 }
 
+const BoardType& EmptyBoardType() {
+    static const BoardType empty;
+    return empty;
+}
+
 const BoardType* FindBoardTypeByIndex(const Catalogue& catalogue, int32_t index) {
     for (const BoardType& type : catalogue) {
         if (type.index == index) return &type;

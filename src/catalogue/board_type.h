@@ -64,6 +64,9 @@ inline constexpr const char* kCatalogueMissingText =
 // with an empty catalogue. A catalogue (an empty array included) when it was loaded.
 std::optional<Catalogue> LoadCatalogue(const std::filesystem::path& dataFolder, Prompter& prompter);
 
+// A type without name and parameters: what a slot without a board has.
+const BoardType& EmptyBoardType();
+
 // The first type of the catalogue with this index, or null.
 const BoardType* FindBoardTypeByIndex(const Catalogue& catalogue, int32_t index);
 

@@ -4,6 +4,7 @@
 // board. Plain values; the node list holds one per unit id. The boards it had once (former boards,
 // known by slot and type) are kept with their databases, by the store.
 #include <map>
+#include <set>
 #include <string>
 
 #include "model/unit_boards.h"
@@ -26,5 +27,12 @@ struct Unit {
     bool modelKnown = false;                // the unit answered and told its model
     std::map<int, BoardState> boards;       // the current boards, by slot
 };
+
+// The unit's current board in `slot`; null when it has none there.
+const BoardState* FindBoard(const Unit& unit, int slot);
+// The unit's current boards sorted by slot.
+BoardList CurrentBoards(const Unit& unit);
+// The slots of the unit's polled boards.
+std::set<int> PolledSlotsOf(const Unit& unit);
 
 }  // namespace kestal

@@ -4,6 +4,7 @@
 #include <limits>
 #include <system_error>
 
+#include "network/group_search.h"
 #include "network/map_import.h"
 #include "platform/station_folder.h"
 #include "snmp/snmp_settings.h"
@@ -29,11 +30,6 @@ constexpr const char* kEmptyGroupsDroppedText =
 
 constexpr const char* kMapNotSavedText = "Не удалось записать список блоков в папку ";
 
-const board_type::BoardType& EmptyBoardType() {
-    static const board_type::BoardType empty;
-    return empty;
-}
-
 
 }  // namespace
 
@@ -50,7 +46,8 @@ NodeList::NodeList(const fs::path& stationFolder, Prompter& prompter, const Snmp
       settings_(settings),
       access_(access),
       catalogueLoaded_(catalogue.has_value()),
-      boardTypes_(std::move(catalogue).value_or(board_type::Catalogue{})),
+      catalogue_(std::make_shared<const board_type::Catalogue>(std::move(catalogue).value_or(board_type::Catalogue{}))),
+      boardTypes_(*catalogue_),
       rootPath_(stationFolder),
       files_(DataFolder(stationFolder), prompter) {
     Build();
@@ -127,36 +124,15 @@ NodeList::~NodeList() {
 }
 
 bool NodeList::Exists(const std::string& ip, const std::string& name) const {
-    for (const GroupParam& group : groups_) {
-        for (const auto& [id, node] : group.nodes) {
-            if (node.name == name || node.ip == ip) return true;
-        }
-    }
-    return false;
+    return NameOrAddressTaken(groups_, ip, name);
 }
 
 std::optional<int> NodeList::FindUnitByAddress(const std::string& ip) const {
-    for (const GroupParam& group : groups_) {
-        for (const auto& [id, node] : group.nodes) {
-            if (node.ip == ip) return id;
-        }
-    }
-    return std::nullopt;
+    return FindUnitByAddressIn(groups_, ip);
 }
 
 std::vector<int> NodeList::FindUnitsByHost(const std::string& host) const {
-    const auto withPort = [&host](const std::string& ip) {
-        if (host.empty() || ip.size() <= host.size() + 1 || ip.compare(0, host.size(), host) != 0 ||
-            ip[host.size()] != ':')
-            return false;
-        return std::all_of(ip.begin() + host.size() + 1, ip.end(),
-                           [](char c) { return c >= '0' && c <= '9'; });
-    };
-    std::vector<int> ids;
-    for (const GroupParam& group : groups_)
-        for (const auto& [id, node] : group.nodes)
-            if (withPort(node.ip) && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
-    return ids;
+    return FindUnitsByHostIn(groups_, host);
 }
 
 int NodeList::AddNode(const std::string& ip, const std::string& name, WriteFailures* failures) {
@@ -208,11 +184,7 @@ WriteFailures NodeList::RemoveNode(int id) {
 }
 
 const NodeParam* NodeList::FindNode(int id) const {
-    for (const GroupParam& group : groups_) {
-        auto found = group.nodes.find(id);
-        if (found != group.nodes.end()) return &found->second;
-    }
-    return nullptr;
+    return FindNodeIn(groups_, id);
 }
 
 const Unit* NodeList::FindUnit(int id) const {
@@ -254,11 +226,8 @@ std::vector<int> NodeList::UnitIds() const {
 }
 
 BoardList NodeList::Boards(int id) const {
-    BoardList boards;
-    if (const Unit* unit = FindUnit(id)) {
-        for (const auto& [slot, board] : unit->boards) boards.push_back(UnitBoard{slot, board.type});
-    }
-    return boards;
+    const Unit* unit = FindUnit(id);
+    return unit ? CurrentBoards(*unit) : BoardList{};
 }
 
 std::string NodeList::BoardName(int id, int slot) const {
@@ -268,9 +237,9 @@ std::string NodeList::BoardName(int id, int slot) const {
 
 const board_type::BoardType& NodeList::GetBoardTypeBySlot(int id, int slot) const {
     const Unit* unit = FindUnit(id);
-    if (!unit) return EmptyBoardType();
+    if (!unit) return board_type::EmptyBoardType();
     auto found = unit->boards.find(slot);
-    return found == unit->boards.end() || !found->second.type ? EmptyBoardType() : *found->second.type;
+    return found == unit->boards.end() || !found->second.type ? board_type::EmptyBoardType() : *found->second.type;
 }
 
 BoardList NodeList::FormerBoards(int id) const {
@@ -364,12 +333,8 @@ void NodeList::FlushBoard(int id, const BoardKey& board) {
 }
 
 std::set<int> NodeList::PolledSlots(int id) const {
-    std::set<int> slots;
-    if (const Unit* unit = FindUnit(id)) {
-        for (const auto& [slot, board] : unit->boards)
-            if (board.polled) slots.insert(slot);
-    }
-    return slots;
+    const Unit* unit = FindUnit(id);
+    return unit ? PolledSlotsOf(*unit) : std::set<int>{};
 }
 
 bool NodeList::IsPolled(int id, int slot) const { return PolledSlots(id).count(slot) > 0; }
@@ -392,12 +357,7 @@ void NodeList::SetComment(int id, int slot, const std::string& text) {
 }
 
 std::optional<int> NodeList::FindUnitByName(const std::string& name) const {
-    for (const GroupParam& group : groups_) {
-        for (const auto& [id, node] : group.nodes) {
-            if (node.name == name) return id;
-        }
-    }
-    return std::nullopt;
+    return FindUnitByNameIn(groups_, name);
 }
 
 WriteFailures NodeList::TakeFailures() {
@@ -425,7 +385,7 @@ WriteFailures NodeList::SetTypeLimit(int32_t index, int param, double lower, dou
     return TakeFailures();
 }
 
-PollReport NodeList::Poll() {
+PollReport NodeList::Poll(const PollProgress& progress) {
     TakeFailures();  // logged where they happened; the poll reports its own
     PollReport report;
     // A board the operator unticked is skipped; a board found by the poll's discovery is read.
@@ -438,7 +398,7 @@ PollReport NodeList::Poll() {
     for (const auto& [id, poller] : table_->Pollers()) {
         if (!poller.Discovered()) firstAsked.insert(id);
     }
-    report.readings = table_->Poll(skipped);
+    report.readings = table_->Poll(skipped, progress);
     report.silentUnits = table_->SilentIds();
     LogSilenceChanges(report.silentUnits);
 

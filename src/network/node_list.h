@@ -195,11 +195,16 @@ public:
     WriteFailures SetTypeLimit(int32_t index, int param, double lower, double upper);
     // The catalogue the list was built with (empty when it could not be loaded).
     const board_type::Catalogue& BoardTypes() const { return boardTypes_; }
+    // The same catalogue, shared: what is copied out of the list (a StationView) keeps the board types
+    // it points to alive after the list has gone.
+    std::shared_ptr<const board_type::Catalogue> SharedBoardTypes() const { return catalogue_; }
 
     // One poll round: every unit in ascending id (those not yet discovered discovered first), units
     // whose boards changed registered again, new boards looked for, every reading stored, then judged
     // against its board's limits.
-    PollReport Poll();
+    // `progress`, when given, is called after each unit's turn with the units done and all units.
+    using PollProgress = std::function<void(size_t done, size_t total)>;
+    PollReport Poll(const PollProgress& progress = {});
     // The clock that stamps the readings of a poll (seconds since 1970); the system's by default.
     // Tests pass their own, so that two polls need not be a second apart.
     using Clock = std::function<std::time_t()>;
@@ -298,7 +303,8 @@ private:
     const SnmpSettings settings_;
     const Access access_;
     const bool catalogueLoaded_;
-    const board_type::Catalogue boardTypes_;
+    const std::shared_ptr<const board_type::Catalogue> catalogue_;
+    const board_type::Catalogue& boardTypes_;  // *catalogue_
     std::filesystem::path rootPath_;
     std::vector<GroupParam> groups_;
     std::map<int, Unit> units_;  // the one record per unit, by id

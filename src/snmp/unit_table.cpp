@@ -84,7 +84,7 @@ std::map<int, BoardList> UnitTable::FetchNewBoards() {
     return byId;
 }
 
-PollResult UnitTable::Poll(const PolledSlots& skipped) {
+PollResult UnitTable::Poll(const PolledSlots& skipped, const std::function<void(size_t, size_t)>& progress) {
     BeginCycle();
     changedIds_.clear();
     std::vector<const std::set<int>*> slots;
@@ -94,8 +94,12 @@ PollResult UnitTable::Poll(const PolledSlots& skipped) {
         slots.push_back(entry == skipped.end() ? &none : &entry->second);
     }
     std::vector<UnitReadings> readings(pollers_.size());
+    size_t done = 0;  // the engine runs every unit's turn on this thread
     ForEachPoller(
-        [&](size_t i, UnitPoller& poller, SnmpAsker& asker) { readings[i] = poller.PollReadings(asker, *slots[i]); },
+        [&](size_t i, UnitPoller& poller, SnmpAsker& asker) {
+            readings[i] = poller.PollReadings(asker, *slots[i]);
+            if (progress) progress(++done, readings.size());
+        },
         Start::SilentFirst);
     PollResult result;
     silentIds_.clear();

@@ -57,7 +57,8 @@ public:
     // The readings of every unit, except the boards of `skipped` (slots by unit id), discovering first
     // the units never discovered; fills ChangedIds() and SilentIds(). Asked at once, the units that did not answer the last poll
     // (or never answered) are started first.
-    PollResult Poll(const PolledSlots& skipped);
+    // `progress`, when given, is called after each unit's turn with the units done and all units.
+    PollResult Poll(const PolledSlots& skipped, const std::function<void(size_t, size_t)>& progress = {});
 
     // Begins a new cycle of questions for every unit (see UnitPoller::BeginCycle): Discover and Poll
     // begin one; FetchNewBoards and StartTimes go on with the current one, so a unit that timed out in

@@ -1,0 +1,83 @@
+#pragma once
+// StationView: what the windows show of the station, copied out of the node list after each piece of
+// work the core did. The core's thread owns the node list; the window reads this copy instead, so that
+// nothing it shows or asks waits for a poll. Immutable once made and shared: a dialog may keep the view
+// it opened with while the core publishes newer ones.
+//
+// Its queries answer as the node list's do at the moment the view was taken.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "catalogue/board_type.h"
+#include "model/limit_rules.h"
+#include "model/unit.h"
+#include "network/node_param.h"
+
+namespace kestal {
+
+class NodeList;
+
+class StationView {
+public:
+    // What is kept of one unit besides its record.
+    struct UnitExtras {
+        std::map<int, std::string> boardNames;  // by slot, as the unit reported them
+        std::map<int, Limits> limits;           // of the current boards, by slot
+        BoardList formerBoards;
+        std::string community;
+        bool modelUnknown = true;
+        int64_t startTime = 0;  // 0: not known
+    };
+
+    // The view before any node list was built: no groups, no units, not loaded.
+    StationView() = default;
+    // The node list as it is now, with the units' start times as last asked.
+    StationView(const NodeList& list, const std::map<int, int64_t>& startTimes);
+
+    // False for the view before the node list was built.
+    bool Loaded() const { return loaded_; }
+
+    const std::vector<GroupParam>& Groups() const { return groups_; }
+    bool Exists(const std::string& ip, const std::string& name) const;
+    std::optional<int> FindUnitByAddress(const std::string& ip) const;
+    std::vector<int> FindUnitsByHost(const std::string& host) const;
+    const NodeParam* FindNode(int id) const;
+    const Unit* FindUnit(int id) const;
+
+    BoardList Boards(int id) const;
+    std::string BoardName(int id, int slot) const;
+    const board_type::BoardType& GetBoardTypeBySlot(int id, int slot) const;
+    BoardList FormerBoards(int id) const;
+    bool ModelUnknown(int id) const;
+    BoardReadings LastReadings(int id, int slot) const;
+    std::string Community(int id) const;
+    int64_t StartTime(int id) const;
+
+    std::set<int> PolledSlots(int id) const;
+    bool IsPolled(int id, int slot) const;
+    std::string GetComment(int id, int slot) const;
+    Limits GetBounds(int id, int slot) const;
+    Limits TypeLimitsOf(int32_t index) const;
+    const board_type::Catalogue& BoardTypes() const;
+    // The folder of the databases; empty when the catalogue could not be loaded.
+    const std::filesystem::path& RrdFolder() const { return rrdFolder_; }
+
+private:
+    const UnitExtras* Extras(int id) const;
+
+    bool loaded_ = false;
+    std::shared_ptr<const board_type::Catalogue> catalogue_;  // keeps the boards' types alive
+    std::vector<GroupParam> groups_;
+    std::map<int, Unit> units_;
+    std::map<int, UnitExtras> extras_;
+    std::map<int32_t, Limits> typeLimits_;
+    std::filesystem::path rrdFolder_;
+};
+
+}  // namespace kestal

@@ -1,0 +1,164 @@
+// The station's work on a thread of its own: commands given while a poll runs wait behind it and none
+// is lost; what the window reads is the view published after each command; stopping runs what waits
+// but a poll not yet begun, and writes the files.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+#include "core/network/test_station.h"
+#include "network/station_core.h"
+#include "platform/codepage.h"
+#include "support/recording_prompter.h"
+#include "support/rrd_reading.h"
+#include "support/unitsim_process.h"
+
+namespace kestal {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::CrLf;
+using testing::LoopbackAddress;
+using testing::RecordingPrompter;
+using testing::TestStation;
+using testing::UnitSimProcess;
+
+// The window's thread, played by the test: the calls the core posts wait here until the test runs them.
+class PostedCalls {
+public:
+    StationCore::Post Post() {
+        return [this](std::function<void()> call) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                calls_.push_back(std::move(call));
+            }
+            posted_.notify_one();
+        };
+    }
+
+    // Runs the posted calls, in order, until `until` holds; false when it still does not after 30 s.
+    bool RunUntil(const std::function<bool()>& until) {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (!until()) {
+            std::function<void()> call;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                if (!posted_.wait_until(lock, deadline, [this] { return !calls_.empty(); })) return false;
+                call = std::move(calls_.front());
+                calls_.pop_front();
+            }
+            call();
+        }
+        return true;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable posted_;
+    std::deque<std::function<void()>> calls_;
+};
+
+// Unit 1 answers every request 400 ms late, so that a poll lasts; unit 2 at once.
+class StationCoreTest : public ::testing::Test {
+protected:
+    StationCoreTest()
+        : sim_("[unit " + LoopbackAddress(0) + "]\ncommunity = public\nmodel = 7\ndelay_ms = 400\n"
+               "board 2 = PSU-48\nparam 2 .3.0 = 480\n"
+               "[unit " + LoopbackAddress(1) + "]\ncommunity = public\nmodel = 9\n"
+               "board 4 = ETH-8\nparam 4 .3.0 = 452\n") {
+        const std::string port = std::to_string(sim_.port());
+        station_.Write("snmp.ini", "community=public\r\n");
+        station_.Write("data.ini", Utf8ToCp1251(CrLf({"[GroupNode]", "Север", "1", LoopbackAddress(0) + ":" + port,
+                                                      "Узел А", "2", LoopbackAddress(1) + ":" + port, "Узел Б"})));
+    }
+
+    void OpenCore() {
+        ASSERT_TRUE(sim_.ready()) << sim_.error();
+        bool discovered = false;
+        core_.Open({}, [&](std::vector<int>, WriteFailures) { discovered = true; });
+        ASSERT_TRUE(window_.RunUntil([&] { return discovered; }));
+        ASSERT_EQ(core_.View()->Boards(2).size(), 1u);
+    }
+
+    UnitSimProcess sim_;
+    TestStation station_;
+    RecordingPrompter prompter_;
+    PostedCalls window_;
+    StationCore core_{station_.path(), prompter_, window_.Post()};
+};
+
+TEST_F(StationCoreTest, ACommandGivenDuringAPollWaitsBehindItAndIsNotLost) {
+    OpenCore();
+    std::vector<std::string> seenWaiting;
+    core_.OnActivity([&](const CoreActivity& activity) {
+        if (activity.running == "опрос")
+            for (const std::string& what : activity.waiting) seenWaiting.push_back(what);
+    });
+
+    std::vector<std::string> order;
+    PollReport report;
+    ASSERT_TRUE(core_.Poll([&](PollReport done) {
+        report = std::move(done);
+        order.push_back("poll");
+    }));
+    EXPECT_FALSE(core_.Poll({})) << "a second poll is not queued while one waits or runs";
+    core_.Run(
+        "сохранение порогов", [](NodeList& list) { return list.SetBound(2, 4, 0, 10, 40); },
+        [&](WriteFailures failures) {
+            EXPECT_EQ(failures.count, 0);
+            order.push_back("limit");
+        });
+    ASSERT_TRUE(window_.RunUntil([&] { return order.size() == 2; }));
+
+    EXPECT_EQ(order, (std::vector<std::string>{"poll", "limit"}));
+    EXPECT_NE(std::find(seenWaiting.begin(), seenWaiting.end(), "сохранение порогов"), seenWaiting.end());
+    // The poll's readings landed, the limit is on its board, and the view shows both.
+    ASSERT_EQ(report.readings.count(1), 1u);
+    EXPECT_DOUBLE_EQ(report.readings.at(2).at(4).at(0), 45.2);
+    EXPECT_EQ(core_.View()->GetBounds(2, 4).at(0), (LimitPair{10, 40}));
+    EXPECT_DOUBLE_EQ(core_.View()->LastReadings(2, 4).at(0), 45.2);
+    EXPECT_FALSE(core_.Busy());
+    EXPECT_TRUE(core_.Activity().running.empty());
+}
+
+TEST_F(StationCoreTest, APollReportsItsProgressUnitByUnit) {
+    OpenCore();
+    std::vector<std::pair<size_t, size_t>> progress;
+    core_.OnActivity([&](const CoreActivity& activity) {
+        if (activity.total > 0) progress.emplace_back(activity.done, activity.total);
+    });
+    bool polled = false;
+    ASSERT_TRUE(core_.Poll([&](PollReport) { polled = true; }));
+    ASSERT_TRUE(window_.RunUntil([&] { return polled; }));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), (std::pair<size_t, size_t>{2, 2}));
+}
+
+TEST_F(StationCoreTest, StoppingRunsTheWaitingCommandsButAPollAndWritesTheFiles) {
+    OpenCore();
+    const std::filesystem::path database = station_.rrd() / "Узел Б" / "4.rrd";
+    const std::vector<std::string> before = testing::LastUpdate(database);
+    bool polled = false;
+    bool commented = false;
+    bool stopped = false;
+    core_.Run("сохранение комментария", [](NodeList& list) { list.SetComment(2, 4, "стойка 3"); },
+              [&] { commented = true; });
+    ASSERT_TRUE(core_.Poll([&](PollReport) { polled = true; }));
+    core_.Stop([&] { stopped = true; });
+    bool afterStop = false;
+    core_.Run("сохранение комментария", [](NodeList& list) { list.SetComment(2, 4, "позже"); },
+              [&] { afterStop = true; });
+    ASSERT_TRUE(window_.RunUntil([&] { return stopped; }));
+
+    EXPECT_TRUE(commented);
+    EXPECT_FALSE(polled) << "a poll not begun before the stop is dropped";
+    EXPECT_FALSE(afterStop) << "nothing is taken after the stop";
+    EXPECT_EQ(testing::LastUpdate(database), before);
+    EXPECT_NE(Cp1251ToUtf8(station_.Read("comments.ini")).find("стойка 3"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kestal
