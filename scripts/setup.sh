@@ -9,7 +9,7 @@ export DEBIAN_FRONTEND=noninteractive
 PACKAGES=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev googletest
-  libwxgtk3.2-dev libwxgtk-webview3.2-dev libwebkit2gtk-4.0-37
+  libwxgtk3.2-dev libwxgtk-webview3.2-dev libwebkit2gtk-4.0-37 wx3.2-i18n
   libboost-json1.81-dev libboost-log1.81-dev libboost-locale1.81-dev
   librrd-dev rrdtool rrdcached
   libsnmp-dev snmp snmpd snmpsim
@@ -25,7 +25,8 @@ if [ "${#missing[@]}" -gt 0 ]; then
   apt-get update
   apt-get install -y --no-install-recommends "${missing[@]}"
 fi
-# The CSV export writes values in the user's locale; its tests run under a Russian one.
+# The window takes the Russian locale where it exists (dates, the toolkit's dialogs), and the CSV
+# export's tests run under it (values in the user's locale).
 if ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf8'; then
   sed -i 's/^# *\(ru_RU.UTF-8 UTF-8\)/\1/' /etc/locale.gen
   grep -qx 'ru_RU.UTF-8 UTF-8' /etc/locale.gen || echo 'ru_RU.UTF-8 UTF-8' >> /etc/locale.gen

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "app/instance_channel.h"
+#include "app/station_locale.h"
 #include "platform/diag_log.h"
 #include "platform/runtime_folder.h"
 #include "platform/station_folder.h"
@@ -40,6 +41,8 @@ bool App::OnInit() {
         return false;
     }
 
+    // Before the first window: the toolkit's dialogs and dates in the station's language.
+    SetUpLocale(kStationLocale);
     // The log first: the SNMP library's messages from its start go into it.
     SetUpDiagLog(DataFolder(stationFolder_).string());
     StartCoreLibraries();
