@@ -6,6 +6,9 @@
 #include <wx/stattext.h>
 #include <wx/timectrl.h>
 
+#include "network/history_period.h"
+#include "platform/prompter.h"
+#include "ui/message_box.h"
 #include "ui/station_look.h"
 #include "ui/wx_text.h"
 
@@ -27,7 +30,7 @@ wxDateTime DateChoice::LastDayStart(const wxDateTime& now) {
     return now - wxDateSpan::Day();
 }
 
-wxDateTime DateChoice::LastMonthStart(const wxDateTime& now) { return Midnight(now).SetDay(1); }
+wxDateTime DateChoice::MonthStart(const wxDateTime& now) { return Midnight(now).SetDay(1); }
 
 DateChoice::DateChoice(wxWindow* parent, const std::string& title, Clock clock)
     : wxDialog(parent, wxID_ANY, ToWx(title), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE,
@@ -51,32 +54,33 @@ DateChoice::DateChoice(wxWindow* parent, const std::string& title, Clock clock)
         wxDateTime (*start)(const wxDateTime&);
     } spans[] = {{L"За последний час", &LastHourStart},
                  {L"За последний день", &LastDayStart},
-                 {L"За последний месяц", &LastMonthStart}};
+                 {L"С начала месяца", &MonthStart}};
     for (const auto& span : spans) {
         auto* button = new wxButton(this, wxID_ANY, span.label);
         button->Bind(wxEVT_BUTTON, [this, start = span.start](wxCommandEvent&) { ChooseQuickSpan(start); });
         quick->Add(button, wxSizerFlags().Centre());
     }
 
-    auto row = [this](const wchar_t* label, wxTimePickerCtrl* time, wxDatePickerCtrl* date) {
-        auto* sizer = new wxBoxSizer(wxHORIZONTAL);
-        sizer->Add(new wxStaticText(this, wxID_ANY, label), wxSizerFlags().CentreVertical());
-        sizer->Add(time);
-        sizer->Add(date);
-        return sizer;
+    // One row per end, in columns: the labels' widths differ, the pickers line up.
+    auto* period = new wxFlexGridSizer(3, wxSize(5, 5));
+    auto row = [this, period](const wchar_t* label, wxTimePickerCtrl* time, wxDatePickerCtrl* date) {
+        period->Add(new wxStaticText(this, wxID_ANY, label), wxSizerFlags().CentreVertical());
+        period->Add(time, wxSizerFlags().CentreVertical());
+        period->Add(date, wxSizerFlags().CentreVertical());
     };
+    row(L"С", startTime_, startDate_);
+    row(L"По", endTime_, endDate_);
 
     auto* buttons = new wxStdDialogButtonSizer;
     buttons->AddButton(new wxButton(this, wxID_OK, L"Подтвердить"));
     buttons->AddButton(new wxButton(this, wxID_CANCEL, L"Отменить"));
     buttons->Realize();
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Confirm(); }, wxID_OK);
 
     auto* outer = new wxBoxSizer(wxVERTICAL);
     outer->Add(quick, wxSizerFlags().Centre());
     outer->AddSpacer(10);
-    outer->Add(row(L"С ", startTime_, startDate_));
-    outer->AddSpacer(5);
-    outer->Add(row(L"По ", endTime_, endDate_));
+    outer->Add(period);
     outer->AddSpacer(15);
     outer->Add(buttons);
     // A margin on every side, so that "С" and "По" do not touch the dialog's edge.
@@ -95,6 +99,16 @@ void DateChoice::SetSpan(const wxDateTime& start, const wxDateTime& end) {
 void DateChoice::ChooseQuickSpan(wxDateTime (*start)(const wxDateTime&)) {
     const wxDateTime now = clock_();
     SetSpan(start(now), now);
+    Confirm();
+}
+
+void DateChoice::Confirm() {
+    const std::string refused = CheckPeriod(GetStart(), GetEnd(), static_cast<int64_t>(clock_().GetTicks()));
+    if (!refused.empty()) {
+        ShowNoticeOver(*this, refused, kCaptionWarning);
+        return;
+    }
+    // Set here too: a dialog that is not modal is only hidden by EndDialog.
     SetReturnCode(wxID_OK);
     EndDialog(wxID_OK);
 }

@@ -1,9 +1,11 @@
 #pragma once
-// DateChoice: the period dialog of a graph or an export. It only collects a start and an end, each a
-// date and a time of day read as local time; the callers check the period. "Подтвердить" and the three
-// quick buttons end it with wxID_OK (a quick button first sets both ends, as if the operator had typed
-// them), "Отменить", Escape and the close box with wxID_CANCEL. Nothing persists between two dialogs:
-// each starts from yesterday at this time (on the first of a month, from 00:00:00 today) to now.
+// DateChoice: the period dialog of a graph or an export. It collects a start and an end, each a date
+// and a time of day read as local time, and checks the period (CheckPeriod) before it ends with
+// wxID_OK: "Подтвердить" and the three quick buttons (a quick button first sets both ends, as if the
+// operator had typed them) end it only with a period that can be used; a refused one is told in a
+// "Внимание" box above the dialog, which stays open with what was entered, to be corrected. "Отменить",
+// Escape and the close box end it with wxID_CANCEL. Nothing persists between two dialogs: each starts
+// from yesterday at this time (on the first of a month, from 00:00:00 today) to now.
 //
 // The present comes from a clock, the system's by default; tests pin it.
 #include <wx/datetime.h>
@@ -35,11 +37,13 @@ public:
     // the previous day (the hour) or the previous month (the day, the month).
     static wxDateTime LastHourStart(const wxDateTime& now);
     static wxDateTime LastDayStart(const wxDateTime& now);
-    static wxDateTime LastMonthStart(const wxDateTime& now);
+    static wxDateTime MonthStart(const wxDateTime& now);
 
 private:
-    // Sets the span from `start` to now and ends the dialog with wxID_OK.
+    // Sets the span from `start` to now and confirms it.
     void ChooseQuickSpan(wxDateTime (*start)(const wxDateTime&));
+    // Ends the dialog with wxID_OK when the period can be used; otherwise tells why and stays.
+    void Confirm();
     static int64_t Ticks(const wxDatePickerCtrl* date, const wxTimePickerCtrl* time);
 
     Clock clock_;

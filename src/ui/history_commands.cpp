@@ -7,7 +7,6 @@
 #include <ctime>
 #include <string>
 
-#include "network/history_period.h"
 #include "ui/date_choice.h"
 #include "ui/graph_frame.h"
 #include "ui/message_box.h"
@@ -52,12 +51,10 @@ bool HistoryCommands::AskPeriod(wxWindow& parent, const char* title, int64_t& st
     // Parented to the unit dialog, so that it opens above that modal dialog.
     DateChoice dialog(&parent, title, [this] { return Now(); });
     if (dialog.ShowModal() != wxID_OK) return false;
+    // The dialog ends with wxID_OK only once it has checked the period.
     start = dialog.GetStart();
     end = dialog.GetEnd();
-    const std::string refused = CheckPeriod(start, end, clock_());
-    if (refused.empty()) return true;
-    ShowNotice(refused, kCaptionWarning);
-    return false;
+    return true;
 }
 
 void HistoryCommands::OnGraph(wxCommandEvent& event, wxWindow& unitDialog) {

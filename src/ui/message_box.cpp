@@ -62,6 +62,10 @@ void ShowNotice(const std::string& text, const std::string& caption) {
     ShowBox(text, caption, wxOK | wxCENTRE | wxDIALOG_NO_PARENT, nullptr);
 }
 
+void ShowNoticeOver(wxWindow& dialog, const std::string& text, const std::string& caption) {
+    ShowBox(text, caption, wxOK | wxCENTRE, &dialog);
+}
+
 bool AskYesNo(wxWindow* parent, const std::string& text, const std::string& caption) {
     return ShowBox(text, caption, wxYES_NO | wxICON_QUESTION, parent) == wxID_YES;
 }

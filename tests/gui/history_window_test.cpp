@@ -29,7 +29,9 @@
 
 namespace kestal::testing {
 
-// Answers the period dialog with a span (seconds since 1970), as if the operator had typed it.
+// Answers the period dialog with a span (seconds since 1970), as if the operator had typed it, then
+// with `answer`: wxID_OK presses "Подтвердить", and an operator whose period the dialog refuses gives
+// up (wxID_CANCEL).
 class AnswerPeriod : public wxExpectModalBase<DateChoice, AnswerPeriod> {
 public:
     AnswerPeriod(int answer, int64_t start, int64_t end, std::string* title = nullptr)
@@ -39,7 +41,12 @@ protected:
     int OnInvoked(DateChoice* dialog) const override {
         if (title_) *title_ = FromWx(dialog->GetTitle());
         dialog->SetSpan(wxDateTime(static_cast<time_t>(start_)), wxDateTime(static_cast<time_t>(end_)));
-        return answer_;
+        if (answer_ != wxID_OK) return answer_;
+        wxWindow* confirm = dialog->FindWindow(wxID_OK);
+        wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+        click.SetEventObject(confirm);
+        confirm->ProcessWindowEvent(click);
+        return dialog->GetReturnCode() == wxID_OK ? wxID_OK : wxID_CANCEL;
     }
 
 private:
@@ -127,8 +134,8 @@ TEST(DateChoiceTest, QuickButtonsSetTheSpanAndConfirm) {
         {"За последний час", Local(15, 0, 20), Local(15, 0, 0)},
         {"За последний день", Local(15, 9, 0), Local(14, 9, 0)},
         {"За последний день", Local(1, 9, 0), Local(1, 0, 0)},
-        {"За последний месяц", Local(15, 9, 0), Local(1, 0, 0)},
-        {"За последний месяц", Local(1, 0, 0, 30), Local(1, 0, 0)},
+        {"С начала месяца", Local(15, 9, 0), Local(1, 0, 0)},
+        {"С начала месяца", Local(1, 0, 0, 30), Local(1, 0, 0)},
     };
     for (const Case& c : cases) {
         DateChoice dialog(nullptr, "Экспортировать данные", [&] { return c.now; });
