@@ -8,6 +8,7 @@
 
 #include "network/history_period.h"
 #include "platform/prompter.h"
+#include "ui/calendar_pick.h"
 #include "ui/message_box.h"
 #include "ui/station_look.h"
 #include "ui/wx_text.h"
@@ -47,6 +48,9 @@ DateChoice::DateChoice(wxWindow* parent, const std::string& title, Clock clock)
                                     wxDefaultValidator, "datectrl");
     endTime_ = new wxTimePickerCtrl(this, wxID_ANY, now, wxDefaultPosition, wxDefaultSize, wxTP_DEFAULT,
                                     wxDefaultValidator, "timectrl");
+
+    CloseCalendarOnPick(*startDate_);
+    CloseCalendarOnPick(*endDate_);
 
     auto* quick = new wxBoxSizer(wxHORIZONTAL);
     const struct {

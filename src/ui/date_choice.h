@@ -5,7 +5,8 @@
 // operator had typed them) end it only with a period that can be used; a refused one is told in a
 // "Внимание" box above the dialog, which stays open with what was entered, to be corrected. "Отменить",
 // Escape and the close box end it with wxID_CANCEL. Nothing persists between two dialogs: each starts
-// from yesterday at this time (on the first of a month, from 00:00:00 today) to now.
+// from yesterday at this time (on the first of a month, from 00:00:00 today) to now. Picking a day in
+// a date picker's calendar closes the calendar (CloseCalendarOnPick).
 //
 // The present comes from a clock, the system's by default; tests pin it.
 #include <wx/datetime.h>

@@ -1,9 +1,13 @@
-// The period dialog on the screen: its two rows and the check behind "Подтвердить".
+// The period dialog on the screen: its two rows, the check behind "Подтвердить", and the calendar of
+// its date pickers.
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/calctrl.h>
+#include <wx/combo.h>
 #include <wx/datectrl.h>
 #include <wx/stattext.h>
 #include <wx/timectrl.h>
+#include <wx/uiaction.h>
 
 #include "gui/gui_test_support.h"
 #include "ui/date_choice.h"
@@ -12,6 +16,7 @@
 namespace kestal {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::ExpectMessageBox;
 using testing::SeenMessageBox;
 using testing::WindowsOf;
@@ -100,6 +105,46 @@ TEST_F(PeriodDialog, RefusedPeriodIsToldAndTheDialogStaysWithIt) {
     Press(ButtonLabelled("Подтвердить"));
     EXPECT_FALSE(dialog_->IsShown());
     EXPECT_EQ(dialog_->GetReturnCode(), wxID_OK);
+}
+
+// The calendar stayed open after a day was picked, over "Подтвердить", and the operator's next click
+// there picked another day.
+TEST_F(PeriodDialog, PickingADayClosesTheCalendar) {
+    wxDatePickerCtrl* picker = WindowsOf<wxDatePickerCtrl>(dialog_).at(1);
+    wxCalendarCtrl* calendar = picker->GetCalendar();
+    const auto combos = WindowsOf<wxComboCtrl>(picker);
+    ASSERT_EQ(combos.size(), 1u);
+    wxComboCtrl* combo = combos[0];
+    // Where the operator clicks, as a share of the calendar's width and height: the middle of the days
+    // is a day of the month shown; the header's left arrow turns the month.
+    struct Case { const char* what; double x; double y; bool closes; int monthsTurned; };
+    const Case cases[] = {
+        {"a day", 0.5, 0.66, true, 0},
+        {"the same day again", 0.5, 0.66, true, 0},
+        {"the previous month", 0.0, 0.0, false, -1},
+    };
+    wxUIActionSimulator simulator;
+    for (const Case& c : cases) {
+        const wxDateTime before = picker->GetValue();
+        combo->Popup();
+        ASSERT_TRUE(testing::RunMainLoopUntil([&] { return combo->IsPopupShown(); }, 5s)) << c.what;
+        const wxRect area = calendar->GetScreenRect();
+        // The arrow lies a few pixels inside the corner.
+        const wxPoint at = area.GetPosition() + wxPoint(static_cast<int>(area.width * c.x) + 8,
+                                                        static_cast<int>(area.height * c.y) + 10);
+        simulator.MouseMove(at);
+        wxYield();
+        simulator.MouseClick();
+        wxYield();
+        // Longer than a double click lasts, so that a calendar that is to stay open has had its chance to close.
+        const bool closed = testing::RunMainLoopUntil([&] { return !combo->IsPopupShown(); }, c.closes ? 5s : 1500ms);
+        EXPECT_EQ(closed, c.closes) << c.what;
+        const wxDateTime after = picker->GetValue();
+        EXPECT_EQ(after.GetYear() * 12 + after.GetMonth() - before.GetYear() * 12 - before.GetMonth(), c.monthsTurned)
+            << c.what << ": " << FromWx(after.FormatISODate());
+        if (!closed) combo->Dismiss();
+        wxYield();
+    }
 }
 
 }  // namespace
