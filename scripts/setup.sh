@@ -9,7 +9,7 @@ export DEBIAN_FRONTEND=noninteractive
 PACKAGES=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev googletest
-  libwxgtk3.2-dev libwxgtk-webview3.2-dev libwebkit2gtk-4.0-37
+  libwxgtk3.2-dev libwxgtk-webview3.2-dev libwebkit2gtk-4.0-37 libgtk-3-dev
   libboost-json1.81-dev libboost-log1.81-dev libboost-locale1.81-dev
   librrd-dev rrdtool rrdcached
   libsnmp-dev snmp snmpd snmpsim
