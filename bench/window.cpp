@@ -6,9 +6,11 @@
 //   built from the files), and until its tree is complete (units asked, start times shown); also the
 //   event loop's longest
 //   wait meanwhile.
-//   poll: "Получить параметры" pressed on a loaded window; the poll's wall time, and the longest wait of
-//   the event loop while it runs: a timer ticks every 10 ms, and the largest gap between two ticks
-//   (less the 10 ms) is what the operator would see as a frozen window. The first poll creates the
+//   poll: "Получить параметры" pressed on a loaded window with the unit dialog of the first unit open;
+//   the poll's wall time, and the longest wait of the event loop while it runs: a timer ticks every
+//   10 ms, and the largest gap between two ticks (less the 10 ms) is what the operator would see as a
+//   frozen window. A second into the poll the second unit's tree row is activated, as a double click
+//   does: the time until its unit dialog is on the screen is given too. The first poll creates the
 //   databases, the second finds them there.
 //
 //   bench_window [--startup N]... [--poll N]... [--silent P]
@@ -17,6 +19,7 @@
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/dataview.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/statusbr.h>
@@ -42,7 +45,9 @@
 #include "support/recording_prompter.h"
 #include "support/temp_folder.h"
 #include "support/unitsim_process.h"
+#include "ui/change_node_dlg.h"
 #include "ui/main_frame.h"
+#include "ui/tree_group_list.h"
 #include "ui/wx_text.h"
 
 namespace {
@@ -164,7 +169,12 @@ void StartUp(int units, int silent, const board_type::Catalogue& catalogue) {
         if (drawn == Clock::time_point{}) drawn = Clock::now();
         event.Skip();
     });
-    frame->WhenLoaded([&] { complete = Clock::now(); });
+    // Complete: the units have been asked and the core has nothing left to do.
+    wxTimer completeWatch;
+    completeWatch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (complete == Clock::time_point{} && frame->Loaded() && !frame->Core().Busy()) complete = Clock::now();
+    });
+    completeWatch.Start(5);
     probe.Reset();
     if (!RunLoopUntil([&] { return complete != Clock::time_point{} && drawn != Clock::time_point{}; },
                       std::chrono::seconds(300))) {
@@ -172,6 +182,7 @@ void StartUp(int units, int silent, const board_type::Catalogue& catalogue) {
         std::exit(1);
     }
     knownWatch.Stop();
+    completeWatch.Stop();
     std::printf("%6d units %3d%% silent  start-up  window drawn %6.3f s  known boards shown %6.2f s  "
                 "tree complete %6.2f s  longest loop wait %6.1f ms\n",
                 units, silent, Seconds(start, drawn), Seconds(start, known), Seconds(start, complete),
@@ -187,14 +198,43 @@ wxButton* PollButton(MainFrame* frame) {
     std::exit(1);
 }
 
+// Activates the tree row of the second unit as a double click does, and returns the milliseconds until
+// its unit dialog is on the screen; the dialog is closed again at once.
+double OpenSecondUnitDialog(MainFrame* frame) {
+    TreeGroupList* tree = frame->Tree();
+    const wxTreeListItem group = tree->GetFirstChild(tree->GetRootItem());
+    const wxTreeListItem row = tree->GetNextSibling(tree->GetFirstChild(group));
+    const Clock::time_point start = Clock::now();
+    double openedMs = -1;
+    wxTimer look;
+    look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<ChangeNodeDlg*>(window);
+            if (!dialog || !dialog->IsModal() || !dialog->IsShownOnScreen()) continue;
+            openedMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            dialog->EndModal(wxID_OK);
+            look.Stop();
+        }
+    });
+    look.Start(2);
+    wxDataViewCtrl* view = tree->GetDataView();
+    wxDataViewEvent activated(wxEVT_DATAVIEW_ITEM_ACTIVATED, view, wxDataViewItem(row.GetID()));
+    view->GetEventHandler()->ProcessEvent(activated);
+    return openedMs;
+}
+
 void Poll(int units, int silent, const board_type::Catalogue& catalogue) {
     Network network(units, silent, catalogue);
     MainFrame* frame = OpenFrame(network.station.path());
-    if (!RunLoopUntil([&] { return frame->Loaded(); }, std::chrono::seconds(600))) {
+    if (!RunLoopUntil([&] { return frame->Loaded() && !frame->Core().Busy(); }, std::chrono::seconds(600))) {
         std::printf("%6d units %3d%% silent  the node list was not built within 600 s\n", units, silent);
         std::exit(1);
     }
     wxButton* button = PollButton(frame);
+    // The first unit's dialog stays open through the polls, as an operator leaves it.
+    const NodeParam first = *frame->View().FindNode(frame->View().Groups().front().nodes.begin()->first);
+    auto* dialog = new ChangeNodeDlg(frame, first.name, first, frame->Core());
+    dialog->Show();
     LoopProbe probe;
     for (int round = 1; round <= 2; ++round) {
         RunLoopUntil([] { return true; }, std::chrono::seconds(1));  // the loop settles between polls
@@ -203,13 +243,15 @@ void Poll(int units, int silent, const board_type::Catalogue& catalogue) {
         wxCommandEvent click(wxEVT_BUTTON, button->GetId());
         click.SetEventObject(button);
         button->GetEventHandler()->ProcessEvent(click);
+        RunLoopUntil([&] { return Seconds(start, Clock::now()) >= 1 || !frame->Core().Polling(); }, std::chrono::seconds(5));
+        const double openedMs = frame->Core().Polling() ? OpenSecondUnitDialog(frame) : -1;
+        RunLoopUntil([&] { return !frame->Core().Busy(); }, std::chrono::seconds(600));
         const double wall = Seconds(start, Clock::now());
-        // The click's handler runs to the end of the poll inside its own loop; the longest wait is
-        // what the probe saw there, and the ticks due right after it.
-        RunLoopUntil([] { return true; }, std::chrono::seconds(1));
-        std::printf("%6d units %3d%% silent  poll %d    wall %7.2f s  longest loop wait %6.1f ms\n", units, silent,
-                    round, wall, probe.LongestWaitMs());
+        std::printf("%6d units %3d%% silent  poll %d    wall %7.2f s  longest loop wait %6.1f ms  "
+                    "unit dialog opened during the poll in %6.1f ms\n",
+                    units, silent, round, wall, probe.LongestWaitMs(), openedMs);
     }
+    dialog->Destroy();
     CloseFrame(frame);
 }
 

@@ -53,7 +53,6 @@ bool App::OnInit() {
     frame->Centre(wxBOTH);
     frame->Show(true);
 
-    shutdownRetry_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { CloseForShutdown(); });
     SetSignalHandler(SIGTERM, &App::OnShutdownSignal);
     SetSignalHandler(SIGINT, &App::OnShutdownSignal);
 
@@ -81,12 +80,7 @@ void App::BringMainFrameToFront() {
 
 void App::CloseForShutdown() {
     if (!mainFrame_) return;
-    // A window destroyed under an open box or dialog would pull the ground from under the code that
-    // opened it; try again once the operator has answered.
-    if (MessageBoxOpen() || wxEventLoopBase::GetActive() != GetMainLoop()) {
-        shutdownRetry_.StartOnce(500);
-        return;
-    }
+    // The window finishes the station's work, closes what dialogs and boxes are open, and goes.
     mainFrame_->CloseForShutdown();
     // The signal did not come as a window event, so nothing else wakes the idle processing that
     // deletes the window.

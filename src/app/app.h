@@ -43,7 +43,6 @@ private:
     wxWeakRef<MainFrame> mainFrame_;
     std::unique_ptr<wxSingleInstanceChecker> instanceChecker_;
     std::unique_ptr<CServer> channelServer_;
-    wxTimer shutdownRetry_;
 };
 
 }  // namespace kestal

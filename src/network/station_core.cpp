@@ -15,6 +15,7 @@ namespace {
 constexpr const char* kOpening = "загрузка списка блоков";
 constexpr const char* kDiscovering = "опрос состава блоков";
 constexpr const char* kPolling = "опрос";
+constexpr const char* kAdding = "добавление блока";
 // A poll's progress reaches the window at most this often.
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 
@@ -62,13 +63,14 @@ void StationCore::Started(const std::string& what) {
     });
 }
 
-void StationCore::Finished(std::shared_ptr<const StationView> view, std::function<void()> done) {
-    PostToWindow([this, view = std::move(view), done = std::move(done)](Shared& shared) mutable {
+void StationCore::Finished(std::shared_ptr<const StationView> view, std::function<void()> done, bool poll) {
+    PostToWindow([this, view = std::move(view), done = std::move(done), poll](Shared& shared) mutable {
         // The view replaced is let go on the core's thread: at ten thousand units freeing it takes a
         // while.
         std::shared_ptr<const StationView> old = std::exchange(shared.view, std::move(view));
         thread_->queue.Push([old = std::move(old)]() mutable { old.reset(); });
         --shared.queued;
+        if (poll) --shared.pollsQueued;
         shared.activity.running.clear();
         shared.activity.done = shared.activity.total = 0;
         shared.ShowActivity();
@@ -76,18 +78,22 @@ void StationCore::Finished(std::shared_ptr<const StationView> view, std::functio
     });
 }
 
-void StationCore::Queue(std::string what, std::function<void(NodeList&)> work, std::function<void()> done) {
-    Queue(std::move(what), [this, work = std::move(work)] {
-        if (thread_->list) work(*thread_->list);
-    }, std::move(done));
+void StationCore::Queue(std::string what, std::function<void(NodeList&)> work, std::function<void()> done,
+                        bool poll) {
+    Queue(
+        std::move(what),
+        [this, work = std::move(work)] {
+            if (thread_->list) work(*thread_->list);
+        },
+        std::move(done), poll);
 }
 
-void StationCore::Queue(std::string what, std::function<void()> job, std::function<void()> done) {
+void StationCore::Queue(std::string what, std::function<void()> job, std::function<void()> done, bool poll) {
     if (shared_->stopping) return;
     ++shared_->queued;
     shared_->activity.waiting.push_back(what);
     shared_->ShowActivity();
-    thread_->queue.Push([this, what = std::move(what), job = std::move(job), done = std::move(done)]() mutable {
+    thread_->queue.Push([this, what = std::move(what), job = std::move(job), done = std::move(done), poll]() mutable {
         Started(what);
         try {
             job();
@@ -96,7 +102,7 @@ void StationCore::Queue(std::string what, std::function<void()> job, std::functi
             DIAG_LOG(thread_->log, error) << what << ": " << error.what();
             prompter_.Show("Ошибка: " + what + ": " + error.what(), kCaptionWarning);
         }
-        Finished(TakeView(), std::move(done));
+        Finished(TakeView(), std::move(done), poll);
     });
 }
 
@@ -131,6 +137,20 @@ void StationCore::OpenList(bool again, std::function<void()> opened, Discovered 
         });
 }
 
+void StationCore::AddUnit(std::string ip, std::string name, std::function<void(int, WriteFailures)> done) {
+    auto failures = std::make_shared<WriteFailures>();
+    auto id = std::make_shared<int>(0);
+    Run(
+        kAdding,
+        [this, ip = std::move(ip), name = std::move(name), failures, id](NodeList& list) {
+            *id = list.AddNode(ip, name, failures.get());
+            thread_->startTimes = list.StartTimes();
+        },
+        [done = std::move(done), failures, id] {
+            if (done) done(*id, *failures);
+        });
+}
+
 bool StationCore::Poll(std::function<void(PollReport)> done) {
     if (shared_->stopping || Polling()) return false;
     ++shared_->pollsQueued;
@@ -152,10 +172,10 @@ bool StationCore::Poll(std::function<void(PollReport)> done) {
             });
             if (report->treeChanged) thread_->startTimes = list.StartTimes();
         },
-        [this, report, done = std::move(done)] {
-            --shared_->pollsQueued;
+        [report, done = std::move(done)] {
             if (done && report->time != 0) done(std::move(*report));
-        });
+        },
+        /*poll=*/true);
     return true;
 }
 

@@ -87,6 +87,10 @@ public:
         Run(std::move(what), std::move(work), [](auto&&...) {});
     }
 
+    // Adds a unit (NodeList::AddNode) and asks every unit's start time again; `done` gets the new id
+    // and what could not be written.
+    void AddUnit(std::string ip, std::string name, std::function<void(int, WriteFailures)> done);
+
     // One poll of every unit; `done` gets its report. Nothing is queued (false) when a poll already
     // waits or runs.
     bool Poll(std::function<void(PollReport)> done);
@@ -116,14 +120,15 @@ private:
     struct Thread;
 
     // Queues `job` on the core's thread under the name `what`; `done` follows on the window's thread.
-    void Queue(std::string what, std::function<void()> job, std::function<void()> done);
-    void Queue(std::string what, std::function<void(NodeList&)> work, std::function<void()> done);
+    // `poll`: the job is a poll (counted by Polling until it has ended).
+    void Queue(std::string what, std::function<void()> job, std::function<void()> done, bool poll = false);
+    void Queue(std::string what, std::function<void(NodeList&)> work, std::function<void()> done, bool poll = false);
     // Runs on the core's thread: the view of the list as it is now.
     std::shared_ptr<const StationView> TakeView();
     // Posts `call` to run on the window's thread with the shared state, if it is still there.
     void PostToWindow(std::function<void(Shared&)> call);
     void Started(const std::string& what);
-    void Finished(std::shared_ptr<const StationView> view, std::function<void()> done);
+    void Finished(std::shared_ptr<const StationView> view, std::function<void()> done, bool poll);
     void OpenList(bool again, std::function<void()> opened, Discovered discovered);
 
     std::filesystem::path stationFolder_;

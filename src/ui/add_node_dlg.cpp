@@ -5,13 +5,18 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <utility>
+
 #include "model/unit_address.h"
+#include "platform/prompter.h"
+#include "ui/message_box.h"
 #include "ui/station_look.h"
 #include "ui/wx_text.h"
 
 namespace kestal {
 
-AddNodeDlg::AddNodeDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, L"Добавить узел") {
+AddNodeDlg::AddNodeDlg(wxWindow* parent, Check check)
+    : wxDialog(parent, wxID_ANY, L"Добавить узел"), check_(std::move(check)) {
     ApplyStationFont(this);
 
     auto* fields = new wxFlexGridSizer(2, 0, 0);
@@ -26,7 +31,10 @@ AddNodeDlg::AddNodeDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, L"Доба
     fields->Add(nameField_);
 
     auto* buttons = new wxStdDialogButtonSizer;
-    buttons->AddButton(new wxButton(this, wxID_OK, L"Подтвердить"));
+    auto* confirm = new wxButton(this, wxID_OK, L"Подтвердить");
+    confirm->SetDefault();  // Enter in a field presses it
+    confirm->Bind(wxEVT_BUTTON, &AddNodeDlg::OnConfirm, this);
+    buttons->AddButton(confirm);
     buttons->AddButton(new wxButton(this, wxID_CANCEL, L"Отменить"));
     buttons->Realize();
 
@@ -35,6 +43,18 @@ AddNodeDlg::AddNodeDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, L"Доба
     outer->Add(buttons, wxSizerFlags(0).CentreHorizontal().Border(wxLEFT | wxRIGHT | wxBOTTOM, 10));
     // Fitted: the toolkit's default dialog size would leave most of the dialog empty.
     SetSizerAndFit(outer);
+}
+
+bool AddNodeDlg::Confirm() {
+    const std::string refused = check_ ? check_(GetIp(), GetUnitName()) : std::string();
+    if (refused.empty()) return true;
+    ShowNotice(refused, kCaptionMessage);
+    ipField_->SetFocus();
+    return false;
+}
+
+void AddNodeDlg::OnConfirm(wxCommandEvent& event) {
+    if (Confirm()) event.Skip();  // the dialog ends with wxID_OK
 }
 
 std::string AddNodeDlg::GetIp() const { return FromWx(ipField_->GetValue()); }

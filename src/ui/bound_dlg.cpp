@@ -9,7 +9,9 @@
 
 #include <tuple>
 
-#include "network/node_list.h"
+#include <wx/weakref.h>
+
+#include "network/station_core.h"
 #include "network/out_of_limits.h"
 #include "model/limit_rules.h"
 #include "ui/message_box.h"
@@ -21,6 +23,7 @@ namespace kestal {
 namespace {
 
 constexpr const char* kTitle = "Пороговые значения";
+constexpr const char* kSaving = "сохранение границ";
 constexpr const char* kTypeQuestion =
     "Вы действительно хотите установить границы для всех блоков типа? Границы отдельных блоков будут "
     "перезаписаны.";
@@ -44,36 +47,38 @@ std::string FaultText(TypedLimit::Fault fault) {
     return {};
 }
 
-const board_type::BoardType* FindType(const NodeList& list, int index) {
+const board_type::BoardType* FindType(const StationView& list, int index) {
     return board_type::FindBoardTypeByIndex(list.BoardTypes(), index);
 }
 
 }  // namespace
 
-BoundDlg::BoundDlg(wxWindow* parent, NodeList* nodeList)
+BoundDlg::BoundDlg(wxWindow* parent, StationCore& core)
     : wxDialog(parent, wxID_ANY, ToWx(kTitle), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
-      nodeList_(nodeList) {
+      core_(core) {
     std::vector<std::string> entries;
-    for (const board_type::BoardType& type : nodeList_->BoardTypes()) {
+    for (const board_type::BoardType& type : View().BoardTypes()) {
         entries.push_back(type.name);
         choiceTypes_.push_back(type.index);
     }
     Build(entries);
 }
 
-BoundDlg::BoundDlg(wxWindow* parent, NodeList* nodeList, int nodeId)
+BoundDlg::BoundDlg(wxWindow* parent, StationCore& core, int nodeId)
     : wxDialog(parent, wxID_ANY, ToWx(kTitle), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
-      nodeId_(nodeId), typeMode_(false), nodeList_(nodeList) {
+      nodeId_(nodeId), typeMode_(false), core_(core) {
     std::vector<std::string> entries;
-    for (const UnitBoard& board : nodeList_->Boards(nodeId_)) {
-        entries.push_back(std::to_string(board.slot) + ": " + nodeList_->BoardName(nodeId_, board.slot));
+    for (const UnitBoard& board : View().Boards(nodeId_)) {
+        entries.push_back(std::to_string(board.slot) + ": " + View().BoardName(nodeId_, board.slot));
         choiceTypes_.push_back(board.type->index);
         choiceSlots_.push_back(board.slot);
     }
     Build(entries);
 }
+
+const StationView& BoundDlg::View() const { return *core_.View(); }
 
 void BoundDlg::Build(const std::vector<std::string>& entries) {
     ApplyStationFont(this);
@@ -112,7 +117,7 @@ void BoundDlg::Build(const std::vector<std::string>& entries) {
 }
 
 void BoundDlg::BuildRows(int fieldHeight) {
-    const board_type::BoardType* type = FindType(*nodeList_, selectedType_);
+    const board_type::BoardType* type = FindType(View(), selectedType_);
     if (!type) return;
     labels_.clear();
     lowerFields_.clear();
@@ -151,8 +156,7 @@ void BoundDlg::BuildRows(int fieldHeight) {
 
 void BoundDlg::ShowLimits() {
     const size_t entry = static_cast<size_t>(choice_->GetSelection());
-    const Limits limits = typeMode_ ? nodeList_->TypeLimitsOf(choiceTypes_[entry])
-                                    : nodeList_->GetBounds(nodeId_, choiceSlots_[entry]);
+    const Limits limits = typeMode_ ? View().TypeLimitsOf(choiceTypes_[entry]) : View().GetBounds(nodeId_, choiceSlots_[entry]);
     shown_.clear();
     for (size_t i = 0; i < lowerFields_.size(); ++i) {
         // The pairs of a short limit file end early: the rows after them show no limits.
@@ -212,15 +216,34 @@ void BoundDlg::OnSave(wxCommandEvent&) {
     }
     if (!AskYesNo(this, typeMode_ ? kTypeQuestion : kUnitQuestion, kCaptionWarning)) return;
     const size_t chosen = static_cast<size_t>(entry);
-    WriteFailures failures;
+    const bool typeMode = typeMode_;
+    const int id = nodeId_;
+    const int32_t type = choiceTypes_[chosen];
+    const int slot = typeMode_ ? 0 : choiceSlots_[chosen];
+    // Until the core has stored them (after a poll that runs), the rows show what was saved.
     for (const ChangedRow& row : changed) {
-        if (typeMode_)
-            failures.Add(nodeList_->SetTypeLimit(choiceTypes_[chosen], row.param, row.lower, row.upper));
-        else
-            failures.Add(nodeList_->SetBound(nodeId_, choiceSlots_[chosen], row.param, row.lower, row.upper));
+        const size_t i = static_cast<size_t>(row.param);
+        shown_[i] = {FieldText(row.lower), FieldText(row.upper)};
+        lowerFields_[i]->ChangeValue(shown_[i].first);
+        upperFields_[i]->ChangeValue(shown_[i].second);
     }
-    ShowLimits();
-    if (failures.count > 0) ShowNotice(WriteFailuresText(failures), kCaptionWarning);
+    core_.Run(
+        kSaving,
+        [changed, typeMode, id, type, slot](NodeList& list) {
+            WriteFailures failures;
+            for (const ChangedRow& row : changed) {
+                if (typeMode)
+                    failures.Add(list.SetTypeLimit(type, row.param, row.lower, row.upper));
+                else
+                    failures.Add(list.SetBound(id, slot, row.param, row.lower, row.upper));
+            }
+            return failures;
+        },
+        [self = wxWeakRef<BoundDlg>(this), stored = stored_, entry](WriteFailures failures) {
+            if (self && self->choice_->GetSelection() == entry) self->ShowLimits();
+            if (stored) stored();
+            if (failures.count > 0) ShowNotice(WriteFailuresText(failures), kCaptionWarning);
+        });
 }
 
 void BoundDlg::OnCharHook(wxKeyEvent& event) {

@@ -5,12 +5,14 @@
 // parameter shows "lower <= label <= upper"; "Сохранить" stores, after a question, the rows whose
 // fields the operator changed since they were shown (both limits of such a row), and then shows what
 // every row holds. A row left as shown stores nothing, so that a save in type mode leaves the other
-// limits of each board as they were.
+// limits of each board as they were. The save is handed to the station core, which runs it after the
+// work queued before (a running poll); the rows show the limits saved at once, and what the core then
+// holds once it has stored them.
 //
 // A field reads as a decimal number with a dot or a comma. A changed row whose field holds anything
 // else, or a number too large for a double, stores nothing at all: a "Внимание" box names the row and
 // the field before the question, and the dialog stays open. The dialog writes no file itself: the node
-// list keeps the limits and writes their files; a file it could not write is reported after the save.
+// list keeps the limits and writes their files; a file it could not write is reported once stored.
 // Without anything to choose (a catalogue without types, a unit without current boards) the dialog
 // shows a line saying so and no rows.
 //
@@ -18,6 +20,7 @@
 // close it. It fits its rows whenever they are built, and can be made larger.
 #include <wx/dialog.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,20 +32,25 @@ class wxTextCtrl;
 
 namespace kestal {
 
-class NodeList;
+class StationCore;
+class StationView;
 
 class BoundDlg : public wxDialog {
 public:
     // Type mode: one entry per board type of the catalogue.
-    BoundDlg(wxWindow* parent, NodeList* nodeList);
+    BoundDlg(wxWindow* parent, StationCore& core);
     // Unit mode: one entry per current board of unit `nodeId` ("<slot>: <name>"), as the unit has them
     // now; each entry names its board by its slot.
-    BoundDlg(wxWindow* parent, NodeList* nodeList, int nodeId);
+    BoundDlg(wxWindow* parent, StationCore& core, int nodeId);
+
+    // Called, also after the dialog has gone, once limits saved in it are stored.
+    void OnStored(std::function<void()> stored) { stored_ = std::move(stored); }
 
 private:
     void Build(const std::vector<std::string>& entries);
     // The rows of the selected type; `fieldHeight` the height of a field, -1 for the toolkit's.
     void BuildRows(int fieldHeight);
+    const StationView& View() const;
     void ShowLimits();
     void OnChoice(wxCommandEvent& event);
     void OnSave(wxCommandEvent& event);
@@ -59,7 +67,8 @@ private:
     std::vector<int> choiceTypes_;
     std::vector<int> choiceSlots_;  // unit mode: the slot of each entry
     wxFlexGridSizer* rowGrid_ = nullptr;
-    NodeList* nodeList_;
+    StationCore& core_;
+    std::function<void()> stored_;
 };
 
 }  // namespace kestal

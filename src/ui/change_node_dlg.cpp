@@ -4,7 +4,6 @@
 #include <wx/checkbox.h>
 #include <wx/display.h>
 #include <wx/log.h>
-#include <wx/progdlg.h>
 #include <wx/radiobut.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
@@ -13,6 +12,7 @@
 #include <wx/settings.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,11 +20,10 @@
 #include <set>
 
 #include "model/limit_rules.h"
-#include "network/node_list.h"
+#include "network/station_core.h"
 #include "platform/prompter.h"
 #include "ui/bound_dlg.h"
 #include "ui/message_box.h"
-#include "ui/responsive_run.h"
 #include "ui/station_look.h"
 #include "ui/unit_web_address.h"
 #include "ui/wx_text.h"
@@ -48,6 +47,12 @@ constexpr const char* kNoReading = "N/A";
 constexpr const char* kUnitSilent = "Блок не ответил.";
 constexpr const char* kNotPolled = "Плата не опрашивается.\nНажмите «Получить параметры», чтобы прочитать её.";
 constexpr const char* kNotRead = "Блок недоступен.\nНажмите «Получить параметры», чтобы прочитать плату.";
+constexpr const char* kReading = "Идет опрос платы...";
+constexpr const char* kReadAfterPoll = "Плата будет прочитана после окончания опроса...";
+constexpr const char* kReadingBoard = "чтение платы";
+constexpr const char* kSavingPolled = "сохранение опрашиваемых плат";
+constexpr const char* kSavingCommunity = "сохранение community";
+constexpr const char* kSavingComment = "сохранение комментария";
 constexpr int kFrame = 10;  // around the boxes and between them: their captions clear of the dialog's edge
 
 // A limit as the row label shows it: two decimals, always with a dot.
@@ -78,10 +83,10 @@ void AddButtonRow(wxSizer* sizer, wxButton* button, int below) {
 
 }  // namespace
 
-ChangeNodeDlg::ChangeNodeDlg(wxWindow* parent, const std::string& title, NodeParam node, NodeList* nodeList,
+ChangeNodeDlg::ChangeNodeDlg(wxWindow* parent, const std::string& title, NodeParam node, StationCore& core,
                              int slot)
     : wxDialog(parent, wxID_ANY, ToWx(title)),
-      nodeList_(nodeList),
+      core_(core),
       node_(std::move(node)),
       nodeId_(node_.id) {
     ApplyStationFont(this);
@@ -89,8 +94,8 @@ ChangeNodeDlg::ChangeNodeDlg(wxWindow* parent, const std::string& title, NodePar
         if (paramPanel_) FitTable();
         else Fit();
     });
-    for (const UnitBoard& board : nodeList_->Boards(nodeId_)) slots_.push_back(board.slot);
-    oldBoards_ = nodeList_->FormerBoards(nodeId_);
+    for (const UnitBoard& board : View().Boards(nodeId_)) slots_.push_back(board.slot);
+    oldBoards_ = View().FormerBoards(nodeId_);
     if (slots_.empty() && oldBoards_.empty()) {
         BuildUnavailable();
         return;
@@ -101,8 +106,10 @@ ChangeNodeDlg::ChangeNodeDlg(wxWindow* parent, const std::string& title, NodePar
 
 ChangeNodeDlg::~ChangeNodeDlg() = default;
 
+const StationView& ChangeNodeDlg::View() const { return *core_.View(); }
+
 void ChangeNodeDlg::BuildUnavailable() {
-    const bool silent = nodeList_->ModelUnknown(nodeId_);
+    const bool silent = View().ModelUnknown(nodeId_);
     auto* text = new wxStaticText(this, wxID_ANY, ToWx(silent ? kUnitUnavailable : kNoSupportedBoards));
     text->SetFont(GetFont().Scaled(2).Bold());
     auto* top = new wxBoxSizer(wxVERTICAL);
@@ -110,7 +117,7 @@ void ChangeNodeDlg::BuildUnavailable() {
     // A wrong community is the likeliest reason a unit never answered: it is mended here.
     if (silent) {
         top->Add(BuildSnmpBox(), wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT, kFrame));
-        communityText_->SetValue(ToWx(nodeList_->Community(nodeId_)));
+        communityText_->SetValue(ToWx(View().Community(nodeId_)));
     }
     top->Add(new wxButton(this, wxID_OK, L"Закрыть"), wxSizerFlags().Centre().Border(wxTOP | wxBOTTOM, 20));
     SetSizerAndFit(top);
@@ -148,11 +155,11 @@ void ChangeNodeDlg::BuildLayout(size_t shownRow) {
     top->Add(new wxButton(this, wxID_OK, L"Закрыть"), wxSizerFlags().Centre().Border(wxBOTTOM, kFrame));
 
     radios_[shownRow]->SetValue(true);
-    communityText_->SetValue(ToWx(nodeList_->Community(nodeId_)));
+    communityText_->SetValue(ToWx(View().Community(nodeId_)));
     SetSizer(top);
     if (!slots_.empty()) {
         shown_ = BoardKey{slots_[shownRow]};
-        commentText_->SetValue(ToWx(nodeList_->GetComment(nodeId_, shown_.slot)));
+        commentText_->SetValue(ToWx(CommentOf(shown_.slot)));
         GetLastParams(false);
     } else {
         shown_ = BoardKey{oldBoards_.front().slot, oldBoards_.front().type->index};
@@ -163,7 +170,7 @@ void ChangeNodeDlg::BuildLayout(size_t shownRow) {
 
 wxSizer* ChangeNodeDlg::BuildBoardList(wxWindow* box) {
     auto* grid = new wxFlexGridSizer(3, 10, 5);
-    const std::set<int> polled = nodeList_->PolledSlots(nodeId_);
+    const std::set<int> polled = View().PolledSlots(nodeId_);
     for (size_t m = 0; m < slots_.size(); ++m) {
         auto* radio = new wxRadioButton(box, wxID_ANY, wxString::Format("%d", slots_[m]), wxDefaultPosition,
                                         wxDefaultSize, m == 0 ? wxRB_GROUP : 0);
@@ -171,7 +178,7 @@ wxSizer* ChangeNodeDlg::BuildBoardList(wxWindow* box) {
         auto* check = new wxCheckBox(box, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
         check->SetValue(polled.count(slots_[m]) > 0);
         grid->Add(radio);
-        grid->Add(new wxStaticText(box, wxID_ANY, ToWx(nodeList_->BoardName(nodeId_, slots_[m]))));
+        grid->Add(new wxStaticText(box, wxID_ANY, ToWx(View().BoardName(nodeId_, slots_[m]))));
         grid->Add(check);
         radios_.push_back(radio);
         checks_.push_back(check);
@@ -232,6 +239,16 @@ wxStaticBoxSizer* ChangeNodeDlg::BuildParamBox() {
     tableNote_->SetFont(GetFont().Bold());
     paramBox->Add(tableNote_, wxSizerFlags().CentreHorizontal().Border(wxLEFT | wxRIGHT | wxBOTTOM, 10));
     paramPanel_ = new wxScrolledWindow(paramBox_, wxID_ANY);
+    paramPanel_->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
+        event.Skip();
+        if (!fitWhenPainted_) return;
+        fitWhenPainted_ = false;
+        CallAfter([this] {
+            // What the table's windows measured before the toolkit had shown them is forgotten.
+            for (wxWindow* cell : paramPanel_->GetChildren()) cell->InvalidateBestSize();
+            FitTable();
+        });
+    });
     paramPanel_->SetScrollRate(FromDIP(10), FromDIP(10));
     paramGrid_ = new wxFlexGridSizer(3, 0, 0);
     paramPanel_->SetSizer(paramGrid_);
@@ -245,39 +262,34 @@ wxStaticBoxSizer* ChangeNodeDlg::BuildParamBox() {
 bool ChangeNodeDlg::GetLastParams(bool force) {
     paramGrid_->Clear(true);
     // The board may have left the unit since the dialog opened: then there is nothing to show.
-    const board_type::BoardType& type = nodeList_->GetBoardTypeBySlot(nodeId_, shown_.slot);
+    const board_type::BoardType& type = View().GetBoardTypeBySlot(nodeId_, shown_.slot);
     if (shown_.typeIndex != -1 || type.params.empty()) {
         ShowNote("");
         TableFilled();
         return false;
     }
     const int slot = shown_.slot;
-    BoardReadings readings = nodeList_->LastReadings(nodeId_, slot);
-    bool read = false;
     // A board that gave no answer in this dialog is read again only when the operator asks.
-    if (force || (readings.empty() && !unanswered_.count(slot) && !nodeList_->ModelUnknown(nodeId_) &&
-                  nodeList_->IsPolled(nodeId_, slot))) {
-        const std::optional<BoardReadings> got = ReadSelectedBoard();
-        read = true;
-        if (got) {
-            readings = *got;
-            unanswered_.erase(slot);
-        } else {
-            unanswered_.insert(slot);
-        }
-    }
+    if (force || (View().LastReadings(nodeId_, slot).empty() && !unanswered_.count(slot) && !answered_.count(slot) &&
+                  !View().ModelUnknown(nodeId_) && View().IsPolled(nodeId_, slot)))
+        RequestRead(slot);
+    BoardReadings readings = View().LastReadings(nodeId_, slot);
+    const bool read = answered_.count(slot) > 0;
     const bool silent = unanswered_.count(slot) > 0;
+    const bool reading = reading_.count(slot) > 0;
     if (silent) readings.clear();
     // A board never read shows no rows, only why; one that was read shows every parameter, "N/A" where
     // the unit gave no reading (every one when it did not answer).
     const size_t rows = readings.empty() && !read && !silent ? 0 : type.params.size();
-    if (silent)
+    if (reading)
+        ShowNote(core_.Polling() ? kReadAfterPoll : kReading);
+    else if (silent)
         ShowNote(kUnitSilent);
     else if (rows == 0)
-        ShowNote(nodeList_->IsPolled(nodeId_, slot) ? kNotRead : kNotPolled);
+        ShowNote(View().IsPolled(nodeId_, slot) ? kNotRead : kNotPolled);
     else
         ShowNote("");
-    const Limits bounds = nodeList_->GetBounds(nodeId_, slot);
+    const Limits bounds = View().GetBounds(nodeId_, slot);
     paramGrid_->SetCols(3);
     paramGrid_->SetRows(static_cast<int>(rows));
     const wxFont bold = GetFont().Bold();
@@ -297,7 +309,7 @@ bool ChangeNodeDlg::GetLastParams(bool force) {
         paramGrid_->Add(value, wxSizerFlags(1).Border(wxLEFT | wxRIGHT, 20));
         AddGraphButton(static_cast<int>(f));
     }
-    readButton_->Enable(true);
+    readButton_->Enable(!reading);
     TableFilled();
     return true;
 }
@@ -336,8 +348,10 @@ void ChangeNodeDlg::TableFilled() {
     FitTable();
     // Windows made while the dialog is on the screen learn their final size only once the toolkit has
     // shown them (a bold label measures narrower before): fitted before that alone, the table is laid
-    // out wider than the dialog and its last column goes out of sight.
-    if (IsShown()) CallAfter([this] { FitTable(); });
+    // out wider than the dialog and its last column goes out of sight. The table is fitted again once
+    // it has been painted with them, also when it was filled by a read that came back while other
+    // calls were waiting.
+    if (IsShown()) fitWhenPainted_ = true;
 }
 
 void ChangeNodeDlg::FitTable() {
@@ -357,13 +371,37 @@ void ChangeNodeDlg::FitTable() {
     Layout();
 }
 
-std::optional<BoardReadings> ChangeNodeDlg::ReadSelectedBoard() {
-    // Never advanced: it covers the time of the read.
-    wxProgressDialog progress(L"Ожидайте", L"Идет опрос", 100, this, wxPD_APP_MODAL | wxPD_AUTO_HIDE);
-    std::optional<BoardReadings> readings;
-    const int slot = shown_.slot;
-    RunResponsively([&] { readings = nodeList_->ReadBoard(nodeId_, slot); }, &progress);
-    return readings;
+void ChangeNodeDlg::RequestRead(int slot) {
+    if (!reading_.insert(slot).second) return;
+    const int id = nodeId_;
+    core_.Run(
+        kReadingBoard, [id, slot](NodeList& list) { return list.ReadBoard(id, slot); },
+        [self = wxWeakRef<ChangeNodeDlg>(this), slot](std::optional<BoardReadings> readings) {
+            if (self) self->BoardRead(slot, readings);
+        });
+}
+
+void ChangeNodeDlg::BoardRead(int slot, const std::optional<BoardReadings>& readings) {
+    reading_.erase(slot);
+    if (readings) {
+        unanswered_.erase(slot);
+        answered_.insert(slot);
+    } else {
+        unanswered_.insert(slot);
+    }
+    // The readings came with the view: the table shows them when the board is still the one shown.
+    if (shown_ == BoardKey{slot}) GetLastParams(false);
+}
+
+std::string ChangeNodeDlg::CommentOf(int slot) const {
+    auto saved = savedComments_.find(slot);
+    return saved != savedComments_.end() ? saved->second : View().GetComment(nodeId_, slot);
+}
+
+void ChangeNodeDlg::SaveComment(int slot, const std::string& text) {
+    savedComments_[slot] = text;
+    const int id = nodeId_;
+    core_.Run(kSavingComment, [id, slot, text](NodeList& list) { list.SetComment(id, slot, text); });
 }
 
 void ChangeNodeDlg::AddGraphButton(int param) {
@@ -385,8 +423,8 @@ void ChangeNodeDlg::PostRequest(const wxEventType& type, int integer) {
 void ChangeNodeDlg::OfferToSaveComment() {
     if (shown_.typeIndex != -1) return;  // a former board has no comment
     const std::string typed = FromWx(commentText_->GetValue());
-    if (typed == nodeList_->GetComment(nodeId_, shown_.slot)) return;
-    if (AskYesNo(this, kCommentQuestion, kCommentCaption)) nodeList_->SetComment(nodeId_, shown_.slot, typed);
+    if (typed == CommentOf(shown_.slot)) return;
+    if (AskYesNo(this, kCommentQuestion, kCommentCaption)) SaveComment(shown_.slot, typed);
 }
 
 void ChangeNodeDlg::OnCurrentBoard(wxCommandEvent&) {
@@ -397,7 +435,7 @@ void ChangeNodeDlg::OnCurrentBoard(wxCommandEvent&) {
             break;
         }
     }
-    commentText_->SetValue(ToWx(nodeList_->GetComment(nodeId_, shown_.slot)));
+    commentText_->SetValue(ToWx(CommentOf(shown_.slot)));
     GetLastParams(false);
 }
 
@@ -418,7 +456,11 @@ void ChangeNodeDlg::OnReadBoard(wxCommandEvent&) { GetLastParams(true); }
 void ChangeNodeDlg::OnExport(wxCommandEvent&) { PostRequest(EVT_NODE_EXPORT, 0); }
 
 void ChangeNodeDlg::OnSetBounds(wxCommandEvent&) {
-    BoundDlg dialog(this, nodeList_, nodeId_);
+    BoundDlg dialog(this, core_, nodeId_);
+    // Limits stored after a poll that runs meanwhile reach the table once they are.
+    dialog.OnStored([self = wxWeakRef<ChangeNodeDlg>(this)] {
+        if (self && self->shown_.typeIndex == -1) self->GetLastParams(false);
+    });
     dialog.ShowModal();
     // The table's limits may have changed.
     if (shown_.typeIndex == -1) GetLastParams(false);
@@ -441,15 +483,20 @@ void ChangeNodeDlg::OnOpenBrowser(wxCommandEvent&) {
 
 void ChangeNodeDlg::OnSetPolled(wxCommandEvent&) {
     if (!AskYesNo(this, kPolledQuestion, kCaptionWarning)) return;
-    // Only the boards the dialog lists change: a board found since it opened stays as it is.
-    std::set<int> polled = nodeList_->PolledSlots(nodeId_);
-    for (size_t i = 0; i < checks_.size(); ++i) {
-        if (checks_[i]->GetValue())
-            polled.insert(slots_[i]);
-        else
-            polled.erase(slots_[i]);
-    }
-    nodeList_->SetPolled(nodeId_, polled);
+    std::map<int, bool> ticked;
+    for (size_t i = 0; i < checks_.size(); ++i) ticked[slots_[i]] = checks_[i]->GetValue();
+    const int id = nodeId_;
+    core_.Run(kSavingPolled, [id, ticked](NodeList& list) {
+        // Only the boards the dialog lists change: a board found since it opened stays as it is.
+        std::set<int> polled = list.PolledSlots(id);
+        for (const auto& [slot, on] : ticked) {
+            if (on)
+                polled.insert(slot);
+            else
+                polled.erase(slot);
+        }
+        list.SetPolled(id, polled);
+    });
 }
 
 void ChangeNodeDlg::OnSaveCommunity(wxCommandEvent&) {
@@ -459,12 +506,17 @@ void ChangeNodeDlg::OnSaveCommunity(wxCommandEvent&) {
         ShowNotice(kCommunityUnusable, kCaptionWarning);
         return;
     }
-    if (!nodeList_->SetCommunity(nodeId_, community)) ShowNotice(kCommunityNotKept, kCaptionWarning);
+    const int id = nodeId_;
+    core_.Run(
+        kSavingCommunity, [id, community](NodeList& list) { return list.SetCommunity(id, community); },
+        [](bool kept) {
+            if (!kept) ShowNotice(kCommunityNotKept, kCaptionWarning);
+        });
 }
 
 void ChangeNodeDlg::OnSaveComment(wxCommandEvent&) {
     if (!AskYesNo(this, kCommentQuestion, kCommentCaption)) return;
-    if (shown_.typeIndex == -1) nodeList_->SetComment(nodeId_, shown_.slot, FromWx(commentText_->GetValue()));
+    if (shown_.typeIndex == -1) SaveComment(shown_.slot, FromWx(commentText_->GetValue()));
 }
 
 }  // namespace kestal

@@ -13,9 +13,12 @@
 // The dialog names every board by its slot (a former board by its slot and type): a poll that finds
 // new boards while it is open moves none of its actions to another board.
 //
-// A board is read (an automatic read of a polled board without readings, "Получить параметры") off the
-// GUI thread under the progress dialog "Ожидайте" / "Идет опрос": the windows stay drawn and take no
-// other command meanwhile. The table shows one row per parameter of the board's type once the board
+// The dialog reads the station core's latest view and hands every change (polled boards, community,
+// comment, limits) and every board read to the core, which runs them after the work queued before (a
+// running poll); it opens at once whatever the core is doing. A board read (an automatic read of a
+// polled board without readings, "Получить параметры") shows the board's last readings meanwhile, with
+// a line saying that it is being read, and the table is filled again when the read is back. The table
+// shows one row per parameter of the board's type once the board
 // has readings, with the limits in effect around the label and a reading outside them in red; a
 // reading the unit did not give shows "N/A". A line above the table says why it shows no readings: the
 // unit did not answer the read (every value "N/A", and the board is not read again by itself while the
@@ -32,6 +35,7 @@
 // reason for its silence, to mend it.
 #include <wx/dialog.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -54,12 +58,13 @@ class wxTextCtrl;
 
 namespace kestal {
 
-class NodeList;
+class StationCore;
+class StationView;
 
 class ChangeNodeDlg : public wxDialog {
 public:
     // `slot`: the current board shown first (the first one when the unit has no board there).
-    ChangeNodeDlg(wxWindow* parent, const std::string& title, NodeParam node, NodeList* nodeList, int slot = -1);
+    ChangeNodeDlg(wxWindow* parent, const std::string& title, NodeParam node, StationCore& core, int slot = -1);
     ~ChangeNodeDlg() override;
 
 private:
@@ -73,13 +78,19 @@ private:
     wxButton* AddButton(wxWindow* box, const wchar_t* label, void (ChangeNodeDlg::*handler)(wxCommandEvent&),
                         long style = 0);
 
-    // Fills the table with the readings of the current board shown, reading it first when `force` is
+    const StationView& View() const;
+    // Fills the table with the readings of the current board shown, and has it read when `force` is
     // set, or when it has no readings, is polled and the unit's model is known.
     bool GetLastParams(bool force);
     // Fills the table with the parameter names of the former board shown.
     void GetOldTable();
-    // nullopt when the unit answered no request.
-    std::optional<BoardReadings> ReadSelectedBoard();
+    // Hands a read of the board in `slot` to the core; BoardRead takes the answer (nullopt: the unit
+    // answered no request).
+    void RequestRead(int slot);
+    void BoardRead(int slot, const std::optional<BoardReadings>& readings);
+    // The comment of the board in `slot`: the one saved in this dialog, else the stored one.
+    std::string CommentOf(int slot) const;
+    void SaveComment(int slot, const std::string& text);
     void AddGraphButton(int param);
     // The line above the table; hidden when `text` is empty.
     void ShowNote(const std::string& text);
@@ -104,7 +115,7 @@ private:
 
     std::vector<int> slots_;  // the current boards' slots, in row order
     BoardKey shown_;           // the board shown: a current board by its slot, a former one with its type
-    NodeList* nodeList_;
+    StationCore& core_;
     wxFlexGridSizer* paramGrid_ = nullptr;
     wxWindow* paramBox_ = nullptr;             // the static box "Параметры платы"
     wxStaticText* tableNote_ = nullptr;       // inside it, above the table: why it shows no readings
@@ -119,6 +130,10 @@ private:
     int nodeId_;
     wxButton* readButton_ = nullptr;  // "Получить параметры": current boards only
     std::set<int> unanswered_;        // slots whose last read in this dialog the unit did not answer
+    std::set<int> answered_;          // slots read in this dialog with an answer
+    std::set<int> reading_;           // slots whose read is on its way
+    std::map<int, std::string> savedComments_;  // by slot: saved here, perhaps not stored yet
+    bool fitWhenPainted_ = false;               // the table is fitted again once it has been painted
     std::vector<std::unique_ptr<NodeRequestData>> requests_;
 };
 

@@ -4,6 +4,8 @@
 #include <wx/filedlg.h>
 #include <wx/window.h>
 
+#include <gtk/gtk.h>
+
 #include <ctime>
 #include <string>
 
@@ -78,7 +80,13 @@ void HistoryCommands::OnGraph(wxCommandEvent& event, wxWindow& unitDialog) {
     auto* frame = new GraphFrame(picture.drawn ? picture.path : std::filesystem::path(), redraw,
                                  [clock = clock_] { return wxDateTime(static_cast<time_t>(clock())); });
     frame->Centre(wxBOTH);
+    // The unit dialog asking for it is modal: the toolkit's grab covers every window of the dialog's
+    // window group. A group of its own lets the graph window take clicks while the dialog is open.
+    GtkWindowGroup* group = gtk_window_group_new();
+    gtk_window_group_add_window(group, GTK_WINDOW(frame->GetHandle()));
+    g_object_unref(group);  // the window holds it
     frame->Show();
+    frame->Raise();
 }
 
 void HistoryCommands::OnExport(wxCommandEvent& event, wxWindow& unitDialog) {

@@ -1,17 +1,20 @@
 #include "ui/limit_reset_command.h"
 
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
 #include <vector>
 
+#include "network/station_core.h"
 #include "platform/prompter.h"
 #include "ui/message_box.h"
-#include "ui/responsive_run.h"
-#include "ui/tree_group_list.h"
 
 namespace kestal {
 
 namespace {
 
+constexpr const char* kResetting = "сброс настроек";
 constexpr const char* kResetQuestion =
     "Вы действительно хотите сбросить настройки? Будут сброшены все настройки границ.";
 constexpr const char* kResetDone = "Настройки успешно сброшены";
@@ -24,18 +27,24 @@ std::string NotDeletedText(const std::vector<std::filesystem::path>& kept) {
 
 }  // namespace
 
-void ResetLimitSettings(wxWindow* parent, TreeGroupList& tree) {
+void ResetLimitSettings(wxWindow* parent, StationCore& core) {
     if (!AskYesNo(parent, kResetQuestion, kCaptionWarning)) return;
-    NodeList& list = tree.GetNodeList();
-    // A missing database folder ends the command without a word.
-    std::error_code ec;
-    if (!std::filesystem::is_directory(list.RrdFolder(), ec)) return;
-    std::vector<std::filesystem::path> kept;
-    RunResponsively([&] { kept = list.ResetLimits(); });
-    if (kept.empty())
-        ShowNotice(kResetDone, kCaptionMessage);
-    else
-        ShowNotice(NotDeletedText(kept), kCaptionWarning);
+    using Kept = std::optional<std::vector<std::filesystem::path>>;
+    core.Run(
+        kResetting,
+        [](NodeList& list) -> Kept {
+            // A missing database folder ends the command without a word.
+            std::error_code ec;
+            if (!std::filesystem::is_directory(list.RrdFolder(), ec)) return std::nullopt;
+            return list.ResetLimits();
+        },
+        [](Kept kept) {
+            if (!kept) return;
+            if (kept->empty())
+                ShowNotice(kResetDone, kCaptionMessage);
+            else
+                ShowNotice(NotDeletedText(*kept), kCaptionWarning);
+        });
 }
 
 }  // namespace kestal

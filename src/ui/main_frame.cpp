@@ -1,5 +1,6 @@
 #include "ui/main_frame.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/numdlg.h>
@@ -16,6 +17,9 @@
 #include <optional>
 #include <utility>
 
+#include "network/history_reader.h"
+#include "network/node_list_file.h"
+#include "model/unit_address.h"
 #include "platform/atomic_file.h"
 #include "platform/prompter.h"
 #include "platform/station_folder.h"
@@ -28,14 +32,12 @@
 #include "ui/log_grid.h"
 #include "ui/map_import_command.h"
 #include "ui/message_box.h"
-#include "ui/responsive_run.h"
 #include "ui/station_look.h"
 #include "ui/station_tray.h"
 #include "ui/tree_group_list.h"
 #include "ui/tree_node_data.h"
 #include "ui/trouble_notifier.h"
 #include "ui/unit_dialog_opener.h"
-#include "ui/wait_dialog.h"
 #include "ui/wx_text.h"
 
 namespace kestal {
@@ -53,7 +55,6 @@ constexpr const char* kCloseQuestion =
     "Вы действительно хотите закрыть программу? При закрытой программе показания собираться не будут.";
 
 constexpr int kTickMilliseconds = 1000;
-constexpr int kCloseRetryMilliseconds = 100;
 constexpr int kStartPeriod = 60;  // minutes offered by the period entry
 
 constexpr const char* kNoPollYet = "Опроса пока не было";
@@ -73,8 +74,11 @@ constexpr const char* kNoSuchAddress = "Узла с таким ip-адресом
 constexpr const char* kDeleteCaption = "Удаление узла";
 constexpr const char* kDeletePrompt = "Введите ip-адрес. Узел с данным адресом будет удален!";
 
-constexpr const wchar_t* kWaitAdding = L"Идет добавление блока...";
-constexpr const wchar_t* kWaitRebuilding = L"Идет обновление списка блоков...";
+constexpr const char* kDeleting = "удаление узла";
+constexpr const char* kPollRuns = "Идет опрос...";
+constexpr const char* kRunning = "Выполняется: ";
+constexpr const char* kWaitingForPoll = "Ждут окончания опроса: ";
+constexpr const char* kWaiting = "Ждут: ";
 
 constexpr const char* kAboutCaption = "О программе";
 
@@ -92,6 +96,20 @@ std::string TimerFileKeptText(const std::filesystem::path& file) {
 // An address typed without its port that several units have.
 std::string SeveralUnitsText(const std::string& host) {
     return "Узлов с адресом " + host + " несколько: укажите адрес вместе с портом.";
+}
+
+// A running poll's progress: "Идет опрос: 120 из 10000".
+std::string PollProgressText(const CoreActivity& activity) {
+    if (activity.total == 0) return kPollRuns;
+    return "Идет опрос: " + std::to_string(activity.done) + " из " + std::to_string(activity.total);
+}
+
+// What waits behind the running command, in order; "" when nothing does.
+std::string WaitingText(const CoreActivity& activity, bool pollRuns) {
+    if (activity.waiting.empty()) return {};
+    std::string text = pollRuns ? kWaitingForPoll : kWaiting;
+    for (size_t i = 0; i < activity.waiting.size(); ++i) text += (i ? ", " : "") + activity.waiting[i];
+    return text;
 }
 
 // The address of the unit of the tree's selected row (a unit row, or a board row of the unit); ""
@@ -143,30 +161,65 @@ MainFrame::MainFrame(const wxString& title, const std::filesystem::path& station
     mainSizer_->Add(splitter_, wxSizerFlags(1).Expand().Border(wxALL, kBorder));
 
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnCloseRequest, this);
-    closeRetry_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Close(true); });
     BuildStatusLine();
     SetSizer(mainSizer_);
 
     notifier_ = std::make_unique<TroubleNotifier>(DataFolder(stationFolder_));
     GetMenuBar()->Check(kMenuNotifications, notifier_->Enabled());
 
-    // The node list asks every unit, which takes a while: the window is shown first, greyed out, and
-    // the list is built once the event loop runs, under the wait box.
+    core_ = std::make_unique<StationCore>(stationFolder_, prompter_, [](std::function<void()> call) {
+        wxTheApp->CallAfter(std::move(call));
+    });
+    core_->OnActivity([this](const CoreActivity& activity) { ShowActivity(activity); });
+    historyReader_ = std::make_unique<HistoryReader>(stationFolder_, prompter_);
+
+    // The window is shown first, greyed out, with the units the node list file names; the core builds
+    // the list meanwhile.
     Disable();
-    CallAfter(&MainFrame::LoadNodeList);
+    OpenNodeList();
 }
 
-void MainFrame::LoadNodeList() {
-    {
-        WaitDialog loading(this, kWaitLoading);
-        tree_->Load(&loading);
-    }
+void MainFrame::OpenNodeList() {
+    // Read here without a word about damage: the node list reads the file again and reports it.
+    tree_->ShowListed(ReadNodeListFile(DataFolder(stationFolder_) / kNodeListFileName).groups);
+    core_->Open([this] { NodeListOpened(); },
+                [this](std::vector<int> changed, WriteFailures failures) { UnitsDiscovered(changed, failures); });
+}
+
+void MainFrame::NodeListOpened() {
+    tree_->Fill(View());
+    if (IsEnabled()) return;  // opened again after an import
     // The window is on screen with its size: from now on the tree and the grid share a change of it.
     splitter_->SetSashGravity(0.5);
     Enable();
     LoadTimer();
     std::vector<std::function<void()>> waiting = std::move(whenLoaded_);
     for (const std::function<void()>& action : waiting) action();
+}
+
+void MainFrame::UnitsDiscovered(const std::vector<int>& changed, const WriteFailures& failures) {
+    tree_->ShowUnitsAgain(View(), changed);
+    tree_->ShowAsked(View());
+    if (failures.count > 0) ShowNotice(FilesNotWrittenText(failures), kCaptionWarning);
+}
+
+void MainFrame::ShowActivity(const CoreActivity& activity) {
+    if (stopping_) return;
+    const bool pollRuns = activity.running == "опрос";
+    if (pollRuns)
+        statusLine_->SetStatusText(ToWx(PollProgressText(activity)), 0);
+    else if (!activity.running.empty())
+        statusLine_->SetStatusText(ToWx(kRunning + activity.running), 0);
+    else
+        statusLine_->SetStatusText(ToWx(lastPollText_), 0);
+    const std::string waiting = WaitingText(activity, pollRuns);
+    if (!waiting.empty())
+        statusLine_->SetStatusText(ToWx(waiting), 1);
+    else if (pollTimer_.IsRunning())
+        ShowCountdown();
+    else
+        statusLine_->SetStatusText(ToWx(kNoPeriod), 1);
+    pollButton_->Enable(!core_->Polling());
 }
 
 void MainFrame::WhenLoaded(std::function<void()> action) {
@@ -176,7 +229,7 @@ void MainFrame::WhenLoaded(std::function<void()> action) {
         whenLoaded_.push_back(std::move(action));
 }
 
-bool MainFrame::Loaded() const { return tree_ && tree_->HasNodeList(); }
+bool MainFrame::Loaded() const { return core_ && core_->View()->Loaded(); }
 
 std::function<void(wxCommandEvent&)> MainFrame::OnceLoaded(std::function<void(wxCommandEvent&)> command) {
     return [this, command = std::move(command)](wxCommandEvent& event) {
@@ -186,6 +239,7 @@ std::function<void(wxCommandEvent&)> MainFrame::OnceLoaded(std::function<void(wx
 
 MainFrame::~MainFrame() {
     SaveTimer();
+    core_.reset();  // finishes what it runs and writes the node list's files, when Stop has not
     tray_.reset();
     // A help or graph window left open would keep the program running without its main window (and
     // a graph window redraws from the node list, which goes with this window).
@@ -197,12 +251,14 @@ MainFrame::~MainFrame() {
 
 void MainFrame::BuildMenus() {
     // The commands that work on the node list wait until it is built (OnceLoaded).
-    const auto importMap = OnceLoaded([this](wxCommandEvent&) { ChooseAndImportMap(this, *tree_); });
-    const auto databaseFolder = OnceLoaded([this](wxCommandEvent&) { ChooseDatabaseFolder(this, *tree_); });
-    const auto commonLimits = OnceLoaded([this](wxCommandEvent&) { OpenTypeLimits(this, tree_->GetNodeList()); });
+    const auto importMap = OnceLoaded([this](wxCommandEvent&) {
+        if (const std::optional<std::string> map = ChooseMapFile(this)) ImportMap(*map);
+    });
+    const auto databaseFolder = OnceLoaded([this](wxCommandEvent&) { ChooseDatabaseFolder(this, *core_); });
+    const auto commonLimits = OnceLoaded([this](wxCommandEvent&) { OpenTypeLimits(this, *core_); });
     const auto deleteNode = OnceLoaded([this](wxCommandEvent& event) { OnDeleteNode(event); });
     const auto trayOption = [this](wxCommandEvent&) { tray_->AskToSwitchOption(); };
-    const auto resetSettings = OnceLoaded([this](wxCommandEvent&) { ResetLimitSettings(this, *tree_); });
+    const auto resetSettings = OnceLoaded([this](wxCommandEvent&) { ResetLimitSettings(this, *core_); });
     const auto about = [](wxCommandEvent&) {
         ShowNotice(std::string("Версия программы: ") + kVersion, kAboutCaption);
     };
@@ -269,11 +325,11 @@ void MainFrame::BuildPanes() {
     });
 
     auto* treePane = new wxPanel(splitter_, wxID_ANY);
-    tree_ = new TreeGroupList(treePane, stationFolder_);
-    history_ = std::make_unique<HistoryCommands>([this]() -> NodeList& { return tree_->GetNodeList(); });
+    tree_ = new TreeGroupList(treePane);
+    history_ = std::make_unique<HistoryCommands>([this]() -> NodeList& { return historyReader_->List(core_->View()); });
     tree_->Bind(wxEVT_TREELIST_ITEM_ACTIVATED, [this](wxTreeListEvent& event) {
-        if (!Loaded()) return;  // the rows listed before the units have answered carry no unit
-        OpenUnitDialog(this, *tree_, event.GetItem(), [this](ChangeNodeDlg& dialog) { history_->BindTo(dialog); });
+        if (!Loaded()) return;  // the rows listed before the list is built carry no unit
+        OpenUnitDialog(this, *tree_, *core_, event.GetItem(), [this](ChangeNodeDlg& dialog) { history_->BindTo(dialog); });
     });
     addButton_ = new wxButton(treePane, wxID_ANY, L"Добавить блок");
     addButton_->Bind(wxEVT_BUTTON, OnceLoaded([this](wxCommandEvent& event) { OnAddNode(event); }));
@@ -294,14 +350,14 @@ void MainFrame::BuildStatusLine() {
     statusLine_ = CreateStatusBar(2, wxSTB_DEFAULT_STYLE & ~wxSTB_SIZEGRIP, wxID_ANY, "status_line");
     statusLine_->SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
     // The time of the last poll takes the room its longest text needs; the countdown the rest.
-    const int pollTimeWidth = statusLine_->GetTextExtent(ToWx(std::string(kLastPoll) + "00.00.00 00:00")).x;
+    const int pollTimeWidth = std::max(statusLine_->GetTextExtent(ToWx(std::string(kLastPoll) + "00.00.00 00:00")).x,
+                                       statusLine_->GetTextExtent(ToWx("Идет опрос: 00000 из 00000")).x);
     const int widths[] = {pollTimeWidth + FromDIP(kBorder), -1};
     statusLine_->SetStatusWidths(2, widths);
+    lastPollText_ = kNoPollYet;
     statusLine_->SetStatusText(ToWx(kNoPollYet), 0);
     statusLine_->SetStatusText(ToWx(kNoPeriod), 1);
 }
-
-bool MainFrame::OnScreen() const { return IsShown() && !IsIconized() && !tray_->InTray(); }
 
 void MainFrame::BringToFront() {
     Iconize(false);
@@ -313,49 +369,84 @@ void MainFrame::BringToFront() {
 void MainFrame::CloseForShutdown() { Close(true); }
 
 void MainFrame::OnCloseRequest(wxCloseEvent& event) {
-    // The node list is in the hands of a worker, or not built yet: the window goes once the work is
-    // done. A close that cannot be refused looks again a little later; posted back at once, it would
-    // be taken up again by the very loop that waits for the work, and that loop would never get to
-    // see the work end.
-    if (WorkRunning() || !Loaded()) {
-        if (event.CanVeto())
-            event.Veto();
-        else
-            closeRetry_.StartOnce(kCloseRetryMilliseconds);
+    // The window goes once the core has finished (FinishStop), not now.
+    if (event.CanVeto()) event.Veto();
+    if (stopping_) return;
+    if (event.CanVeto() && !AskYesNo(this, kCloseQuestion, kCaptionWarning)) return;
+    BeginStop();
+}
+
+void MainFrame::BeginStop() {
+    stopping_ = true;
+    SaveTimer();
+    pollTimer_.Stop();
+    Hide();
+    tray_.reset();
+    core_->Stop([this] { FinishStop(); });
+}
+
+void MainFrame::FinishStop() {
+    // A dialog or box still open runs an event loop of its own over a window that is about to go: each
+    // is ended, and the window goes at the first idle time with none open, once their loops have
+    // returned. The window is hidden: the application's idle time is watched, not the window's.
+    wxTheApp->Bind(wxEVT_IDLE, &MainFrame::OnIdleWhileEnding, this);
+    wxWakeUpIdle();
+}
+
+void MainFrame::OnIdleWhileEnding(wxIdleEvent& event) {
+    event.Skip();
+    bool open = CloseMessageBoxes();
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) {
+            dialog->EndModal(wxID_CANCEL);
+            open = true;
+        }
+    }
+    if (open) {
+        event.RequestMore();
         return;
     }
-    if (event.CanVeto() && !AskYesNo(this, kCloseQuestion, kCaptionWarning)) {
-        event.Veto();
-        return;
-    }
+    wxTheApp->Unbind(wxEVT_IDLE, &MainFrame::OnIdleWhileEnding, this);
     Destroy();
 }
 
 // Polling -------------------------------------------------------------------------------------------
 
-void MainFrame::DoPoll(wxWindow* shownMeanwhile) {
-    if (!Loaded()) return;
-    PollReport report = tree_->Poll(shownMeanwhile);
-    statusLine_->SetStatusText(ToWx(kLastPoll + FormatPollTime(report.time)), 0);
+void MainFrame::ImportMap(const std::string& mapFile, std::function<void(bool)> imported) {
+    ImportMapFile(*core_, mapFile, [this, imported = std::move(imported)](bool done) {
+        if (done) OpenNodeList();
+        if (imported) imported(done);
+    });
+}
+
+bool MainFrame::DoPoll() {
+    if (!Loaded() || stopping_) return false;
+    const bool queued = core_->Poll([this](PollReport report) { ShowPollReport(std::move(report)); });
+    pollButton_->Enable(!core_->Polling());
+    return queued;
+}
+
+void MainFrame::ShowPollReport(PollReport report) {
+    if (stopping_) return;  // stored; the window is going
+    // Only the units whose boards changed are shown again: a tree filled anew at ten thousand units
+    // takes seconds.
+    if (report.treeChanged) tree_->ShowUnitsAgain(View(), report.changedUnits);
+    lastPollText_ = kLastPoll + FormatPollTime(report.time);
+    statusLine_->SetStatusText(ToWx(lastPollText_), 0);
     tray_->ShowPoll(report.time, report.outOfLimits);
     notifier_->AfterPoll(report.outOfLimits);
     // The grid keeps the rows: thousands of them are handed over, not copied.
     grid_->ShowPoll(report.outOfLimits);
+    // The next poll by the timer is a whole period after this one has ended.
+    if (pollTimer_.IsRunning()) {
+        countdown_.Restart();
+        if (core_->Activity().waiting.empty()) ShowCountdown();
+    }
     // A poll that could not store everything is no good poll: the operator learns of it at once.
     if (report.writeFailures.count > 0) ShowNotice(WriteFailuresText(report.writeFailures), kCaptionWarning);
 }
 
-void MainFrame::OnPollButton(wxCommandEvent&) { PollWithWaitBox(); }
-
-void MainFrame::PollWithWaitBox() {
-    // A window hidden in the tray or minimised polls without a box popping up over the desktop.
-    if (!OnScreen()) {
-        DoPoll();
-        return;
-    }
-    WaitDialog wait(this, kWaitPolling);
-    DoPoll(&wait);
-}
+void MainFrame::OnPollButton(wxCommandEvent&) { DoPoll(); }
 
 void MainFrame::OnPeriodButton(wxCommandEvent&) {
     if (pollTimer_.IsRunning()) {
@@ -397,20 +488,15 @@ void MainFrame::StartTimer() {
 }
 
 void MainFrame::OnTimerTick(wxTimerEvent&) {
-    // A tick that comes while a poll started by the button runs is dropped, as the ticks of a window
-    // that is busy polling are: the countdown goes on once the poll is over.
-    if (WorkRunning() || !Loaded()) return;
+    // While a poll runs the countdown stands still: it starts again once the poll has ended.
+    if (core_->Polling() || !Loaded()) return;
     Tick();
 }
 
 void MainFrame::Tick() {
     const bool due = countdown_.Tick();
-    ShowCountdown();
-    if (!due) return;
-    pollTimer_.Stop();
-    PollWithWaitBox();
-    countdown_.Restart();
-    pollTimer_.Start(kTickMilliseconds);
+    if (core_->Activity().waiting.empty()) ShowCountdown();
+    if (due) DoPoll();
 }
 
 void MainFrame::ShowCountdown() { statusLine_->SetStatusText(ToWx(kNextPollIn + countdown_.Text()), 1); }
@@ -431,36 +517,25 @@ void MainFrame::LoadTimer() {
     pollTimer_.Start(kTickMilliseconds);
     // A poll that is due at once runs from the event loop, not from within the loading.
     CallAfter([this] {
-        if (pollTimer_.IsRunning() && !WorkRunning()) Tick();
+        if (pollTimer_.IsRunning() && !core_->Polling()) Tick();
     });
 }
 
 // Adding and deleting units -----------------------------------------------------------------------
 
 void MainFrame::OnAddNode(wxCommandEvent&) {
-    std::string ip, name;
-    bool ipForm = false;
-    {
-        AddNodeDlg dialog(this);
-        if (dialog.ShowModal() != wxID_OK) return;
-        ip = dialog.GetIp();
-        name = dialog.GetUnitName();
-        ipForm = dialog.CheckIp();
-    }
-    NodeList& list = tree_->GetNodeList();
-    if (list.Exists(ip, name)) {
-        ShowNotice(kNodeExists, kCaptionMessage);
-        return;
-    }
-    if (ip.empty() || name.empty() || !ipForm) {
-        ShowNotice(ipForm ? kFieldEmpty : kBadAddress, kCaptionMessage);
-        return;
-    }
-    WaitDialog wait(this, kWaitAdding);
-    WriteFailures failures;
-    RunResponsively([&] { list.AddNode(ip, name, &failures); }, &wait);
-    tree_->ReloadNodeList(&wait);
-    if (failures.count > 0) ShowNotice(FilesNotWrittenText(failures), kCaptionWarning);
+    // The dialog stays open with what was typed until the entry is one the station can add.
+    AddNodeDlg dialog(this, [this](const std::string& ip, const std::string& name) -> std::string {
+        if (View().Exists(ip, name)) return kNodeExists;
+        if (!ParseUnitAddress(ip)) return kBadAddress;
+        if (name.empty()) return kFieldEmpty;
+        return {};
+    });
+    if (dialog.ShowModal() != wxID_OK) return;
+    core_->AddUnit(dialog.GetIp(), dialog.GetUnitName(), [this](int, WriteFailures failures) {
+        tree_->Fill(View());
+        if (failures.count > 0) ShowNotice(FilesNotWrittenText(failures), kCaptionWarning);
+    });
 }
 
 void MainFrame::OnDeleteNode(wxCommandEvent&) {
@@ -469,19 +544,18 @@ void MainFrame::OnDeleteNode(wxCommandEvent&) {
     if (entry.ShowModal() != wxID_OK) return;
     const std::optional<int> found = UnitToDelete(FromWx(entry.GetValue()));
     if (!found) return;
-
-    NodeList& list = tree_->GetNodeList();
-    if (!AskYesNo(this, DeleteQuestion(*list.FindNode(*found)), kDeleteCaption)) return;
-    const WriteFailures failures = list.RemoveNode(*found);
-    {
-        WaitDialog wait(this, kWaitRebuilding);
-        tree_->Rebuild(&wait);
-    }
-    if (failures.count > 0) ShowNotice(FilesNotWrittenText(failures), kCaptionWarning);
+    if (!AskYesNo(this, DeleteQuestion(*View().FindNode(*found)), kDeleteCaption)) return;
+    const int id = *found;
+    core_->Run(
+        kDeleting, [id](NodeList& list) { return list.RemoveNode(id); },
+        [this](WriteFailures failures) {
+            tree_->Fill(View());
+            if (failures.count > 0) ShowNotice(FilesNotWrittenText(failures), kCaptionWarning);
+        });
 }
 
 std::optional<int> MainFrame::UnitToDelete(const std::string& ip) {
-    const NodeList& list = tree_->GetNodeList();
+    const StationView& list = View();
     if (const std::optional<int> exact = list.FindUnitByAddress(ip)) return exact;
     const std::vector<int> withPort = list.FindUnitsByHost(ip);
     if (withPort.size() == 1) return withPort.front();

@@ -1,38 +1,45 @@
 #pragma once
 // MainFrame: the station's one top-level window for everyday work. From top to bottom: the poll
-// button and the period button, the tree of groups and units (TreeGroupList, which owns the node list),
-// "Добавить блок", the grid of the last poll's readings outside their limits, and a status line with
-// the time of the last poll and the countdown; above them the menus "Файл", "Настройки", "Помощь".
-// The tree with "Добавить блок" and the grid are the two panes of a splitter: the grid's pane starts
-// 200 pixels high, the operator moves the split, and a change of the window's height is shared by both
-// panes. Nothing else moves the split while the program runs.
+// button and the period button, the tree of groups and units (TreeGroupList), "Добавить блок", the grid
+// of the last poll's readings outside their limits, and a status line with the time of the last poll
+// (or what the station is doing) and the countdown (or what waits); above them the menus "Файл",
+// "Настройки", "Помощь". The tree with "Добавить блок" and the grid are the two panes of a splitter:
+// the grid's pane starts 200 pixels high, the operator moves the split, and a change of the window's
+// height is shared by both panes. Nothing else moves the split while the program runs.
 //
-// Start-up: the constructor builds the controls with an empty tree and greys the window out; once the
-// event loop runs (the window is on screen by then), the node list is built under the "Подождите" box
-// (TreeGroupList::Load), the window is enabled, the poll timer is restored from its file, and what
-// waited for the list (WhenLoaded) runs. Until then every command that needs the node list is
-// refused, and a close request is put off as while a poll runs.
+// The window never waits for the network. It owns the station core (StationCore), which owns the node
+// list and runs every piece of work on a thread of its own, one after the other; the window hands work
+// over and shows the result when it comes back. What the window shows and what its dialogs read comes
+// from the core's latest view (StationView); graphs and exports read the stored databases at once
+// (HistoryReader), whatever the core is doing. The tree and the grid are views of the station.
 //
-// Ownership: App creates the frame hidden, sizes, centres and shows it; from then on the toolkit owns
-// it, and a close request that is not refused destroys it, which ends the program. The frame owns its
-// controls (as their parent, or the splitter's) and the poll timer.
+// Start-up: the constructor builds the controls with the groups and units of the node list file and
+// greys the window out; the core builds the node list from the files, the tree is filled with the
+// known boards, the window is enabled, the poll timer is restored from its file, and what waited for
+// the list (WhenLoaded) runs; the units are then discovered in the background and the tree shows what
+// they told. Until the list is built every command that needs it is refused.
 //
-// Polling: "Получить параметры" polls at once under a progress dialog; the period button starts the
-// poll timer (one tick a second, a poll when the countdown runs out) or stops it. A running countdown
-// is written to the timer file when it starts and when the window goes, and restored from it at the
-// next start; a damaged timer file is reported and set aside, and the timer stays stopped. Stopping the
-// timer removes the file, so that it stays stopped at the next start (the operator is told when the
-// file cannot be removed). A poll runs on a worker thread (see TreeGroupList): the window repaints,
-// but every window is disabled, so no command and no second poll can start until it has ended.
+// Polling: "Получить параметры" and the poll timer (one tick a second, a poll when the countdown runs
+// out) hand a poll to the core; no box covers the window. The status line shows that a poll runs and
+// how many units are done of all, and the grid is replaced when it ends; the countdown starts again
+// then. A poll asked for while one runs is not queued twice. A running countdown is written to the
+// timer file when it starts and when the window goes, and restored from it at the next start; a damaged
+// timer file is reported and set aside, and the timer stays stopped. Stopping the timer removes the
+// file, so that it stays stopped at the next start (the operator is told when the file cannot be
+// removed).
+//
+// Commands that change the station (add, delete, import, database move, reset, limits) are queued
+// behind a running poll and run after it; the status line names them while they wait.
+//
+// Closing: after the question (none when the system shuts down or a signal asks), the window hides, the
+// core finishes the command that runs and those that wait (a poll not begun is dropped), the node list
+// writes its files, and then the window goes, which ends the program.
 //
 // The frame binds the menu commands, each of which lives in a file of its own (the database folder,
 // the limit reset, the map import, the tray, the help window, the notifications), and shows the close
 // question, the timer's messages, those of adding and deleting a unit, and the about box. "Удалить
 // узел" offers the address of the unit selected in the tree (or of the selected board's unit), takes
 // an address without its port when one unit alone has it, and names the unit in its question.
-//
-// Work that takes time (a poll, an add, the rebuild after a delete, a map import, a database move) runs
-// under a "Подождите" box, except for a poll while the window is not on screen.
 #include <wx/frame.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
@@ -45,16 +52,20 @@
 #include <vector>
 
 #include "network/poll_countdown.h"
+#include "network/station_core.h"
+#include "ui/wx_prompter.h"
 
 class wxBoxSizer;
 class wxButton;
 class wxCloseEvent;
+class wxIdleEvent;
 class wxSplitterWindow;
 class wxStatusBar;
 
 namespace kestal {
 
 class HistoryCommands;
+class HistoryReader;
 class StationTray;
 class TreeGroupList;
 class TroubleNotifier;
@@ -82,7 +93,7 @@ public:
 
     // Builds the window hidden. The station folder is where every file of the station is found.
     MainFrame(const wxString& title, const std::filesystem::path& stationFolder);
-    // Writes the running countdown to the timer file.
+    // Writes the running countdown to the timer file; waits for the core's thread when it still runs.
     ~MainFrame() override;
 
     const std::filesystem::path& StationFolder() const { return stationFolder_; }
@@ -96,7 +107,8 @@ public:
     // Runs `action` once the node list is built (at once when it is).
     void WhenLoaded(std::function<void()> action);
 
-    // Closes the window without the question: the user logs off or the system shuts down.
+    // Closes the window without the question: the user logs off, the system shuts down, or a signal
+    // asks. Whatever dialog or box is open is closed too.
     void CloseForShutdown();
 
     TreeGroupList* Tree() const { return tree_; }
@@ -107,18 +119,33 @@ public:
     TroubleNotifier& Notifier() const { return *notifier_; }
     bool TimerRunning() const { return pollTimer_.IsRunning(); }
 
-    // One poll of every unit: stores the readings, stamps the time on the status line and lists the
-    // readings outside their limits. `shownMeanwhile`: a progress dialog kept enabled while it runs.
-    // Does nothing while the node list is not built yet.
-    void DoPoll(wxWindow* shownMeanwhile = nullptr);
+    StationCore& Core() const { return *core_; }
+    // The core's latest view of the station.
+    const StationView& View() const { return *core_->View(); }
+
+    // Hands one poll of every unit to the core; when it ends, the time is stamped on the status line
+    // and the readings outside their limits listed. False (nothing done) while the node list is not
+    // built yet or a poll already waits or runs.
+    bool DoPoll();
+
+    // Imports a network map (UTF-8 path) and builds the node list anew from it; `imported` is told
+    // whether the map was taken, once the import has ended.
+    void ImportMap(const std::string& mapFile, std::function<void(bool)> imported = {});
 
 private:
-    void LoadNodeList();
+    void OpenNodeList();
+    void NodeListOpened();
+    void UnitsDiscovered(const std::vector<int>& changed, const WriteFailures& failures);
+    // What the core is doing, on the status line.
+    void ShowActivity(const CoreActivity& activity);
+    void ShowPollReport(PollReport report);
+    // Hides the window and has the core finish; the window goes once it has.
+    void BeginStop();
+    void FinishStop();
+    void OnIdleWhileEnding(wxIdleEvent& event);
     // `command`, refused (doing nothing) while the node list is not built yet.
     std::function<void(wxCommandEvent&)> OnceLoaded(std::function<void(wxCommandEvent&)> command);
     void BuildMenus();
-    // True when the window is on screen: work then runs under a wait box.
-    bool OnScreen() const;
     void BuildButtonRow();
     // The tree with "Добавить блок" and the grid, in the two panes of the splitter.
     void BuildPanes();
@@ -126,7 +153,6 @@ private:
     void OnCloseRequest(wxCloseEvent& event);
 
     void OnPollButton(wxCommandEvent& event);
-    void PollWithWaitBox();
     void OnPeriodButton(wxCommandEvent& event);
     void AskToStopTimer();
     void StartTimer();
@@ -153,9 +179,13 @@ private:
     log_grid::LogGrid* grid_ = nullptr;
     TreeGroupList* tree_ = nullptr;
     wxTimer pollTimer_;
-    wxTimer closeRetry_;  // a close that cannot be refused, put off while work runs on a worker
     wxStatusBar* statusLine_ = nullptr;
     std::filesystem::path stationFolder_;
+    WxPrompter prompter_{this};
+    std::unique_ptr<StationCore> core_;
+    std::unique_ptr<HistoryReader> historyReader_;  // what graphs and exports read
+    std::string lastPollText_;                      // the status line's first field while nothing runs
+    bool stopping_ = false;
     std::unique_ptr<StationTray> tray_;
     std::unique_ptr<TroubleNotifier> notifier_;
     std::unique_ptr<HistoryCommands> history_;  // the unit dialogs' graph and export requests

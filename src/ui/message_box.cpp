@@ -4,6 +4,11 @@
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <vector>
+
 #include "platform/prompter.h"
 #include "ui/wx_text.h"
 
@@ -11,7 +16,8 @@ namespace kestal {
 
 namespace {
 
-int openBoxes = 0;
+class CaptionedMessageDialog;
+std::vector<CaptionedMessageDialog*> openBoxes;  // innermost last
 
 // GTK's message box leaves out a caption that is the toolkit's default text ("Message") and shows no
 // title at all. This box gives its window the caption once the toolkit has made it, whatever it says.
@@ -25,6 +31,11 @@ public:
             wxTopLevelWindowNative::SetTitle(caption_);
             titleCheck_.Stop();
         });
+    }
+
+    // Ends the box as its close box would.
+    void CloseNow() {
+        if (m_widget) gtk_dialog_response(GTK_DIALOG(m_widget), GTK_RESPONSE_DELETE_EVENT);
     }
 
     int ShowModal() override {
@@ -45,13 +56,13 @@ int ShowBox(const std::string& text, const std::string& caption, long style, wxW
     // A box without an icon of its own gets the warning icon under the caption "Внимание" and, as
     // wxMessageBox does, the information icon otherwise.
     if (!(style & wxICON_MASK)) style |= caption == kCaptionWarning ? wxICON_WARNING : wxICON_INFORMATION;
-    ++openBoxes;
     CaptionedMessageDialog box(parent, ToWx(text), ToWx(caption), style);
+    openBoxes.push_back(&box);
     // The toolkit's stock labels are English wherever no translation of its own is installed.
     box.SetYesNoLabels(L"Да", L"Нет");
     box.SetOKLabel(L"ОК");
     const int answer = box.ShowModal();
-    --openBoxes;
+    openBoxes.erase(std::find(openBoxes.begin(), openBoxes.end(), &box));
     return answer;
 }
 
@@ -70,6 +81,11 @@ bool AskYesNo(wxWindow* parent, const std::string& text, const std::string& capt
     return ShowBox(text, caption, wxYES_NO | wxICON_QUESTION, parent) == wxID_YES;
 }
 
-bool MessageBoxOpen() { return openBoxes > 0; }
+bool MessageBoxOpen() { return !openBoxes.empty(); }
+
+bool CloseMessageBoxes() {
+    for (CaptionedMessageDialog* box : openBoxes) box->CloseNow();
+    return !openBoxes.empty();
+}
 
 }  // namespace kestal

@@ -9,7 +9,7 @@
 
 namespace kestal {
 
-void OpenUnitDialog(wxWindow* parent, TreeGroupList& tree, const wxTreeListItem& row,
+void OpenUnitDialog(wxWindow* parent, TreeGroupList& tree, StationCore& core, const wxTreeListItem& row,
                     const BeforeUnitDialog& beforeShow) {
     if (!row.IsOk()) return;
     wxClientData* data = tree.GetItemData(row);
@@ -22,14 +22,13 @@ void OpenUnitDialog(wxWindow* parent, TreeGroupList& tree, const wxTreeListItem&
         slot = board->Get().slot;
     }
     if (!node) return;
-    NodeList& list = tree.GetNodeList();
-    ChangeNodeDlg dialog(parent, node->name, *node, &list, slot);
+    ChangeNodeDlg dialog(parent, node->name, *node, core, slot);
     if (beforeShow) beforeShow(dialog);
     dialog.ShowModal();
 }
 
-void OpenTypeLimits(wxWindow* parent, NodeList& list) {
-    BoundDlg dialog(parent, &list);
+void OpenTypeLimits(wxWindow* parent, StationCore& core) {
+    BoundDlg dialog(parent, core);
     dialog.ShowModal();
 }
 

@@ -11,17 +11,17 @@ class wxWindow;
 namespace kestal {
 
 class ChangeNodeDlg;
-class NodeList;
+class StationCore;
 class TreeGroupList;
 
 // Called with the unit dialog before it is shown: the place to bind its graph and export requests.
 using BeforeUnitDialog = std::function<void(ChangeNodeDlg&)>;
 
 // Opens the unit dialog for a unit or board row of `tree`; a group row opens nothing.
-void OpenUnitDialog(wxWindow* parent, TreeGroupList& tree, const wxTreeListItem& row,
+void OpenUnitDialog(wxWindow* parent, TreeGroupList& tree, StationCore& core, const wxTreeListItem& row,
                     const BeforeUnitDialog& beforeShow = {});
 
 // Opens the threshold dialog in type mode.
-void OpenTypeLimits(wxWindow* parent, NodeList& list);
+void OpenTypeLimits(wxWindow* parent, StationCore& core);
 
 }  // namespace kestal

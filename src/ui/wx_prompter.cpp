@@ -11,8 +11,8 @@ namespace kestal {
 
 namespace {
 
-// Runs `box` on the GUI thread and gives back its answer. Called from a worker (RunResponsively), it
-// hands the box to the GUI thread's event loop and waits until the operator has answered.
+// Runs `box` on the GUI thread and gives back its answer. Called from the core's thread, it hands the box
+// to the GUI thread's event loop and waits until the operator has answered.
 template <class Box>
 auto OnGuiThread(Box box) {
     if (wxThread::IsMain()) return box();
@@ -25,7 +25,12 @@ auto OnGuiThread(Box box) {
 }  // namespace
 
 void WxPrompter::Show(const std::string& text, const std::string& caption) {
-    OnGuiThread([&] { ShowNotice(text, caption); });
+    if (wxThread::IsMain()) {
+        ShowNotice(text, caption);
+        return;
+    }
+    // The core goes on: the box waits for the operator, not the core.
+    wxTheApp->CallAfter([text, caption] { ShowNotice(text, caption); });
 }
 
 bool WxPrompter::Ask(const std::string& text, const std::string& caption) {

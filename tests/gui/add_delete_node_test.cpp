@@ -25,6 +25,9 @@ struct SeenAddNode {
     std::string title;
     std::vector<std::string> labels;
     std::vector<std::pair<int, std::string>> buttons;
+    int defaultButton = wxID_NONE;  // what Enter presses
+    // An entry "Подтвердить" refused: what the fields held afterwards, the dialog still open.
+    std::vector<std::string> keptAfterRefusal;
 };
 class AnswerAddNode : public wxExpectModalBase<AddNodeDlg, AnswerAddNode> {
 public:
@@ -46,9 +49,12 @@ protected:
             ADD_FAILURE() << "the dialog has " << fields.size() << " text fields";
             return wxID_CANCEL;
         }
+        if (auto* preferred = dynamic_cast<wxButton*>(dialog->GetDefaultItem())) seen_->defaultButton = preferred->GetId();
         fields[0]->SetValue(ToWx(ip_));
         fields[1]->SetValue(ToWx(name_));
-        return answer_;
+        if (answer_ != wxID_OK || dialog->Confirm()) return answer_;
+        seen_->keptAfterRefusal = {FromWx(fields[0]->GetValue()), FromWx(fields[1]->GetValue())};
+        return wxID_CANCEL;  // the operator gives up
     }
 
 private:
@@ -153,6 +159,8 @@ TEST_F(AddDeleteNodeTest, AddRefusesWhatItCannotAddWithOneMessageEach) {
         SeenMessageBox seen;
         wxTEST_DIALOG(ClickAdd(), AnswerAddNode(wxID_OK, c.ip, c.name, dialog), ExpectMessageBox(wxID_OK, seen));
         ExpectNotice(seen, c.message);
+        // Before, the dialog was gone after the message, and both fields had to be typed again.
+        EXPECT_EQ(dialog.keptAfterRefusal, (std::vector<std::string>{c.ip, c.name}));
         EXPECT_EQ(TreeLines(), tree) << c.ip << " / " << c.name;
     }
     EXPECT_EQ(DataFile("data.ini"), nodeList);
@@ -160,6 +168,7 @@ TEST_F(AddDeleteNodeTest, AddRefusesWhatItCannotAddWithOneMessageEach) {
     SeenAddNode dialog;
     wxTEST_DIALOG(ClickAdd(), AnswerAddNode(wxID_CANCEL, "10.0.0.9", "Новый", dialog));
     EXPECT_EQ(dialog.title, "Добавить узел");
+    EXPECT_EQ(dialog.defaultButton, wxID_OK) << "Enter confirms";
     EXPECT_EQ(dialog.labels, (std::vector<std::string>{"IP: ", "Название: "}));
     // In the order the platform gives dialog buttons.
     std::sort(dialog.buttons.begin(), dialog.buttons.end());

@@ -74,7 +74,6 @@ protected:
     std::string LimitFile(const std::string& unit, int slot) {
         return testing::ReadFileBytes(station / "rrd" / unit / (std::to_string(slot) + ".txt"));
     }
-    NodeList& List() { return frame->Tree()->GetNodeList(); }
 };
 
 // Before, a save stored every row as the fields showed it: a save of the switches' temperature in type
@@ -107,10 +106,11 @@ TEST_F(BoundDlgTest, SaveStoresOnlyTheChangedRowAndShowsWhatEachRowHolds) {
         if (c.unit == 0) {
             wxTEST_DIALOG(ClickMenu(MainFrame::kMenuCommonLimits), OnBoundDlg(act, wxID_CANCEL), ExpectMessageBox(wxID_YES, question));
         } else {
-            BoundDlg dialog(frame, &List(), c.unit);
+            BoundDlg dialog(frame, frame->Core(), c.unit);
             wxTEST_DIALOG(dialog.ShowModal(), OnBoundDlg(act, wxID_CANCEL), ExpectMessageBox(wxID_YES, question));
         }
         EXPECT_TRUE(question.shown) << c.unit;
+        WaitForCore();
         for (const auto& [unit, bytes] : c.files) EXPECT_EQ(LimitFile(unit, c.slot), bytes) << unit;
         EXPECT_EQ(shown, c.shown) << c.unit;
     }
@@ -134,7 +134,7 @@ TEST_F(BoundDlgTest, FieldTakesADecimalCommaAndAnythingElseIsNamedBeforeTheQuest
     for (const Case& c : cases) {
         SeenMessageBox box;
         std::vector<std::string> shown;
-        BoundDlg dialog(frame, &List(), 2);
+        BoundDlg dialog(frame, frame->Core(), 2);
         const OnBoundDlg act([&](BoundDlg& shownDialog) {
             SaveRow(shownDialog, 0, c.lower, c.upper);
             shown = FieldTexts(shownDialog);
@@ -148,6 +148,7 @@ TEST_F(BoundDlgTest, FieldTakesADecimalCommaAndAnythingElseIsNamedBeforeTheQuest
             EXPECT_EQ(box.message, c.warning);
             EXPECT_EQ(box.caption, "Внимание");
         }
+        WaitForCore();
         EXPECT_EQ(List().GetBounds(2, 3).at(0), c.stored) << c.lower << " " << c.upper;
     }
 }
@@ -171,7 +172,7 @@ TEST_F(BoundDlgTest, EscapeClosesTheDialog) {
 // Before, a type chosen while the dialog was on the screen was fitted before its new fields had their
 // final size: the fields were cut short and the upper-limit ones cut off at the dialog's right edge.
 TEST_F(BoundDlgTest, EveryTypesRowsFitTheDialog) {
-    auto* dialog = new BoundDlg(frame, &List());
+    auto* dialog = new BoundDlg(frame, frame->Core());
     dialog->Show();
     testing::RunMainLoopAtMost(std::chrono::milliseconds(300));
     const int fieldHeight = WindowsOf<wxTextCtrl>(dialog).at(0)->GetSize().y;

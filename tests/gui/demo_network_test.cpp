@@ -37,6 +37,7 @@ TEST_F(DemoNetworkTest, FirstPollListsTheReadingsOutsideTheirLimits) {
     EXPECT_EQ(tree.back(), "  Клин | 127.0.1.4:" + std::to_string(port) + " | N/A");
 
     frame->DoPoll();
+    WaitForCore();
     log_grid::LogGrid* grid = frame->Grid();
     std::vector<std::string> rows;
     for (int row = 0; row < grid->GetNumberRows(); ++row)

@@ -7,6 +7,7 @@
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/mstream.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <memory>
@@ -370,6 +371,49 @@ TEST_F(HistoryRequests, ASpanButtonShowsTheNewPictureAtOnce) {
     ASSERT_TRUE(year.IsOk());
     ASSERT_GT(testing::DifferingPixels(year, hour), tolerance);
     EXPECT_TRUE(showing(year));
+}
+
+// The unit dialog is modal: before, the toolkit's grab of the dialog took every click meant for a graph
+// window opened from it, and the window's span buttons and menu did nothing until the dialog closed.
+TEST_F(HistoryRequests, AGraphWindowTakesClicksWhileTheUnitDialogIsModal) {
+    const fs::path scratch = station_.path() / "held.png";
+    GraphFrame* frame = nullptr;
+    wxImage hour, shown;
+    int step = 0;
+    wxTimer steps;
+    steps.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        // Each step runs inside the dialog's modal loop, as the operator's clicks would.
+        if (step == 0) {
+            wxTEST_DIALOG(Request(EVT_NODE_GRAPH, 0), AnswerPeriod(wxID_OK, now_ - 3600, now_));
+            frame = GraphFrames().empty() ? nullptr : GraphFrames()[0];
+            if (!frame) {
+                dialog_->EndModal(wxID_CANCEL);
+                return;
+            }
+            hour = HeldPicture(*frame, scratch);
+            ++step;
+        } else if (step < 10) {
+            ++step;  // the window comes up and settles
+        } else if (step == 10) {
+            wxButton* year = FindButton(frame, "Год");
+            wxUIActionSimulator pointer;
+            pointer.MouseMove(year->GetScreenRect().GetPosition() + wxPoint(5, 5));
+            pointer.MouseClick();
+            ++step;
+        } else {
+            shown = HeldPicture(*frame, scratch);
+            if ((shown.IsOk() && hour.IsOk() && testing::DifferingPixels(shown, hour) > 0) || ++step > 200)
+                dialog_->EndModal(wxID_OK);
+        }
+    });
+    steps.Start(20);
+    dialog_->ShowModal();
+    steps.Stop();
+
+    ASSERT_NE(frame, nullptr) << "no graph window opened";
+    ASSERT_TRUE(hour.IsOk());
+    ASSERT_TRUE(shown.IsOk());
+    EXPECT_GT(testing::DifferingPixels(shown, hour), 0) << "the click on \"Год\" drew nothing while the dialog was open";
 }
 
 TEST_F(HistoryRequests, FailedExportIsToldAndLeavesNoFile) {

@@ -60,6 +60,11 @@ protected:
     }
     void WaitUntilLoaded() {
         ASSERT_TRUE(testing::RunMainLoopUntil([this] { return frame->Loaded(); }, 60s));
+        WaitForCore();
+    }
+    // Runs the event loop until the station core has done the work handed to it.
+    void WaitForCore() {
+        ASSERT_TRUE(testing::RunMainLoopUntil([this] { return !frame->Core().Busy(); }, 60s));
         wxYield();
     }
 
@@ -148,6 +153,7 @@ TEST_F(MainFrameTest, TheOperatorMovesTheSplitBetweenTreeAndGridAndItStays) {
     wxYield();
     EXPECT_EQ(frame->Grid()->GetSize().y, gridHeight + 150);
     frame->DoPoll();
+    WaitForCore();
     frame->Layout();
     wxYield();
     EXPECT_EQ(frame->Grid()->GetSize().y, gridHeight + 150) << "a poll moved the split";
@@ -158,6 +164,7 @@ TEST_F(MainFrameTest, TheOperatorMovesTheSplitBetweenTreeAndGridAndItStays) {
 TEST_F(MainFrameTest, AtFiveHundredSixtyByFourHundredTwentyNothingIsCut) {
     WaitUntilLoaded();
     frame->DoPoll();
+    WaitForCore();
     wxStatusBar* status = frame->GetStatusBar();
     status->SetStatusText(ToWx("До следующего опроса осталось 1439:59"), 1);  // its longest text
     frame->SetSize(wxSize(560, 420));
@@ -190,6 +197,7 @@ TEST_F(MainFrameTest, TheGridShowsNoVerdictUntilTheFirstPoll) {
     EXPECT_EQ(grid->GetNumberCols(), 7);
 
     frame->DoPoll();  // no unit: nothing outside its limits
+    WaitForCore();
     EXPECT_TRUE(grid->OkShown());
     ASSERT_EQ(grid->GetNumberRows(), 1);
     EXPECT_EQ(FromWx(grid->GetCellValue(0, 0)), "OK!");

@@ -108,7 +108,6 @@ protected:
         OpenWindow();
     }
 
-    NodeList& List() { return frame->Tree()->GetNodeList(); }
     fs::path Rrd() const { return station / "rrd"; }
 
     static void ExpectBox(const SeenMessageBox& seen, const std::string& text, const std::string& caption) {
@@ -133,7 +132,7 @@ TEST_F(MenuCommandsTest, DatabaseFolderChooserCancelledChangesNothing) {
 TEST_F(MenuCommandsTest, TheCurrentDatabaseFolderIsRefusedWithItsMessage) {
     for (const fs::path& folder : {station.path(), Rrd()}) {
         SeenMessageBox seen;
-        wxTEST_DIALOG(MoveDatabasesTo(frame, *frame->Tree(), folder.string()), ExpectMessageBox(wxID_OK, seen));
+        wxTEST_DIALOG((MoveDatabasesTo(frame->Core(), folder.string()), WaitForCore()), ExpectMessageBox(wxID_OK, seen));
         ExpectBox(seen, "Выбрана текущая папка!", "Внимание");
         // Before, the warning came with the information icon, and its button said "OK" in English.
         EXPECT_EQ(seen.style & wxICON_MASK, wxICON_WARNING);
@@ -145,7 +144,8 @@ TEST_F(MenuCommandsTest, TheCurrentDatabaseFolderIsRefusedWithItsMessage) {
 
 TEST_F(MenuCommandsTest, DatabasesMoveWithoutAWordAndThePollWritesThere) {
     testing::TempFolder target;
-    MoveDatabasesTo(frame, *frame->Tree(), target.path().string());  // any box would fail the test
+    MoveDatabasesTo(frame->Core(), target.path().string());  // any box would fail the test
+    WaitForCore();
     EXPECT_TRUE(fs::exists(target / "rrd" / "Узел А" / "2.rrd"));
     EXPECT_FALSE(fs::exists(Rrd() / "Узел А" / "2.rrd"));
     EXPECT_EQ(List().RrdFolder(), target / "rrd");
@@ -162,7 +162,7 @@ TEST_F(MenuCommandsTest, AMovePartlyDoneNamesTheFolderThatKeepsTheRest) {
     ImmutableFile immutable(held);
     if (!immutable.ok()) GTEST_SKIP() << "the file system cannot make a file immutable";
     SeenMessageBox seen;
-    wxTEST_DIALOG(MoveDatabasesTo(frame, *frame->Tree(), target.path().string()), ExpectMessageBox(wxID_OK, seen));
+    wxTEST_DIALOG((MoveDatabasesTo(frame->Core(), target.path().string()), WaitForCore()), ExpectMessageBox(wxID_OK, seen));
     EXPECT_EQ(seen.caption, "Внимание");
     EXPECT_NE(seen.message.find((Rrd() / "Узел Б").string()), std::string::npos) << seen.message;
     // Nothing is lost: the file stays where it was, the rest is in the new folder.
@@ -174,7 +174,7 @@ TEST_F(MenuCommandsTest, AMovePartlyDoneNamesTheFolderThatKeepsTheRest) {
 // Limit reset ---------------------------------------------------------------------------------------
 
 TEST_F(MenuCommandsTest, ResetAskedAndAnsweredNoKeepsTheLimits) {
-    List().SetBound(1, 2, 0, 2, 9);
+    OnCore([&](NodeList& list) { list.SetBound(1, 2, 0, 2, 9); });
     SeenMessageBox question;
     wxTEST_DIALOG(ClickMenu(MainFrame::kMenuResetSettings), ExpectMessageBox(wxID_NO, question));
     ExpectBox(question, "Вы действительно хотите сбросить настройки? Будут сброшены все настройки границ.", "Внимание");
@@ -186,7 +186,7 @@ TEST_F(MenuCommandsTest, ResetAskedAndAnsweredNoKeepsTheLimits) {
 
 TEST_F(MenuCommandsTest, ResetDeletesTheLimitFilesAndSaysSo) {
     const Limits defaults = List().GetBounds(1, 2);
-    List().SetBound(1, 2, 0, 2, 9);
+    OnCore([&](NodeList& list) { list.SetBound(1, 2, 0, 2, 9); });
     SeenMessageBox question, done;
     wxTEST_DIALOG(ClickMenu(MainFrame::kMenuResetSettings), ExpectMessageBox(wxID_YES, question),
                   ExpectMessageBox(wxID_OK, done));
@@ -206,7 +206,7 @@ TEST_F(MenuCommandsTest, ResetWithoutTheDatabaseFolderSaysNothingMore) {
 }
 
 TEST_F(MenuCommandsTest, ResetNamesTheFileItCouldNotDelete) {
-    List().SetBound(1, 2, 0, 2, 9);
+    OnCore([&](NodeList& list) { list.SetBound(1, 2, 0, 2, 9); });
     const fs::path held = Rrd() / "Узел А" / "2.txt";
     ImmutableFile immutable(held);
     if (!immutable.ok()) GTEST_SKIP() << "the file system cannot make a file immutable";
@@ -235,6 +235,14 @@ protected:
         }
         testing::WriteFileBytes(file, text);
     }
+
+    // Imports the map as the menu command does with a file chosen; true when the map was taken.
+    bool Import(const fs::path& map) {
+        bool imported = false;
+        frame->ImportMap(map.string(), [&](bool done) { imported = done; });
+        WaitForCore();
+        return imported;
+    }
 };
 
 TEST_F(MapImportCommandTest, ChooserAsksForAnIniFileAndCancelChangesNothing) {
@@ -252,7 +260,7 @@ TEST_F(MapImportCommandTest, ImportedGroupsFillTheTreeAndThePolledBoardsStartAne
     testing::WriteFileBytes(station / "data" / "checked.ini", "[Node]\r\n1\r\n0\r\n");
     const fs::path map = station / "карта.ini";
     WriteMap(map);
-    EXPECT_TRUE(ImportMapFile(frame, *frame->Tree(), map.string()));
+    EXPECT_TRUE(Import(map));
     EXPECT_EQ(TreeLines(), (std::vector<std::string>{"Восток |  | ", "  Блок 5 | " + LoopbackAddress(5) + " | N/A",
                                                      "Запад |  | ", "  Блок 6 | " + LoopbackAddress(6) + " | N/A"}));
     // The old list's polled boards went with it: the new list polls every board it finds.
@@ -268,7 +276,7 @@ TEST_F(MapImportCommandTest, ABadMapNamesItsLineAndKeepsTheNetwork) {
                                  "Name[0]=A\r\n");
     SeenMessageBox seen;
     bool imported = true;
-    wxTEST_DIALOG(imported = ImportMapFile(frame, *frame->Tree(), map.string()), ExpectMessageBox(wxID_OK, seen));
+    wxTEST_DIALOG(imported = Import(map), ExpectMessageBox(wxID_OK, seen));
     EXPECT_FALSE(imported);
     EXPECT_NE(seen.message.find("строки 6"), std::string::npos) << seen.message;
     EXPECT_EQ(TreeLines(), tree);

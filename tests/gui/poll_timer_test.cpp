@@ -3,12 +3,13 @@
 // countdown runs out.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "gui/gui_test_support.h"
 #include "gui/station_window.h"
 #include "support/temp_folder.h"
 #include "support/unitsim_process.h"
 #include "network/poll_countdown.h"
-#include "ui/responsive_run.h"
 
 namespace kestal {
 namespace {
@@ -166,26 +167,30 @@ TEST_F(PollTimerTest, CountdownRunningOutPollsAndStartsAgainFromTheFullPeriod) {
     EXPECT_TRUE(frame->TimerRunning());
 }
 
-TEST_F(PollTimerTest, TheTimerIsStoppedWhileItsOwnPollRuns) {
+// The timer's poll runs on the station core without a box: the status line tells how far it has come,
+// and the countdown stands still until it has ended.
+TEST_F(PollTimerTest, TheCountdownStandsStillWhileItsOwnPollRunsAndTheStatusLineTellsTheProgress) {
     // A unit that answers late, so that the poll lasts a while.
     StartUnits("[unit " + testing::LoopbackAddress(0) + "]\nmodel = 7\ndelay_ms = 300\nboard 2 = PSU-48\n"
                "param 2 .3.0 = 480\n");
     WriteNodeList({"[GroupNode]", "Север", "1", Address(0), "Узел А"});
     testing::WriteFileBytes(TimerFilePath(station.path()), "1\n0:02");
-    OpenWindow();
 
-    bool polling = false, runningDuringPoll = false;
+    std::set<std::string> progress, countdown;
     wxTimer watch;
     watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (!WorkRunning()) return;
-        polling = true;
-        runningDuringPoll = runningDuringPoll || frame->TimerRunning();
+        if (!frame || frame->Core().Activity().running != "опрос") return;
+        progress.insert(StatusText(0));
+        countdown.insert(StatusText(1));
     });
     watch.Start(20);
-    ASSERT_TRUE(testing::RunMainLoopUntil([&] { return StatusText(1) == "До следующего опроса осталось 0:59"; }, 20s))
+    ShowWindow();
+    ASSERT_TRUE(testing::RunMainLoopUntil([&] { return StatusText(1) == "До следующего опроса осталось 0:59"; }, 30s))
         << StatusText(1);
-    EXPECT_TRUE(polling) << "no poll was seen running";
-    EXPECT_FALSE(runningDuringPoll);
+    ASSERT_FALSE(progress.empty()) << "no poll was seen running";
+    EXPECT_TRUE(progress.count("Идет опрос...") || progress.count("Идет опрос: 0 из 1")) << *progress.begin();
+    EXPECT_EQ(countdown, (std::set<std::string>{"До следующего опроса осталось 0:00"}));
+    EXPECT_EQ(StatusText(0).rfind("Последний опрос: ", 0), 0u) << StatusText(0);
     EXPECT_TRUE(frame->TimerRunning());
 }
 

@@ -47,10 +47,9 @@ protected:
                        "[GroupNode]", "Юг", "2", Address(1), "Узел Б"});
         OpenWindow();
         // rrdtool refuses two updates of one file within one second: each poll comes ten minutes later.
-        List().SetClock([this] { return now += 600; });
+        OnCore([&](NodeList& list) { list.SetClock([this] { return now += 600; }); });
     }
 
-    NodeList& List() { return frame->Tree()->GetNodeList(); }
     std::time_t now = std::time(nullptr);
 
     std::vector<std::vector<std::string>> GridRows() const {
@@ -108,13 +107,13 @@ TEST_F(StationPollTest, TreeShowsGroupsUnitsAndBoardsWithStartTimes) {
 
 TEST_F(StationPollTest, PollListsReadingsOutsideTheirLimitsAndStoresEveryReading) {
     // Unit 1, power board: 31.5 degrees over (0, 30); 48.0 V equal to its upper limit gives no row.
-    List().SetBound(1, 2, 3, 0, 30);
-    List().SetBound(1, 2, 0, 40, 48);
+    OnCore([&](NodeList& list) { list.SetBound(1, 2, 3, 0, 30); });
+    OnCore([&](NodeList& list) { list.SetBound(1, 2, 0, 40, 48); });
     // Unit 1, switch: 40 degrees over (-5, 5). Unit 2, switch: 3.3 V under (3.5, 4); 8 links with
     // (0, 0), no limits.
-    List().SetBound(1, 5, 0, -5, 5);
-    List().SetBound(2, 4, 1, 3.5, 4);
-    List().SetBound(2, 4, 2, 0, 0);
+    OnCore([&](NodeList& list) { list.SetBound(1, 5, 0, -5, 5); });
+    OnCore([&](NodeList& list) { list.SetBound(2, 4, 1, 3.5, 4); });
+    OnCore([&](NodeList& list) { list.SetBound(2, 4, 2, 0, 0); });
 
     Poll();
     const std::string status = StatusText(0);
@@ -138,10 +137,10 @@ TEST_F(StationPollTest, PollListsReadingsOutsideTheirLimitsAndStoresEveryReading
     EXPECT_EQ(testing::LastUpdate(rrd / "Узел Б" / "4.rrd"), (std::vector<std::string>{"45.2", "3.3", "8"}));
 
     // Limits gone and the silent unit deleted: the next poll shows "OK!" alone.
-    List().RemoveNode(3);
-    List().SetBound(1, 2, 3, 0, 0);
-    List().SetBound(1, 5, 0, 0, 0);
-    List().SetBound(2, 4, 1, 0, 0);
+    OnCore([&](NodeList& list) { list.RemoveNode(3); });
+    OnCore([&](NodeList& list) { list.SetBound(1, 2, 3, 0, 0); });
+    OnCore([&](NodeList& list) { list.SetBound(1, 5, 0, 0, 0); });
+    OnCore([&](NodeList& list) { list.SetBound(2, 4, 1, 0, 0); });
     Poll();
     EXPECT_EQ(GridRows(), (std::vector<Row>{{"OK!", "", "", "", "", "", ""}}));
     EXPECT_TRUE(frame->Grid()->OkShown());
@@ -171,7 +170,8 @@ TEST_F(StationPollTest, PollThatFindsANewBoardShowsItAndLeavesTheOtherRowsAsThey
     EXPECT_TRUE(tree->IsExpanded(south()));
 }
 
-TEST_F(StationPollTest, WindowStaysAliveButTakesNoCommandDuringAPoll) {
+// Before, a poll greyed the window out under the "Подождите" box until it had ended.
+TEST_F(StationPollTest, TheWindowTakesCommandsDuringAPollAndNoBoxCoversIt) {
     CloseWindow();
     // Every answer of unit 1 now comes late, so the poll takes a while.
     sim.reset();
@@ -180,41 +180,35 @@ TEST_F(StationPollTest, WindowStaysAliveButTakesNoCommandDuringAPoll) {
                "[unit " + LoopbackAddress(2) + "]\nmodel = 9\n");
     OpenWindow();
 
-    bool checked = false, frameEnabled = true, progressShown = false, progressEnabled = false;
-    std::string progressTitle;
+    bool checked = false, frameEnabled = false, addEnabled = false, pollEnabled = true, boxShown = false;
+    std::string status;
     wxTimer during;
     during.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         checked = true;
-        frameEnabled = frame->IsEnabled() || ButtonLabelled("Добавить блок")->IsEnabled();
-        for (wxWindow* window : wxTopLevelWindows) {
-            if (auto* progress = dynamic_cast<wxProgressDialog*>(window); progress && progress->IsShown()) {
-                progressShown = true;
-                progressEnabled = progress->IsEnabled();
-                progressTitle = FromWx(progress->GetTitle());
-            }
-        }
+        frameEnabled = frame->IsEnabled();
+        addEnabled = ButtonLabelled("Добавить блок")->IsEnabled();
+        pollEnabled = ButtonLabelled("Получить параметры")->IsEnabled();
+        status = StatusText(0);
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* progress = dynamic_cast<wxProgressDialog*>(window); progress && progress->IsShown()) boxShown = true;
     });
     during.StartOnce(100);
-    Poll();
+    ASSERT_TRUE(frame->DoPoll());
+    EXPECT_FALSE(frame->DoPoll()) << "a second poll is not queued while one runs";
+    WaitForCore();
 
     EXPECT_TRUE(checked) << "no event was handled while the poll ran";
-    EXPECT_FALSE(frameEnabled);
-    EXPECT_TRUE(progressShown);
-    EXPECT_TRUE(progressEnabled);
-    EXPECT_EQ(progressTitle, "Подождите");
-    // Afterwards the window takes commands again, and the progress dialog is gone.
-    EXPECT_TRUE(frame->IsEnabled());
-    for (wxWindow* window : wxTopLevelWindows) {
-        if (auto* progress = dynamic_cast<wxProgressDialog*>(window)) {
-            EXPECT_FALSE(progress->IsShown());
-        }
-    }
+    EXPECT_TRUE(frameEnabled);
+    EXPECT_TRUE(addEnabled);
+    EXPECT_FALSE(pollEnabled) << "the poll button shows that a poll runs";
+    EXPECT_FALSE(boxShown);
+    EXPECT_EQ(status.rfind("Идет опрос", 0), 0u) << status;
+    EXPECT_TRUE(ButtonLabelled("Получить параметры")->IsEnabled());
     EXPECT_EQ(StatusText(0).rfind("Последний опрос: ", 0), 0u);
 }
 
-// A close that cannot be refused used to be put off by posting it again at once: the loop that waits
-// for the poll took it back straight away, over and over, and the poll never came back.
-TEST_F(StationPollTest, ACloseThatCannotBeRefusedWaitsForThePollAndThenEndsTheWindow) {
+// Before, a close that cannot be refused was put off by a timer until the poll had ended.
+TEST_F(StationPollTest, ACloseThatCannotBeRefusedLetsThePollEndStoresItAndEndsTheWindow) {
     CloseWindow();
     sim.reset();
     StartUnits("[unit " + LoopbackAddress(0) + "]\nmodel = 7\ndelay_ms = 300\nboard 2 = PSU-48\n"
@@ -222,21 +216,15 @@ TEST_F(StationPollTest, ACloseThatCannotBeRefusedWaitsForThePollAndThenEndsTheWi
     WriteNodeList({"[GroupNode]", "Север", "1", Address(0), "Узел А"});
     OpenWindow();
 
-    bool asked = false;
     wxTimer during;
-    during.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        asked = true;
-        frame->Close(true);
-    });
+    during.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { frame->Close(true); });
     during.StartOnce(100);
-    frame->DoPoll();
+    ASSERT_TRUE(frame->DoPoll());
 
-    EXPECT_TRUE(asked) << "the close came after the poll";
-    ASSERT_TRUE(frame) << "the window went while the poll was running";
-    EXPECT_EQ(StatusText(0).rfind("Последний опрос: ", 0), 0u);
     // The window going ends the main loop.
-    EXPECT_TRUE(testing::RunMainLoopAtMost(5s)) << "the window stayed";
+    EXPECT_TRUE(testing::RunMainLoopAtMost(10s)) << "the window stayed";
     EXPECT_FALSE(frame);
+    EXPECT_EQ(testing::LastUpdate(station / "rrd" / "Узел А" / "2.rrd").at(0), "48") << "the poll's readings were not stored";
 }
 
 }  // namespace

@@ -174,8 +174,10 @@ TEST_P(StationEndTest, TheNextStartRunsNormallyAndHandsOverAgain) {
 INSTANTIATE_TEST_SUITE_P(EndedOrCrashed, StationEndTest, ::testing::Values(SIGTERM, SIGKILL),
                          [](const auto& info) { return info.param == SIGTERM ? "Ended" : "Crashed"; });
 
-// A shutdown request used to destroy the window under the open close question.
-TEST_F(StationProcessTest, AShutdownDuringTheCloseQuestionEndsTheStationOnceItIsAnswered) {
+// A shutdown request used to destroy the window under the open close question; then it waited, on a
+// timer, until the operator had answered. Now the question is closed and the station ends at once,
+// having written its files.
+TEST_F(StationProcessTest, AShutdownDuringTheCloseQuestionClosesItAndEndsTheStation) {
     auto station = Start("station");
     WaitUntilRunning(*station);
     ASSERT_TRUE(screen.RequestClose(station->pid()));  // the window manager's close button
@@ -183,13 +185,8 @@ TEST_F(StationProcessTest, AShutdownDuringTheCloseQuestionEndsTheStationOnceItIs
         << "no close question";
 
     station->Signal(SIGTERM);
-    wxMilliSleep(1000);  // the station waits for the operator's answer
-    EXPECT_FALSE(station->WaitForExit(0ms).has_value());
-    EXPECT_EQ(screen.WindowCountOfProcess(station->pid()), 2);
-
-    ASSERT_TRUE(screen.RequestClose(station->pid()));  // the question is dismissed, not answered Yes
     const std::optional<int> status = station->WaitForExit(kLimit);
-    ASSERT_TRUE(status.has_value()) << "the station did not end";
+    ASSERT_TRUE(status.has_value()) << "the station did not end" << testing::ReadFileBytes(tmp / "station.err");
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
 }
 

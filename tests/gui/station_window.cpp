@@ -1,5 +1,6 @@
 #include "gui/station_window.h"
 
+#include <wx/dataview.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 
@@ -49,7 +50,36 @@ void StationWindowTest::OpenWindow(const std::filesystem::path& otherStation) {
     ShowWindow(otherStation);
     EXPECT_TRUE(RunMainLoopUntil([this] { return !frame || frame->Loaded(); }, std::chrono::seconds(60)))
         << "the node list was not built within a minute";
+    WaitForCore();
+}
+
+void StationWindowTest::WaitForCore() {
+    if (!frame || !frame->Core().Busy()) return;
+    EXPECT_TRUE(RunMainLoopUntil([this] { return !frame || !frame->Core().Busy(); }, std::chrono::seconds(60)))
+        << "the station's work did not end within a minute";
     wxYield();
+}
+
+void StationWindowTest::OnCore(std::function<void(NodeList&)> work) {
+    frame->Core().Run("тест", std::move(work));
+    WaitForCore();
+}
+
+PollReport StationWindowTest::PollOnCore() {
+    WaitForCore();
+    PollReport report;
+    bool done = false;
+    EXPECT_TRUE(frame->Core().Poll([&](PollReport polled) {
+        report = std::move(polled);
+        done = true;
+    }));
+    EXPECT_TRUE(RunMainLoopUntil([&] { return done; }, std::chrono::seconds(60))) << "the poll did not end within a minute";
+    return report;
+}
+
+const StationView& StationWindowTest::List() {
+    WaitForCore();
+    return frame->View();
 }
 
 void StationWindowTest::CloseWindow() {
@@ -95,12 +125,28 @@ void StationWindowTest::Click(wxButton* button) {
     wxCommandEvent click(wxEVT_BUTTON, button->GetId());
     click.SetEventObject(button);
     button->GetEventHandler()->ProcessEvent(click);
+    WaitForCore();
 }
 
 void StationWindowTest::ClickMenu(int id) {
     wxCommandEvent command(wxEVT_MENU, id);
     command.SetEventObject(frame.get());
     frame->GetEventHandler()->ProcessEvent(command);
+    if (frame) WaitForCore();
+}
+
+void StationWindowTest::Activate(const std::vector<std::string>& path) {
+    TreeGroupList* tree = frame->Tree();
+    wxTreeListItem row = tree->GetRootItem();
+    for (const std::string& text : path) {
+        wxTreeListItem child = tree->GetFirstChild(row);
+        while (child.IsOk() && FromWx(tree->GetItemText(child, 0)) != text) child = tree->GetNextSibling(child);
+        ASSERT_TRUE(child.IsOk()) << "no row " << text;
+        row = child;
+    }
+    wxDataViewCtrl* view = tree->GetDataView();
+    wxDataViewEvent activated(wxEVT_DATAVIEW_ITEM_ACTIVATED, view, wxDataViewItem(row.GetID()));
+    view->GetEventHandler()->ProcessEvent(activated);
 }
 
 long long ParseStartTime(const std::string& text) {

@@ -7,6 +7,7 @@
 #include <wx/weakref.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,20 +32,32 @@ protected:
     std::string DataFile(const std::string& name) const;
 
     // Builds the main window over the station (or another station folder) and shows it (800 x 600), as
-    // the program does, then runs the event loop until the window has built its node list.
+    // the program does, then runs the event loop until the window has built its node list and the
+    // units are discovered.
     void OpenWindow(const std::filesystem::path& otherStation = {});
     // The same, returning as soon as the window is shown: the node list is built once the event loop runs.
     void ShowWindow(const std::filesystem::path& otherStation = {});
     void CloseWindow();
+    // Runs the event loop until the station core has done all the work handed to it.
+    void WaitForCore();
+    // Runs `work` on the station core's node list, after the work handed to it before, and waits for it.
+    void OnCore(std::function<void(NodeList&)> work);
+    // One poll by the station core, its report handed to the test rather than to the window.
+    PollReport PollOnCore();
+    // The station as the window sees it once the core has done the work handed to it.
+    const StationView& List();
 
     // The tree, one line per row in display order: two blanks of indent per level, then the three
     // columns joined by " | ".
     std::vector<std::string> TreeLines() const;
     std::string StatusText(int field) const;
     wxButton* ButtonLabelled(const std::string& label) const;
-    // Clicks the button as the operator would; returns when its handler has returned.
+    // Clicks the button (chooses the menu item) as the operator would; returns when its handler has
+    // returned and the station core has done the work handed to it.
     void Click(wxButton* button);
     void ClickMenu(int id);
+    // Activates the tree row reached by its texts (group, unit, slot) as a double click or Enter does.
+    void Activate(const std::vector<std::string>& path);
 
     TempFolder station;
     std::unique_ptr<UnitSimProcess> sim;

@@ -11,9 +11,11 @@
 #include <wx/textctrl.h>
 
 #include <functional>
+#include <sstream>
 
 #include "gui/gui_test_support.h"
 #include "gui/station_window.h"
+#include "network/poll_countdown.h"
 #include "support/run_process.h"
 #include "support/unitsim_process.h"
 #include "ui/bound_dlg.h"
@@ -42,11 +44,24 @@ wxButton* ButtonIn(wxWindow* root, const std::string& label, size_t nth = 0) {
     return nullptr;
 }
 
+// Runs the event loop until the station core has done the work handed to it (set by the fixture).
+std::function<void()> settle;
+
+// Clicks the button; returns once the work it handed to the station core (a board read) is done.
 void Press(wxButton* button) {
     if (!button) return;
     wxCommandEvent click(wxEVT_BUTTON, button->GetId());
     click.SetEventObject(button);
     button->GetEventHandler()->ProcessEvent(click);
+    if (settle) settle();
+}
+
+// Acts on the unit dialog once the board read it asked for when it opened is done.
+OnDialog<ChangeNodeDlg> OnUnitDialog(std::function<void(ChangeNodeDlg&)> act) {
+    return OnDialog<ChangeNodeDlg>([act = std::move(act)](ChangeNodeDlg& dialog) {
+        if (settle) settle();
+        act(dialog);
+    });
 }
 
 void TurnOn(wxRadioButton* radio) {
@@ -55,6 +70,7 @@ void TurnOn(wxRadioButton* radio) {
     event.SetEventObject(radio);
     event.SetInt(1);
     radio->GetEventHandler()->ProcessEvent(event);
+    if (settle) settle();
 }
 
 // The texts of the parameter table: per row its label, then (for a current board) its value.
@@ -113,24 +129,13 @@ protected:
             WriteFileBytes(station / "rrd" / unit / former, "");
         }
         OpenWindow();
+        settle = [this] { WaitForCore(); };
+    }
+    void TearDown() override {
+        settle = nullptr;
+        StationWindowTest::TearDown();
     }
 
-    NodeList& List() { return frame->Tree()->GetNodeList(); }
-
-    // Activates the tree row reached by its texts (group, unit, slot) as a double click or Enter does.
-    void Activate(const std::vector<std::string>& path) {
-        TreeGroupList* tree = frame->Tree();
-        wxTreeListItem row = tree->GetRootItem();
-        for (const std::string& text : path) {
-            wxTreeListItem child = tree->GetFirstChild(row);
-            while (child.IsOk() && FromWx(tree->GetItemText(child, 0)) != text) child = tree->GetNextSibling(child);
-            ASSERT_TRUE(child.IsOk()) << "no row " << text;
-            row = child;
-        }
-        wxDataViewCtrl* view = tree->GetDataView();
-        wxDataViewEvent activated(wxEVT_DATAVIEW_ITEM_ACTIVATED, view, wxDataViewItem(row.GetID()));
-        view->GetEventHandler()->ProcessEvent(activated);
-    }
 
     std::string Cli(const std::vector<std::string>& args) {
         std::vector<std::string> argv{std::string(KESTAL_BIN_DIR) + "/kestal-cli", "--station", station.path().string()};
@@ -154,7 +159,7 @@ TEST_F(UnitDialogTest, BoardRowOpensOnThatBoardAndUnitRowOnItsFirst) {
     };
     for (const Case& c : cases) {
         bool shown = false;
-        wxTEST_DIALOG(Activate(c.row), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
+        wxTEST_DIALOG(Activate(c.row), OnUnitDialog([&](ChangeNodeDlg& dialog) {
                           shown = true;
                           EXPECT_EQ(FromWx(dialog.GetTitle()), "Узел А");
                           std::vector<bool> on;
@@ -226,7 +231,7 @@ TEST_F(UnitDialogTest, EveryGraphButtonStaysInSightWhenTheTableIsRefilled) {
         {"another board again", board(1)},
         {"threshold dialog closed", [](ChangeNodeDlg& dialog) { Press(ButtonIn(&dialog, "Установить границы")); }},
     };
-    wxTEST_DIALOG(Activate({"Север", "Узел А", "2"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
+    wxTEST_DIALOG(Activate({"Север", "Узел А", "2"}), OnUnitDialog([&](ChangeNodeDlg& dialog) {
                       ShowAndSettle(dialog);
                       for (const Case& c : cases) {
                           c.act(dialog);
@@ -251,13 +256,13 @@ std::vector<size_t> MarkedRows(wxWindow& dialog) {
 // Before, a limit pair with one bound 0 was not shown (41.50 °C against 0 to 40 looked like a reading
 // without limits) and a reading outside its limits was not marked.
 TEST_F(UnitDialogTest, TableShowsTheLimitsInEffectMarksReadingsOutsideAndPowerInDbm) {
-    List().SetBound(1, 2, 0, 0, 50);
-    List().SetBound(1, 2, 1, -7, 2);
-    List().SetBound(1, 2, 3, 0, 40);
-    List().SetBound(1, 4, 8, 0.01, 2);
+    OnCore([&](NodeList& list) { list.SetBound(1, 2, 0, 0, 50); });
+    OnCore([&](NodeList& list) { list.SetBound(1, 2, 1, -7, 2); });
+    OnCore([&](NodeList& list) { list.SetBound(1, 2, 3, 0, 40); });
+    OnCore([&](NodeList& list) { list.SetBound(1, 4, 8, 0.01, 2); });
     std::vector<std::string> psu, optical;
     std::vector<size_t> psuMarked, opticalMarked;
-    wxTEST_DIALOG(Activate({"Север", "Узел А", "2"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
+    wxTEST_DIALOG(Activate({"Север", "Узел А", "2"}), OnUnitDialog([&](ChangeNodeDlg& dialog) {
                       psu = TableTexts(dialog);
                       psuMarked = MarkedRows(dialog);
                       TurnOn(WindowsOf<wxRadioButton>(&dialog)[1]);
@@ -293,11 +298,13 @@ TEST_F(UnitDialogTest, AReadTheUnitDidNotAnswerShowsNoReadingsAndSaysSo) {
     };
     for (const Case& c : cases) {
         if (c.unit) {
-            ASSERT_TRUE(List().SetCommunity(c.unit, "x"));
+            bool kept = false;
+            OnCore([&](NodeList& list) { kept = list.SetCommunity(c.unit, "x"); });
+            ASSERT_TRUE(kept);
         }
         std::vector<std::string> table;
         std::string note;
-        wxTEST_DIALOG(Activate(c.row), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
+        wxTEST_DIALOG(Activate(c.row), OnUnitDialog([&](ChangeNodeDlg& dialog) {
                           Press(ButtonIn(&dialog, "Получить параметры"));
                           table = TableTexts(dialog);
                           note = TableNote(dialog);
@@ -319,7 +326,7 @@ TEST_F(UnitDialogTest, TheCommunityOfAUnitThatNeverAnsweredIsChangedInItsDialog)
     ASSERT_TRUE(List().Boards(4).empty());
     std::vector<std::string> texts;
     SeenMessageBox question;
-    wxTEST_DIALOG(Activate({"Север", "Узел Г"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
+    wxTEST_DIALOG(Activate({"Север", "Узел Г"}), OnUnitDialog([&](ChangeNodeDlg& dialog) {
                       for (wxStaticText* text : WindowsOf<wxStaticText>(&dialog)) texts.push_back(FromWx(text->GetLabel()));
                       std::vector<wxTextCtrl*> fields = WindowsOf<wxTextCtrl>(&dialog);
                       ASSERT_EQ(fields.size(), 1u);
@@ -337,7 +344,7 @@ TEST_F(UnitDialogTest, TheCommunityOfAUnitThatNeverAnsweredIsChangedInItsDialog)
 TEST_F(UnitDialogTest, ACommentNotSavedIsOfferedBeforeAnotherBoardIsShown) {
     for (const int answer : {wxID_NO, wxID_YES}) {
         SeenMessageBox question;
-        wxTEST_DIALOG(Activate({"Север", "Узел А", "2"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
+        wxTEST_DIALOG(Activate({"Север", "Узел А", "2"}), OnUnitDialog([&](ChangeNodeDlg& dialog) {
                           WindowsOf<wxTextCtrl>(&dialog).at(0)->SetValue(L"линия на П-12");
                           TurnOn(WindowsOf<wxRadioButton>(&dialog)[1]);
                           // The comment as stored: no question on the way back.
@@ -354,7 +361,7 @@ TEST_F(UnitDialogTest, FormerBoardShowsItsNamesAndItsGraphRequestCarriesItsSlotA
     std::vector<std::pair<int, int>> graphs;  // (parameter, slot) per request
     std::vector<std::pair<int, int>> typesAndUnits;  // (type index, -1 for a current board; unit id)
     int exports = 0;
-    wxTEST_DIALOG(Activate({"Север", "Узел А"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
+    wxTEST_DIALOG(Activate({"Север", "Узел А"}), OnUnitDialog([&](ChangeNodeDlg& dialog) {
                       dialog.Bind(EVT_NODE_GRAPH, [&](wxCommandEvent& event) {
                           auto* data = dynamic_cast<NodeRequestData*>(event.GetClientObject());
                           ASSERT_NE(data, nullptr);
@@ -384,7 +391,7 @@ TEST_F(UnitDialogTest, FormerBoardShowsItsNamesAndItsGraphRequestCarriesItsSlotA
 TEST_F(UnitDialogTest, MainWindowAnswersTheGraphAndExportRequestsWithThePeriodDialog) {
     std::vector<std::string> periodTitles;
     const auto period = [&](DateChoice& dialog) { periodTitles.push_back(FromWx(dialog.GetTitle())); };
-    wxTEST_DIALOG(Activate({"Север", "Узел А"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
+    wxTEST_DIALOG(Activate({"Север", "Узел А"}), OnUnitDialog([&](ChangeNodeDlg& dialog) {
                       Press(ButtonIn(&dialog, "График"));
                       wxYield();
                       Press(ButtonIn(&dialog, "Экспорт данных в csv"));
@@ -395,7 +402,7 @@ TEST_F(UnitDialogTest, MainWindowAnswersTheGraphAndExportRequestsWithThePeriodDi
 }
 
 TEST_F(UnitDialogTest, UnitWithOnlyFormerBoardsShowsTheFirstOnesNames) {
-    wxTEST_DIALOG(Activate({"Север", "Узел В"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
+    wxTEST_DIALOG(Activate({"Север", "Узел В"}), OnUnitDialog([&](ChangeNodeDlg& dialog) {
                       EXPECT_EQ(RadioLabels(dialog), (std::vector<std::string>{"3"}));
                       EXPECT_EQ(TableTexts(dialog), (std::vector<std::string>{"   Температура, °C",
                                                                               "   Напряжение платы, В",
@@ -432,12 +439,12 @@ std::function<void(BoundDlg&)> SaveRows(int entry, std::vector<std::pair<std::st
 }
 
 TEST_F(UnitDialogTest, TypeSaveReplacesEveryUnitsLimitAndUnitSaveOnlyThatBoards) {
-    List().SetBound(2, 1, 0, -1, 5);
-    List().SetBound(2, 1, 1, 2, -1);
+    OnCore([&](NodeList& list) { list.SetBound(2, 1, 0, -1, 5); });
+    OnCore([&](NodeList& list) { list.SetBound(2, 1, 1, 2, -1); });
     // Unit mode from the unit dialog of Узел А: its power board (entry 0).
     std::vector<std::string> choices;
     SeenMessageBox question, warning;
-    wxTEST_DIALOG(Activate({"Север", "Узел А"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
+    wxTEST_DIALOG(Activate({"Север", "Узел А"}), OnUnitDialog([&](ChangeNodeDlg& dialog) {
                       Press(ButtonIn(&dialog, "Установить границы"));
                   }),
                   OnDialog<BoundDlg>(SaveRows(-1, {{"1,5", "1e3"}, {"-7", "abc"}}, &choices)),
@@ -447,7 +454,7 @@ TEST_F(UnitDialogTest, TypeSaveReplacesEveryUnitsLimitAndUnitSaveOnlyThatBoards)
     // "abc" is refused by the field's filter as typed, but a pasted text gets here: "abc" holds no number.
     EXPECT_EQ(List().GetBounds(1, 2), Limits(5, LimitPair{0, 0}));
 
-    wxTEST_DIALOG(Activate({"Север", "Узел А"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
+    wxTEST_DIALOG(Activate({"Север", "Узел А"}), OnUnitDialog([&](ChangeNodeDlg& dialog) {
                       Press(ButtonIn(&dialog, "Установить границы"));
                   }),
                   OnDialog<BoundDlg>(SaveRows(-1, {{"1,5", "1e3"}, {"-7", "2"}})), ExpectMessageBox(wxID_YES, question));
@@ -458,7 +465,7 @@ TEST_F(UnitDialogTest, TypeSaveReplacesEveryUnitsLimitAndUnitSaveOnlyThatBoards)
     EXPECT_EQ(List().GetBounds(2, 1), (Limits{{-1, 5}, {2, -1}, {0, 0}, {0, 0}, {0, 0}}));
 
     std::vector<std::string> shown;
-    wxTEST_DIALOG(Activate({"Север", "Узел Б"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
+    wxTEST_DIALOG(Activate({"Север", "Узел Б"}), OnUnitDialog([&](ChangeNodeDlg& dialog) {
                       Press(ButtonIn(&dialog, "Установить границы"));
                   }),
                   OnDialog<BoundDlg>([&](BoundDlg& dialog) {
@@ -488,7 +495,7 @@ TEST_F(UnitDialogTest, TypeSaveReplacesEveryUnitsLimitAndUnitSaveOnlyThatBoards)
     Cli({"limits", "Узел Б", "1", "U_out", "3", "4.5"});
     OpenWindow();
     std::vector<std::string> fields;
-    wxTEST_DIALOG(Activate({"Север", "Узел Б"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
+    wxTEST_DIALOG(Activate({"Север", "Узел Б"}), OnUnitDialog([&](ChangeNodeDlg& dialog) {
                       Press(ButtonIn(&dialog, "Установить границы"));
                   }),
                   OnDialog<BoundDlg>([&](BoundDlg& dialog) {
@@ -500,7 +507,7 @@ TEST_F(UnitDialogTest, TypeSaveReplacesEveryUnitsLimitAndUnitSaveOnlyThatBoards)
 }
 
 TEST_F(UnitDialogTest, FieldWithoutANumberStoresNothingAndIsNamed) {
-    List().SetBound(1, 2, 0, 1, 2);
+    OnCore([&](NodeList& list) { list.SetBound(1, 2, 0, 1, 2); });
     struct Case {
         std::vector<std::pair<std::string, std::string>> rows;
         std::string named;
@@ -528,7 +535,7 @@ TEST_F(UnitDialogTest, ChangedCommunitySurvivesARestart) {
     ASSERT_EQ(List().Boards(4).size(), 1u);
     EXPECT_TRUE(List().ModelUnknown(4));
     SeenMessageBox question;
-    wxTEST_DIALOG(Activate({"Север", "Узел Г"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
+    wxTEST_DIALOG(Activate({"Север", "Узел Г"}), OnUnitDialog([&](ChangeNodeDlg& dialog) {
                       wxTextCtrl* community = WindowsOf<wxTextCtrl>(&dialog).at(1);
                       EXPECT_EQ(FromWx(community->GetValue()), "public");
                       community->SetValue("own");
@@ -549,7 +556,7 @@ TEST_F(UnitDialogTest, ChangedCommunitySurvivesARestart) {
 TEST_F(UnitDialogTest, PolledBoardsAndCommentAreChangedOnlyOnYes) {
     for (const int answer : {wxID_NO, wxID_YES}) {
         SeenMessageBox polledQuestion, commentQuestion;
-        wxTEST_DIALOG(Activate({"Север", "Узел А", "4"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
+        wxTEST_DIALOG(Activate({"Север", "Узел А", "4"}), OnUnitDialog([&](ChangeNodeDlg& dialog) {
                           std::vector<wxCheckBox*> checks = WindowsOf<wxCheckBox>(&dialog);
                           ASSERT_EQ(checks.size(), 3u);
                           EXPECT_EQ((std::vector<bool>{checks[0]->GetValue(), checks[1]->GetValue(), checks[2]->GetValue()}),
@@ -573,7 +580,7 @@ TEST_F(UnitDialogTest, PolledBoardsAndCommentAreChangedOnlyOnYes) {
         EXPECT_EQ(List().GetComment(1, 4), yes ? "модули заменены" : "");
     }
     // Opened again, the dialog shows what was kept: the ticks and the comment of the board shown.
-    wxTEST_DIALOG(Activate({"Север", "Узел А", "4"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
+    wxTEST_DIALOG(Activate({"Север", "Узел А", "4"}), OnUnitDialog([&](ChangeNodeDlg& dialog) {
                       std::vector<wxCheckBox*> checks = WindowsOf<wxCheckBox>(&dialog);
                       EXPECT_EQ((std::vector<bool>{checks[0]->GetValue(), checks[1]->GetValue(), checks[2]->GetValue()}),
                                 (std::vector<bool>{false, true, true}));
@@ -590,7 +597,7 @@ TEST_F(UnitDialogTest, PolledBoardsAndCommentAreChangedOnlyOnYes) {
 TEST_F(UnitDialogTest, APollFindingABoardInALowerSlotLeavesTheUnitDialogOnItsBoard) {
     std::vector<std::string> table;
     SeenMessageBox polledQuestion;
-    wxTEST_DIALOG(Activate({"Север", "Узел А", "7"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
+    wxTEST_DIALOG(Activate({"Север", "Узел А", "7"}), OnUnitDialog([&](ChangeNodeDlg& dialog) {
                       ASSERT_TRUE(sim->Signal());
                       frame->DoPoll();  // what the poll timer does when it runs out
                       ASSERT_EQ(List().Boards(1).size(), 4u);
@@ -614,7 +621,7 @@ TEST_F(UnitDialogTest, APollFindingABoardInALowerSlotLeavesTheUnitDialogOnItsBoa
 
 TEST_F(UnitDialogTest, APollFindingABoardInALowerSlotLeavesTheThresholdDialogOnItsBoard) {
     SeenMessageBox question;
-    wxTEST_DIALOG(Activate({"Север", "Узел А", "7"}), OnDialog<ChangeNodeDlg>([&](ChangeNodeDlg& dialog) {
+    wxTEST_DIALOG(Activate({"Север", "Узел А", "7"}), OnUnitDialog([&](ChangeNodeDlg& dialog) {
                       Press(ButtonIn(&dialog, "Установить границы"));
                   }),
                   OnDialog<BoundDlg>([&](BoundDlg& dialog) {
@@ -643,6 +650,59 @@ TEST(UnitWebAddress, IsTheAddressWithoutItsPort) {
     EXPECT_EQ(UnitWebAddress("10.0.0.7:16161"), "http://10.0.0.7");
     for (const std::string bad : {"", "10.0.0", "host.example", "10.0.0.7/x", "10.0.0.7:1 --new-window"})
         EXPECT_EQ(UnitWebAddress(bad), std::nullopt) << bad;
+}
+
+// The window never waits for the network. Unit А falls silent once the window is open, so that a poll
+// waits out its timeout; unit Б answers at once.
+class WindowNeverWaitsTest : public testing::StationWindowTest {
+protected:
+    void SetUp() override {
+        StartUnits("[unit " + LoopbackAddress(0) + "]\nsilent = signal 1\nboard 2 = PSU-48\nparam 2 .3.0 = 480\n"
+                   "[unit " + LoopbackAddress(1) + "]\nboard 4 = ETH-8\nparam 4 .3.0 = 452\n");
+        WriteNodeList({"[GroupNode]", "Север", "1", Address(0), "Узел А", "2", Address(1), "Узел Б"});
+        // The poll timer runs out four seconds after the start.
+        WriteFileBytes(TimerFilePath(station.path()), "1\n0:04");
+        OpenWindow();
+        ASSERT_TRUE(sim->Signal());
+    }
+
+    bool PollRuns() const { return frame->Core().Activity().running == "опрос"; }
+};
+
+// Before, a poll by the timer froze every window until it had ended: the unit dialog opened only then.
+TEST_F(WindowNeverWaitsTest, DuringATimerPollAUnitDialogOpensAtOnceAndItsLimitIsStoredAfterThePoll) {
+    ASSERT_TRUE(testing::RunMainLoopUntil([&] { return PollRuns(); }, std::chrono::seconds(10))) << "no poll by the timer";
+    bool openedDuringPoll = false, savedDuringPoll = false;
+    std::string waiting;
+    SeenMessageBox question;
+    wxTEST_DIALOG(Activate({"Север", "Узел Б", "4"}), OnUnitDialog([&](ChangeNodeDlg& dialog) {
+                      openedDuringPoll = PollRuns();
+                      Press(ButtonIn(&dialog, "Установить границы"));
+                  }),
+                  OnDialog<BoundDlg>([&](BoundDlg& dialog) {
+                      std::vector<wxTextCtrl*> fields = WindowsOf<wxTextCtrl>(&dialog);
+                      fields.at(0)->SetValue("10");
+                      fields.at(1)->SetValue("40");
+                      Press(ButtonIn(&dialog, "Сохранить"));
+                      savedDuringPoll = PollRuns();
+                      waiting = StatusText(1);
+                  }),
+                  ExpectMessageBox(wxID_YES, question));
+    EXPECT_TRUE(openedDuringPoll);
+    EXPECT_TRUE(savedDuringPoll);
+    // The operator sees that the save waits for the poll.
+    EXPECT_EQ(waiting, "Ждут окончания опроса: чтение платы, сохранение границ");
+    WaitForCore();
+
+    EXPECT_EQ(List().GetBounds(2, 4).at(0), (LimitPair{10, 40}));
+    // The limit file: the type, then the limits of each parameter, the temperature's first.
+    std::istringstream limitFile(testing::ReadFileBytes(station / "rrd" / "Узел Б" / "4.txt"));
+    std::string type, lower, upper;
+    limitFile >> type >> lower >> upper;
+    EXPECT_EQ(lower + " " + upper, "10 40");
+    // The poll's readings landed.
+    EXPECT_EQ(StatusText(0).rfind("Последний опрос: ", 0), 0u) << StatusText(0);
+    EXPECT_DOUBLE_EQ(List().LastReadings(2, 4).at(0), 45.2);
 }
 
 }  // namespace

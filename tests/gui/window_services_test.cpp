@@ -160,7 +160,7 @@ TEST_F(TrayIconTest, AClickOnTheIconTakesTheWindowIntoTheTrayAndBringsItBack) {
 
 TEST_F(WindowServicesTest, TheTrayTooltipTellsTheLastPollAndTheTrouble) {
     EXPECT_TRUE(frame->Tray().Tooltip().empty());
-    frame->Tree()->GetNodeList().SetBound(1, 2, 0, 10, 20);
+    OnCore([&](NodeList& list) { list.SetBound(1, 2, 0, 10, 20); });
     Poll();
     const std::string tooltip = FromWx(frame->Tray().Tooltip());
     const std::string time = StatusText(0).substr(std::string("Последний опрос: ").size());
@@ -278,9 +278,8 @@ TEST_F(WindowServicesTest, TheNotificationSwitchIsKeptInTheStationOptions) {
 TEST_F(WindowServicesTest, ANotificationTellsOfReadingsNewlyOutOfLimitsOnly) {
     std::vector<std::string> shown;
     TroubleNotifier notifier(station / "data", [&](const wxString&, const wxString& text) { shown.push_back(FromWx(text)); });
-    NodeList& list = frame->Tree()->GetNodeList();
-    list.SetBound(1, 2, 0, 10, 20);
-    auto poll = [&] { notifier.AfterPoll(frame->Tree()->Poll().outOfLimits); };
+    OnCore([](NodeList& list) { list.SetBound(1, 2, 0, 10, 20); });
+    auto poll = [&] { notifier.AfterPoll(PollOnCore().outOfLimits); };
 
     poll();
     ASSERT_EQ(shown.size(), 1u);
@@ -288,10 +287,10 @@ TEST_F(WindowServicesTest, ANotificationTellsOfReadingsNewlyOutOfLimitsOnly) {
     poll();  // still out: nothing new
     EXPECT_EQ(shown.size(), 1u);
 
-    list.SetBound(1, 2, 0, 40, 50);  // back within its limits
+    OnCore([](NodeList& list) { list.SetBound(1, 2, 0, 40, 50); });  // back within its limits
     poll();
     notifier.Switch();  // off: news are not told, and they are no news once it is on again
-    list.SetBound(1, 2, 0, 10, 20);
+    OnCore([](NodeList& list) { list.SetBound(1, 2, 0, 10, 20); });
     poll();
     notifier.Switch();
     poll();
@@ -302,7 +301,7 @@ TEST_F(WindowServicesTest, ANotificationTellsOfReadingsNewlyOutOfLimitsOnly) {
 
 // The grid's "Время" column was cut off after a poll that listed rows ("Врем", "15.12.26 0").
 TEST_F(WindowServicesTest, EveryGridColumnIsReadableInTheWindowsWidth) {
-    frame->Tree()->GetNodeList().SetBound(1, 2, 0, 10, 20);
+    OnCore([&](NodeList& list) { list.SetBound(1, 2, 0, 10, 20); });
     Poll();
     log_grid::LogGrid* grid = frame->Grid();
     ASSERT_GE(grid->GetNumberRows(), 1);

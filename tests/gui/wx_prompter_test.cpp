@@ -2,10 +2,10 @@
 #include <wx/frame.h>
 
 #include "gui/gui_test_support.h"
-#include "ui/responsive_run.h"
 #include "ui/wx_prompter.h"
 
-#include <stdexcept>
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace kestal {
@@ -48,28 +48,29 @@ TEST_F(WxPrompterTest, AQuestionIsAYesNoBoxParentedToTheAskingWindow) {
     }
 }
 
-TEST_F(WxPrompterTest, WorkOnAWorkerAsksThroughTheGuiThreadWhileTheWindowsAreDisabled) {
+// The core's thread tells the operator without waiting for the box; a question waits for the answer.
+TEST_F(WxPrompterTest, TheCoresThreadGoesOnPastANoticeAndWaitsForAnAnswer) {
     SeenMessageBox question, notice;
-    bool yes = false, askerEnabled = true, workerThread = false;
-    wxTEST_DIALOG(RunResponsively([&] {
-                      workerThread = std::this_thread::get_id() != mainThread;
-                      askerEnabled = asker->IsThisEnabled();
-                      yes = prompter.Ask("Удалить?", kCaptionWarning);
-                      prompter.Show("Плата заменена", kCaptionMessage);
-                  }),
-                  ExpectMessageBox(wxID_YES, question), ExpectMessageBox(wxID_OK, notice));
-    EXPECT_TRUE(workerThread);
-    EXPECT_FALSE(askerEnabled);
+    bool yes = false, otherThread = false, noticeReturnedFirst = false;
+    std::atomic<bool> done{false};
+    wxTEST_DIALOG(
+        {
+            std::thread core([&] {
+                otherThread = std::this_thread::get_id() != mainThread;
+                prompter.Show("Плата заменена", kCaptionMessage);
+                noticeReturnedFirst = !notice.shown;  // read before the window's thread has shown it
+                yes = prompter.Ask("Удалить?", kCaptionWarning);
+                done = true;
+            });
+            testing::RunMainLoopUntil([&] { return done.load(); }, std::chrono::seconds(10));
+            core.join();
+        },
+        ExpectMessageBox(wxID_OK, notice), ExpectMessageBox(wxID_YES, question));
+    EXPECT_TRUE(otherThread);
+    EXPECT_TRUE(noticeReturnedFirst);
     EXPECT_TRUE(yes);
     EXPECT_EQ(question.parent, asker);
     EXPECT_EQ(notice.message, "Плата заменена");
-    EXPECT_TRUE(asker->IsThisEnabled());
-    EXPECT_FALSE(WorkRunning());
-}
-
-TEST(ResponsiveRun, AFailureOfTheWorkComesBackToTheCaller) {
-    EXPECT_THROW(RunResponsively([] { throw std::runtime_error("no memory"); }), std::runtime_error);
-    EXPECT_FALSE(WorkRunning());
 }
 
 }  // namespace

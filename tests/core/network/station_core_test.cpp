@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <future>
 #include <mutex>
 
 #include "core/network/test_station.h"
@@ -144,6 +145,10 @@ TEST_F(StationCoreTest, StoppingRunsTheWaitingCommandsButAPollAndWritesTheFiles)
     bool polled = false;
     bool commented = false;
     bool stopped = false;
+    // The core is held up until everything below is given, so that nothing of it has begun.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    core_.Run("ожидание", [released](NodeList&) { released.wait(); });
     core_.Run("сохранение комментария", [](NodeList& list) { list.SetComment(2, 4, "стойка 3"); },
               [&] { commented = true; });
     ASSERT_TRUE(core_.Poll([&](PollReport) { polled = true; }));
@@ -151,6 +156,7 @@ TEST_F(StationCoreTest, StoppingRunsTheWaitingCommandsButAPollAndWritesTheFiles)
     bool afterStop = false;
     core_.Run("сохранение комментария", [](NodeList& list) { list.SetComment(2, 4, "позже"); },
               [&] { afterStop = true; });
+    release.set_value();
     ASSERT_TRUE(window_.RunUntil([&] { return stopped; }));
 
     EXPECT_TRUE(commented);
