@@ -1,14 +1,16 @@
 #pragma once
 // The unit dialog's graph and export requests (EVT_NODE_GRAPH, EVT_NODE_EXPORT), handled for the
-// station: ask for a period (DateChoice), check it (CheckPeriod: a "Внимание" box with the first check
-// that fails), then have the node list draw the graph of the board the request names into a new
-// GraphFrame, or export that board to a CSV file the operator chooses ("Данные успешно
-// экспортированы!" / "При экспорте данных произошла ошибка!"; a name typed without ".csv" gets it). Cancelling the period dialog or the file
-// chooser ends a command without a word.
+// station: ask for a period (DateChoice, which checks it and stays open with a refused one), then have
+// the node list draw the graph of the board the request names into a new GraphFrame, or export that
+// board to a CSV file the operator chooses ("Данные успешно экспортированы!" / "При экспорте данных
+// произошла ошибка!"; a name typed without ".csv" gets it). Cancelling the period dialog or the file
+// chooser ends a command without a word. The graph window takes clicks while the unit dialog that
+// asked for it is open.
 //
-// BindTo binds both handlers on one unit dialog; the object must outlive that dialog. The node list is
-// asked for anew at every use, since the station replaces it (a unit added, a map imported): a graph
-// window drawing again after that draws only while its unit is still there under the same id and name.
+// BindTo binds both handlers on one unit dialog; the object must outlive that dialog. The node list
+// (the window's HistoryReader, which reads what the station core has stored) is asked for anew at
+// every use, since it is opened again when the station changes: a graph window drawing again after
+// that draws only while its unit is still there under the same id and name.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -37,7 +39,7 @@ public:
 private:
     void OnGraph(wxCommandEvent& event, wxWindow& unitDialog);
     void OnExport(wxCommandEvent& event, wxWindow& unitDialog);
-    // Shows the period dialog and checks its period; false when cancelled or refused.
+    // Shows the period dialog, which checks the period; false when the operator cancels it.
     bool AskPeriod(wxWindow& parent, const char* title, int64_t& start, int64_t& end) const;
     wxDateTime Now() const;
 
