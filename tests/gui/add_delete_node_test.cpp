@@ -194,6 +194,29 @@ TEST_F(AddDeleteNodeTest, AddedUnitComesInAGroupOfItsOwnAtTheEndWithItsBoards) {
     EXPECT_TRUE(std::filesystem::exists(station / "rrd" / "Новый" / "3.rrd"));
 }
 
+// Before, the tree came back all closed after every add and delete: the operator had to open again
+// what they were looking at.
+TEST_F(AddDeleteNodeTest, TheRowsTheOperatorOpenedStayOpenAfterAnAddAndADelete) {
+    SelectRow("2");  // opens "Север" and "Узел А"
+    const auto openRows = [this] {
+        std::vector<std::string> open;
+        TreeGroupList* tree = frame->Tree();
+        for (wxTreeListItem item = tree->GetFirstItem(); item.IsOk(); item = tree->GetNextItem(item))
+            if (tree->IsExpanded(item)) open.push_back(FromWx(tree->GetItemText(item, 0)));
+        return open;
+    };
+    ASSERT_EQ(openRows(), (std::vector<std::string>{"Север", "Узел А"}));
+
+    SeenAddNode dialog;
+    wxTEST_DIALOG(ClickAdd(), AnswerAddNode(wxID_OK, Address(2), "Новый", dialog));
+    ASSERT_EQ(TreeLines().size(), 10u);
+    EXPECT_EQ(openRows(), (std::vector<std::string>{"Север", "Узел А"})) << "after the add";
+
+    SeenMessageBox entry, question;
+    wxTEST_DIALOG(ClickDelete(), AnswerTextEntry(wxID_OK, Address(1), entry), ExpectMessageBox(wxID_YES, question));
+    EXPECT_EQ(openRows(), (std::vector<std::string>{"Север", "Узел А"})) << "after the delete";
+}
+
 TEST_F(AddDeleteNodeTest, DeleteAsksForTheAddressAndConfirmation) {
     const std::vector<std::string> tree = TreeLines();
 
