@@ -58,7 +58,7 @@ protected:
             for (wxWindow* window : wxTopLevelWindows)
                 if (auto* box = dynamic_cast<wxGenericProgressDialog*>(window); box && box->IsShown())
                     seen_.insert("box " + FromWx(box->GetTitle()));
-            if (frame && frame->Core().Busy()) seen_.insert(StatusText(0));
+            if (frame && !frame->Core().Activity().running.empty()) seen_.insert(StatusText(0));
         });
         look_.Start(10);
     }
