@@ -276,12 +276,12 @@ bool ChangeNodeDlg::GetLastParams(bool force) {
     BoardReadings readings = View().LastReadings(nodeId_, slot);
     const bool read = answered_.count(slot) > 0;
     const bool silent = unanswered_.count(slot) > 0;
-    const bool reading = reading_.count(slot) > 0;
+    const bool readPending = reading_.count(slot) > 0;
     if (silent) readings.clear();
     // A board never read shows no rows, only why; one that was read shows every parameter, "N/A" where
     // the unit gave no reading (every one when it did not answer).
     const size_t rows = readings.empty() && !read && !silent ? 0 : type.params.size();
-    if (reading)
+    if (readPending)
         ShowNote(core_.Polling() ? kReadAfterPoll : kReading);
     else if (silent)
         ShowNote(kUnitSilent);
@@ -309,7 +309,7 @@ bool ChangeNodeDlg::GetLastParams(bool force) {
         paramGrid_->Add(value, wxSizerFlags(1).Border(wxLEFT | wxRIGHT, 20));
         AddGraphButton(static_cast<int>(f));
     }
-    readButton_->Enable(!reading);
+    readButton_->Enable(!readPending);
     TableFilled();
     return true;
 }
