@@ -171,6 +171,9 @@ bool StationCore::Poll(std::function<void(PollReport)> done) {
                 });
             });
             if (report->treeChanged) thread_->startTimes = list.StartTimes();
+            // The view holds every board's last readings: the report's copy goes here, where letting
+            // ten thousand units' readings go costs the window nothing.
+            report->readings.clear();
         },
         [report, done = std::move(done)] {
             if (done && report->time != 0) done(std::move(*report));

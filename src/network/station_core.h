@@ -91,8 +91,8 @@ public:
     // and what could not be written.
     void AddUnit(std::string ip, std::string name, std::function<void(int, WriteFailures)> done);
 
-    // One poll of every unit; `done` gets its report. Nothing is queued (false) when a poll already
-    // waits or runs.
+    // One poll of every unit; `done` gets its report, without the readings (the view has every board's
+    // last readings). Nothing is queued (false) when a poll already waits or runs.
     bool Poll(std::function<void(PollReport)> done);
     // True while a poll waits or runs.
     bool Polling() const { return shared_->pollsQueued > 0; }

@@ -117,10 +117,10 @@ TEST_F(StationCoreTest, ACommandGivenDuringAPollWaitsBehindItAndIsNotLost) {
     EXPECT_EQ(order, (std::vector<std::string>{"poll", "limit"}));
     EXPECT_NE(std::find(seenWaiting.begin(), seenWaiting.end(), "сохранение порогов"), seenWaiting.end());
     // The poll's readings landed, the limit is on its board, and the view shows both.
-    ASSERT_EQ(report.readings.count(1), 1u);
-    EXPECT_DOUBLE_EQ(report.readings.at(2).at(4).at(0), 45.2);
-    EXPECT_EQ(core_.View()->GetBounds(2, 4).at(0), (LimitPair{10, 40}));
+    EXPECT_NE(report.time, 0);
+    EXPECT_DOUBLE_EQ(core_.View()->LastReadings(1, 2).at(0), 48.0);
     EXPECT_DOUBLE_EQ(core_.View()->LastReadings(2, 4).at(0), 45.2);
+    EXPECT_EQ(core_.View()->GetBounds(2, 4).at(0), (LimitPair{10, 40}));
     EXPECT_FALSE(core_.Busy());
     EXPECT_TRUE(core_.Activity().running.empty());
 }
