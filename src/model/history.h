@@ -5,7 +5,20 @@
 #include <filesystem>
 #include <string>
 
+#include "catalogue/board_type.h"
+#include "model/limit_rules.h"
+#include "model/unit_boards.h"
+
 namespace kestal {
+
+// One board's stored history as graphs and exports read it: which board (current, or former by its
+// type), its type, its database file and its limits (the graph's red and green lines).
+struct HistoryBoard {
+    BoardKey key;
+    const board_type::BoardType* type = nullptr;
+    std::filesystem::path database;
+    Limits limits;
+};
 
 // The station's picture of the last graph, in the rrd folder.
 inline constexpr const char* kGraphPictureName = "1.png";

@@ -1,50 +1,43 @@
 #pragma once
-// HistoryReader: the node list that graphs and exports read from, on the window's thread. It is opened
-// read-only from the station's files, apart from the core's own list, so that a graph is drawn and an
-// export written at once even while a poll runs on the core's thread; it reads only what the core has
-// stored. It is opened again when the core has published a newer view since, so that it knows the
-// boards, limits and database folder the core knows.
-//
-// What the read-only list would repeat at each opening (a damaged side file) is not told again; what
-// drawing or exporting reports (RRDtool's refusal) reaches the operator.
+// HistoryReader: graphs and exports of the stored history, for the window, on the window's thread.
+// They read only the database files (the boards, files and limits as the core's latest view has them),
+// never the node list, so that a graph is drawn and an export written at once even while the core's
+// thread polls; when the station writes through a caching daemon, the board's pending updates are
+// flushed to its file first. RRDtool's refusal reaches the operator through the Prompter ("Message").
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 
-#include "network/node_list.h"
+#include "model/history.h"
 #include "network/station_view.h"
+#include "platform/diag_log.h"
 #include "platform/prompter.h"
 
 namespace kestal {
 
+class RrdCache;
+
 class HistoryReader {
 public:
-    HistoryReader(std::filesystem::path stationFolder, Prompter& prompter);
+    explicit HistoryReader(Prompter& prompter);
     ~HistoryReader();
+    HistoryReader(const HistoryReader&) = delete;
+    HistoryReader& operator=(const HistoryReader&) = delete;
 
-    // The list as of `view`: the one opened before when the view is the same, else one opened anew.
-    NodeList& List(const std::shared_ptr<const StationView>& view);
+    // Parameter `param` of the unit's board over [start, end] (seconds since 1970), drawn into the rrd
+    // folder's "1.png"; nothing drawn for a board or parameter the view does not know.
+    GraphPicture Graph(const StationView& view, int id, const BoardKey& board, int param, int64_t start, int64_t end);
+    // Every parameter of the unit's board over [start, end] written to the CSV file `file`.
+    ExportOutcome Export(const StationView& view, int id, const BoardKey& board, int64_t start, int64_t end,
+                         const std::filesystem::path& file);
 
 private:
-    // Passes messages on, except while the list is being opened.
-    class Relay : public Prompter {
-    public:
-        explicit Relay(Prompter& target) : target_(target) {}
-        void Show(const std::string& text, const std::string& caption) override {
-            if (!muted) target_.Show(text, caption);
-        }
-        bool Ask(const std::string& text, const std::string& caption) override {
-            return !muted && target_.Ask(text, caption);
-        }
-        bool muted = false;
+    void Flush(const StationView& view, const std::filesystem::path& database);
 
-    private:
-        Prompter& target_;
-    };
-
-    std::filesystem::path stationFolder_;
-    Relay relay_;
-    std::weak_ptr<const StationView> openedAt_;
-    std::unique_ptr<NodeList> list_;
+    Prompter& prompter_;
+    DiagLogger log_;
+    std::unique_ptr<RrdCache> cache_;  // made when the view names a caching daemon
 };
 
 }  // namespace kestal

@@ -326,6 +326,13 @@ ExportOutcome NodeList::Export(int id, const BoardKey& board, int64_t start, int
     return {};
 }
 
+std::vector<HistoryBoard> NodeList::HistoryBoards(int id) const {
+    const UnitDb* record = store_->Find(id);
+    return record ? record->HistoryBoards() : std::vector<HistoryBoard>{};
+}
+
+std::string NodeList::RrdCacheAddress() const { return store_->CacheAddress(); }
+
 void NodeList::FlushBoard(int id, const BoardKey& board) {
     // A caching daemon may hold the latest readings: they must reach the file before it is read.
     const UnitDb* record = store_->Find(id);

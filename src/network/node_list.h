@@ -167,6 +167,12 @@ public:
     ExportOutcome Export(int id, const BoardKey& board, int64_t start, int64_t end,
                          const std::filesystem::path& file);
 
+    // Every board's stored history of the unit (current boards first), as graphs and exports read it
+    // on another thread; empty for an unknown id.
+    std::vector<HistoryBoard> HistoryBoards(int id) const;
+    // The address of the caching daemon the databases are written through; "" when none.
+    std::string RrdCacheAddress() const;
+
     // The slots of the unit's polled boards; none for an unknown id.
     std::set<int> PolledSlots(int id) const;
     bool IsPolled(int id, int slot) const;

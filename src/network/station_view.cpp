@@ -6,7 +6,11 @@
 namespace kestal {
 
 StationView::StationView(const NodeList& list, const std::map<int, int64_t>& startTimes)
-    : loaded_(true), catalogue_(list.SharedBoardTypes()), groups_(list.Groups()), rrdFolder_(list.RrdFolder()) {
+    : loaded_(true),
+      catalogue_(list.SharedBoardTypes()),
+      groups_(list.Groups()),
+      rrdFolder_(list.RrdFolder()),
+      rrdCacheAddress_(list.RrdCacheAddress()) {
     for (int id : list.UnitIds()) {
         const Unit& unit = *list.FindUnit(id);
         units_.emplace(id, unit);
@@ -16,6 +20,7 @@ StationView::StationView(const NodeList& list, const std::map<int, int64_t>& sta
             extras.limits[slot] = list.GetBounds(id, slot);
         }
         extras.formerBoards = list.FormerBoards(id);
+        extras.history = list.HistoryBoards(id);
         extras.community = list.Community(id);
         extras.modelUnknown = list.ModelUnknown(id);
         if (auto started = startTimes.find(id); started != startTimes.end()) extras.startTime = started->second;
@@ -105,6 +110,14 @@ Limits StationView::GetBounds(int id, int slot) const {
     if (!extras) return {};
     auto found = extras->limits.find(slot);
     return found == extras->limits.end() ? Limits{} : found->second;
+}
+
+const HistoryBoard* StationView::FindHistory(int id, const BoardKey& board) const {
+    const UnitExtras* extras = Extras(id);
+    if (!extras) return nullptr;
+    for (const HistoryBoard& stored : extras->history)
+        if (stored.key == board) return &stored;
+    return nullptr;
 }
 
 Limits StationView::TypeLimitsOf(int32_t index) const {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "catalogue/board_type.h"
+#include "model/history.h"
 #include "model/limit_rules.h"
 #include "model/unit.h"
 #include "network/node_param.h"
@@ -30,6 +31,7 @@ public:
         std::map<int, std::string> boardNames;  // by slot, as the unit reported them
         std::map<int, Limits> limits;           // of the current boards, by slot
         BoardList formerBoards;
+        std::vector<HistoryBoard> history;  // every board's stored history, current boards first
         std::string community;
         bool modelUnknown = true;
         int64_t startTime = 0;  // 0: not known
@@ -67,6 +69,10 @@ public:
     const board_type::Catalogue& BoardTypes() const;
     // The folder of the databases; empty when the catalogue could not be loaded.
     const std::filesystem::path& RrdFolder() const { return rrdFolder_; }
+    // The stored history of a unit's board, current or former; null when there is none.
+    const HistoryBoard* FindHistory(int id, const BoardKey& board) const;
+    // The caching daemon the databases are written through; "" when none.
+    const std::string& RrdCacheAddress() const { return rrdCacheAddress_; }
 
 private:
     const UnitExtras* Extras(int id) const;
@@ -78,6 +84,7 @@ private:
     std::map<int, UnitExtras> extras_;
     std::map<int32_t, Limits> typeLimits_;
     std::filesystem::path rrdFolder_;
+    std::string rrdCacheAddress_;
 };
 
 }  // namespace kestal

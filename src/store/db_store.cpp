@@ -98,6 +98,8 @@ void DbStore::UpdateAll(const std::vector<UnitUpdate>& updates, std::time_t now,
                [&](size_t i) { Update(*updates[i].record, *updates[i].readings, now); });
 }
 
+std::string DbStore::CacheAddress() const { return cache_ ? cache_->Address() : std::string(); }
+
 void DbStore::UseCache(const std::string& address) {
     cache_ = address.empty() ? nullptr : std::make_unique<RrdCache>(address);
 }

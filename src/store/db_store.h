@@ -69,6 +69,8 @@ public:
     // Sends every later update through the RRD caching daemon at `address` ("unix:/path", "/path" or
     // "host:port"); an empty address: the store writes the files itself.
     void UseCache(const std::string& address);
+    // The caching daemon's address; "" when the store writes the files itself.
+    std::string CacheAddress() const;
     // Brackets the updates of one poll. EndUpdates reports, once per poll in the log, a daemon that
     // could not be reached (the poll's databases were then written directly, nothing is lost); true
     // when it could not.

@@ -368,15 +368,28 @@ const BoardDb* UnitDb::FindBoard(const BoardKey& key) const {
     return position < 0 ? nullptr : &boards_[static_cast<size_t>(position)];
 }
 
+HistoryBoard UnitDb::HistoryAt(size_t position) const {
+    const BoardDb& db = boards_[position];
+    const bool current = position < currentCount_;
+    return HistoryBoard{BoardKey{db.slot, current ? -1 : db.type->index}, db.type, db.path, limits_[position]};
+}
+
+std::vector<HistoryBoard> UnitDb::HistoryBoards() const {
+    std::vector<HistoryBoard> boards;
+    for (size_t i = 0; i < boards_.size(); ++i) boards.push_back(HistoryAt(i));
+    return boards;
+}
+
 GraphPicture UnitDb::Graph(int64_t start, int64_t end, const BoardKey& key, int param, const fs::path& picture) {
-    GraphPicture result;
-    result.path = picture.empty() ? rrdFolder_ / kGraphPictureName : picture;
+    const fs::path file = picture.empty() ? rrdFolder_ / kGraphPictureName : picture;
     const int board = PositionOf(key);
-    if (board < 0) return result;
-    const BoardDb& db = boards_[static_cast<size_t>(board)];
-    if (param < 0 || static_cast<size_t>(param) >= db.type->params.size()) return result;
-    const Limits& boardLimits = limits_[static_cast<size_t>(board)];
-    const std::string error = DrawGraph(GraphArguments(db, boardLimits, param, start, end, "-"), result, log_);
+    if (board < 0) {
+        GraphPicture none;
+        none.path = file;
+        return none;
+    }
+    std::string error;
+    GraphPicture result = DrawBoardGraph(HistoryAt(static_cast<size_t>(board)), param, start, end, file, log_, error);
     if (!error.empty()) TellOperator(error);
     return result;
 }
@@ -385,29 +398,9 @@ ExportOutcome UnitDb::Export(int64_t start, int64_t end, const BoardKey& key, co
     const int board = PositionOf(key);
     if (board < 0) return {};
     std::string error;
-    const ExportTable table = RunExport(ExportArguments(boards_[static_cast<size_t>(board)], start, end), log_, error);
-    if (!error.empty()) {
-        TellOperator(error);
-        return {};
-    }
-    std::locale userLocale = std::locale::classic();
-    try {
-        userLocale = std::locale("");
-    } catch (const std::runtime_error&) {
-        DIAG_LOG(log_, warning) << "The user's locale is not available; the export is written in the C locale";
-    }
-    std::error_code ec;
-    // The operator chose the folder: one that does not exist is a mistyped name, not one to make.
-    if (file.has_parent_path() && !fs::exists(file.parent_path(), ec)) {
-        if (!ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
-        DIAG_LOG(log_, warning) << "Cannot write " << file.string() << ": " << ec.message();
-        return {false, file.string() + ": " + ec.message()};
-    }
-    if (!WriteFileAtomically(file, FormatCsv(table, userLocale), ec)) {
-        DIAG_LOG(log_, warning) << "Cannot write " << file.string() << ": " << ec.message();
-        return {false, file.string() + ": " + ec.message()};
-    }
-    return {true, {}};
+    const ExportOutcome outcome = ExportBoard(HistoryAt(static_cast<size_t>(board)), start, end, file, log_, error);
+    if (!error.empty()) TellOperator(error);
+    return outcome;
 }
 
 Limits UnitDb::LimitsOf(const BoardKey& key) const {

@@ -28,6 +28,7 @@
 #include "store/board_db.h"
 #include "store/board_export.h"
 #include "store/board_graph.h"
+#include "store/board_history.h"
 #include "store/limits.h"
 #include "store/rrd_cache.h"
 #include "model/write_failures.h"
@@ -106,6 +107,10 @@ public:
     // names one), else a former board of that slot and type; null when there is none.
     const BoardDb* FindBoard(const BoardKey& key) const;
 
+    // Every board's stored history, current boards first: what graphs and exports read, apart from the
+    // record, on another thread.
+    std::vector<HistoryBoard> HistoryBoards() const;
+
     // The graph of parameter `param` of the board `board` over [start, end] (seconds since
     // 1970 UTC), drawn into `picture`, by default the store's "<rrd folder>/1.png", which every graph
     // replaces; the result also carries the picture's bytes and its plot area (GraphPicture).
@@ -123,6 +128,7 @@ public:
 private:
     // The position in `boards_` of the board `key` names (as FindBoard finds it); -1 when there is none.
     int PositionOf(const BoardKey& key) const;
+    HistoryBoard HistoryAt(size_t position) const;
 
     std::vector<board_placement::RecordedBoard> ReadBoardsRecord();
     // Finds the former boards and puts them after the current ones, in place of those found before.

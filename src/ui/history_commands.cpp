@@ -38,7 +38,22 @@ std::string WithCsvExtension(const std::string& path) {
     return path + ".csv";
 }
 
-HistoryCommands::HistoryCommands(Nodes nodes, Clock clock) : nodes_(std::move(nodes)), clock_(std::move(clock)) {
+HistorySource NodeListHistory(std::function<NodeList&()> nodes) {
+    HistorySource source;
+    source.graph = [nodes](int id, const BoardKey& board, int param, int64_t start, int64_t end) {
+        return nodes().Graph(id, board, param, start, end);
+    };
+    source.exportTo = [nodes](int id, const BoardKey& board, int64_t start, int64_t end,
+                              const std::filesystem::path& file) { return nodes().Export(id, board, start, end, file); };
+    source.hasUnit = [nodes](int id, const std::string& name) {
+        const NodeParam* node = nodes().FindNode(id);
+        return node && node->name == name;
+    };
+    return source;
+}
+
+HistoryCommands::HistoryCommands(HistorySource source, Clock clock)
+    : source_(std::move(source)), clock_(std::move(clock)) {
     if (!clock_) clock_ = [] { return static_cast<int64_t>(std::time(nullptr)); };
 }
 
@@ -68,13 +83,10 @@ void HistoryCommands::OnGraph(wxCommandEvent& event, wxWindow& unitDialog) {
     int64_t start = 0;
     int64_t end = 0;
     if (!AskPeriod(unitDialog, kGraphTitle, start, end)) return;
-    const GraphPicture picture = nodes_().Graph(unit.id, board, param, start, end);
-    Nodes nodes = nodes_;
-    auto redraw = [nodes, unit, board, param](int64_t from, int64_t to) {
-        NodeList& list = nodes();
-        const NodeParam* still = list.FindNode(unit.id);
-        if (!still || still->name != unit.name) return GraphPicture{};
-        return list.Graph(unit.id, board, param, from, to);
+    const GraphPicture picture = source_.graph(unit.id, board, param, start, end);
+    auto redraw = [source = source_, unit, board, param](int64_t from, int64_t to) {
+        if (!source.hasUnit(unit.id, unit.name)) return GraphPicture{};
+        return source.graph(unit.id, board, param, from, to);
     };
     // The window outlives this object: it keeps copies of what it needs.
     auto* frame = new GraphFrame(picture.drawn ? picture.path : std::filesystem::path(), redraw,
@@ -101,7 +113,7 @@ void HistoryCommands::OnExport(wxCommandEvent& event, wxWindow& unitDialog) {
                          wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
     if (chooser.ShowModal() != wxID_OK) return;
     const std::string path = WithCsvExtension(FromWx(chooser.GetPath()));
-    const ExportOutcome outcome = nodes_().Export(id, board, start, end, path);
+    const ExportOutcome outcome = source_.exportTo(id, board, start, end, path);
     if (outcome.written)
         ShowNotice(kExportedText, kCaptionMessage);
     else

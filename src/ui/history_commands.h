@@ -7,13 +7,16 @@
 // chooser ends a command without a word. The graph window takes clicks while the unit dialog that
 // asked for it is open.
 //
-// BindTo binds both handlers on one unit dialog; the object must outlive that dialog. The node list
-// (the window's HistoryReader, which reads what the station core has stored) is asked for anew at
-// every use, since it is opened again when the station changes: a graph window drawing again after
-// that draws only while its unit is still there under the same id and name.
+// BindTo binds both handlers on one unit dialog; the object must outlive that dialog. The history is read
+// through a HistorySource (the window's: what the station core has stored, read at once whatever the
+// core is doing): a graph window drawing again later draws only while its unit is still there under
+// the same id and name.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
+
+#include "model/history.h"
 
 #include "network/node_list.h"
 
@@ -26,13 +29,25 @@ namespace kestal {
 // The file name the operator chose, with ".csv" added when it does not end so (in any case).
 std::string WithCsvExtension(const std::string& path);
 
+// Where the history is read: the window's HistoryReader over the core's view, or a node list.
+struct HistorySource {
+    std::function<GraphPicture(int id, const BoardKey& board, int param, int64_t start, int64_t end)> graph;
+    std::function<ExportOutcome(int id, const BoardKey& board, int64_t start, int64_t end,
+                                const std::filesystem::path& file)>
+        exportTo;
+    // True while the station still has the unit under this id and name.
+    std::function<bool(int id, const std::string& name)> hasUnit;
+};
+
+// The history of the node list that `nodes` gives at each use.
+HistorySource NodeListHistory(std::function<NodeList&()> nodes);
+
 class HistoryCommands {
 public:
-    using Nodes = std::function<NodeList&()>;
     // The present, seconds since 1970; the system clock by default.
     using Clock = std::function<int64_t()>;
 
-    explicit HistoryCommands(Nodes nodes, Clock clock = {});
+    explicit HistoryCommands(HistorySource source, Clock clock = {});
 
     void BindTo(wxWindow& unitDialog);
 
@@ -43,7 +58,7 @@ private:
     bool AskPeriod(wxWindow& parent, const char* title, int64_t& start, int64_t& end) const;
     wxDateTime Now() const;
 
-    Nodes nodes_;
+    HistorySource source_;
     Clock clock_;
 };
 

@@ -171,7 +171,7 @@ MainFrame::MainFrame(const wxString& title, const std::filesystem::path& station
         wxTheApp->CallAfter(std::move(call));
     });
     core_->OnActivity([this](const CoreActivity& activity) { ShowActivity(activity); });
-    historyReader_ = std::make_unique<HistoryReader>(stationFolder_, prompter_);
+    historyReader_ = std::make_unique<HistoryReader>(prompter_);
 
     // The window is shown first, greyed out, with the units the node list file names; the core builds
     // the list meanwhile.
@@ -326,7 +326,19 @@ void MainFrame::BuildPanes() {
 
     auto* treePane = new wxPanel(splitter_, wxID_ANY);
     tree_ = new TreeGroupList(treePane);
-    history_ = std::make_unique<HistoryCommands>([this]() -> NodeList& { return historyReader_->List(core_->View()); });
+    HistorySource history;
+    history.graph = [this](int id, const BoardKey& board, int param, int64_t start, int64_t end) {
+        return historyReader_->Graph(View(), id, board, param, start, end);
+    };
+    history.exportTo = [this](int id, const BoardKey& board, int64_t start, int64_t end,
+                              const std::filesystem::path& file) {
+        return historyReader_->Export(View(), id, board, start, end, file);
+    };
+    history.hasUnit = [this](int id, const std::string& name) {
+        const NodeParam* node = View().FindNode(id);
+        return node && node->name == name;
+    };
+    history_ = std::make_unique<HistoryCommands>(std::move(history));
     tree_->Bind(wxEVT_TREELIST_ITEM_ACTIVATED, [this](wxTreeListEvent& event) {
         if (!Loaded()) return;  // the rows listed before the list is built carry no unit
         OpenUnitDialog(this, *tree_, *core_, event.GetItem(), [this](ChangeNodeDlg& dialog) { history_->BindTo(dialog); });

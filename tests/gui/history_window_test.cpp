@@ -190,7 +190,7 @@ protected:
         }));
         BuildList();
         dialog_ = new wxDialog(nullptr, wxID_ANY, "unit");
-        commands_.emplace([this]() -> NodeList& { return *list_; }, [this] { return now_; });
+        commands_.emplace(NodeListHistory([this]() -> NodeList& { return *list_; }), [this] { return now_; });
         commands_->BindTo(*dialog_);
     }
     void TearDown() override {

@@ -21,6 +21,7 @@
 #include "ui/bound_dlg.h"
 #include "ui/change_node_dlg.h"
 #include "ui/date_choice.h"
+#include "ui/graph_frame.h"
 #include "ui/tree_group_list.h"
 #include "ui/unit_web_address.h"
 #include "ui/wx_text.h"
@@ -399,6 +400,25 @@ TEST_F(UnitDialogTest, MainWindowAnswersTheGraphAndExportRequestsWithThePeriodDi
                   }),
                   OnDialog<DateChoice>(period, wxID_CANCEL), OnDialog<DateChoice>(period, wxID_CANCEL));
     EXPECT_EQ(periodTitles, (std::vector<std::string>{"Построить график", "Экспортировать данные"}));
+}
+
+// Before, the window's graphs were drawn by a node list of its own that had no databases: the graph
+// window opened empty.
+TEST_F(UnitDialogTest, AGraphAskedInTheUnitDialogShowsThePolledHistory) {
+    Click(ButtonLabelled("Получить параметры"));
+    wxTEST_DIALOG(Activate({"Север", "Узел А", "2"}), OnUnitDialog([&](ChangeNodeDlg& dialog) {
+                      Press(ButtonIn(&dialog, "График"));
+                      wxYield();
+                  }),
+                  OnDialog<DateChoice>([](DateChoice&) {}, wxID_OK));
+    std::vector<GraphFrame*> graphs;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* graph = dynamic_cast<GraphFrame*>(window)) graphs.push_back(graph);
+    ASSERT_EQ(graphs.size(), 1u);
+    EXPECT_TRUE(graphs[0]->HasPicture());
+    EXPECT_TRUE(std::filesystem::exists(station / "rrd" / "1.png"));
+    for (GraphFrame* graph : graphs) graph->Destroy();
+    wxYield();
 }
 
 TEST_F(UnitDialogTest, UnitWithOnlyFormerBoardsShowsTheFirstOnesNames) {

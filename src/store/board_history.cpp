@@ -1,0 +1,62 @@
+#include "store/board_history.h"
+
+#include <locale>
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/atomic_file.h"
+#include "store/board_db.h"
+#include "store/board_export.h"
+#include "store/board_graph.h"
+
+namespace kestal {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The board as the argument builders know it: its slot, type and file.
+BoardDb AsBoardDb(const HistoryBoard& board) {
+    BoardDb db(board.key.slot, *board.type, board.database.parent_path());
+    db.path = board.database;
+    db.graphPath = EscapeColons(board.database.string());
+    return db;
+}
+
+}  // namespace
+
+GraphPicture DrawBoardGraph(const HistoryBoard& board, int param, int64_t start, int64_t end,
+                            const fs::path& picture, DiagLogger& log, std::string& error) {
+    GraphPicture result;
+    result.path = picture;
+    if (!board.type || param < 0 || static_cast<size_t>(param) >= board.type->params.size()) return result;
+    error = DrawGraph(GraphArguments(AsBoardDb(board), board.limits, param, start, end, "-"), result, log);
+    return result;
+}
+
+ExportOutcome ExportBoard(const HistoryBoard& board, int64_t start, int64_t end, const fs::path& file,
+                          DiagLogger& log, std::string& error) {
+    if (!board.type) return {};
+    const ExportTable table = RunExport(ExportArguments(AsBoardDb(board), start, end), log, error);
+    if (!error.empty()) return {};
+    std::locale userLocale = std::locale::classic();
+    try {
+        userLocale = std::locale("");
+    } catch (const std::runtime_error&) {
+        DIAG_LOG(log, warning) << "The user's locale is not available; the export is written in the C locale";
+    }
+    std::error_code ec;
+    // The operator chose the folder: one that does not exist is a mistyped name, not one to make.
+    if (file.has_parent_path() && !fs::exists(file.parent_path(), ec)) {
+        if (!ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
+        DIAG_LOG(log, warning) << "Cannot write " << file.string() << ": " << ec.message();
+        return {false, file.string() + ": " + ec.message()};
+    }
+    if (!WriteFileAtomically(file, FormatCsv(table, userLocale), ec)) {
+        DIAG_LOG(log, warning) << "Cannot write " << file.string() << ": " << ec.message();
+        return {false, file.string() + ": " + ec.message()};
+    }
+    return {true, {}};
+}
+
+}  // namespace kestal
