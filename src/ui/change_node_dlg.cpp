@@ -3,7 +3,6 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/display.h>
-#include <wx/log.h>
 #include <wx/radiobut.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
@@ -11,7 +10,6 @@
 #include <wx/stattext.h>
 #include <wx/settings.h>
 #include <wx/textctrl.h>
-#include <wx/utils.h>
 #include <wx/weakref.h>
 
 #include <algorithm>
@@ -23,6 +21,7 @@
 #include "network/station_core.h"
 #include "platform/prompter.h"
 #include "ui/bound_dlg.h"
+#include "ui/browser_start.h"
 #include "ui/message_box.h"
 #include "ui/station_look.h"
 #include "ui/unit_web_address.h"
@@ -472,13 +471,7 @@ void ChangeNodeDlg::OnOpenBrowser(wxCommandEvent&) {
         ShowNotice(kBadAddress, kCaptionMessage);
         return;
     }
-    bool launched = false;
-    {
-        wxBusyCursor busy;
-        wxLogNull toolkitReport;  // the toolkit's own box is in English; ours below says it
-        launched = wxLaunchDefaultBrowser(ToWx(*address));
-    }
-    if (!launched) ShowNotice("Не удалось открыть браузер: " + *address, kCaptionWarning);
+    OpenInBrowser(*address);
 }
 
 void ChangeNodeDlg::OnSetPolled(wxCommandEvent&) {

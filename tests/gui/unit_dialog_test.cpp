@@ -17,6 +17,7 @@
 #include "gui/station_window.h"
 #include "network/poll_countdown.h"
 #include "support/run_process.h"
+#include "support/temp_folder.h"
 #include "support/unitsim_process.h"
 #include "ui/bound_dlg.h"
 #include "ui/change_node_dlg.h"
@@ -419,6 +420,32 @@ TEST_F(UnitDialogTest, AGraphAskedInTheUnitDialogShowsThePolledHistory) {
     EXPECT_TRUE(std::filesystem::exists(station / "rrd" / "1.png"));
     for (GraphFrame* graph : graphs) graph->Destroy();
     wxYield();
+}
+
+// Before, a browser that xdg-open could not start went without a word: the toolkit took xdg-open's
+// start for the browser's. A stand-in xdg-open ends with the status of a real one.
+TEST_F(UnitDialogTest, ABrowserThatCannotBeStartedIsTold) {
+    const std::string path = getenv("PATH") ? getenv("PATH") : "";
+    for (const int status : {3, 0}) {
+        testing::TempFolder bin;
+        WriteFileBytes(bin / "xdg-open", "#!/bin/sh\necho \"$1\" > " + (bin / "asked").string() + "\nexit " +
+                                             std::to_string(status) + "\n");
+        std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+        setenv("PATH", (bin.path().string() + ":" + path).c_str(), 1);
+        SeenMessageBox told;
+        wxTEST_DIALOG(Activate({"Север", "Узел А"}), OnUnitDialog([&](ChangeNodeDlg& dialog) {
+                          Press(ButtonIn(&dialog, "Открыть в браузере"));
+                          testing::RunMainLoopUntil([&] { return told.shown; }, std::chrono::seconds(2));
+                      }),
+                      ExpectMessageBox(wxID_OK, told).Optional());
+        setenv("PATH", path.c_str(), 1);
+        const std::string unit = "http://" + LoopbackAddress(0);
+        EXPECT_EQ(testing::ReadFileBytes(bin / "asked"), unit + "\n") << status;
+        EXPECT_EQ(told.shown, status != 0) << status;
+        if (told.shown) {
+            EXPECT_EQ(told.message, "Не удалось открыть браузер: " + unit);
+        }
+    }
 }
 
 TEST_F(UnitDialogTest, UnitWithOnlyFormerBoardsShowsTheFirstOnesNames) {
