@@ -51,23 +51,28 @@ TEST_F(WxPrompterTest, AQuestionIsAYesNoBoxParentedToTheAskingWindow) {
 // The core's thread tells the operator without waiting for the box; a question waits for the answer.
 TEST_F(WxPrompterTest, TheCoresThreadGoesOnPastANoticeAndWaitsForAnAnswer) {
     SeenMessageBox question, notice;
-    bool yes = false, otherThread = false, noticeReturnedFirst = false;
-    std::atomic<bool> done{false};
+    bool yes = false, otherThread = false;
+    std::atomic<bool> noticeReturned{false}, done{false};
+    bool noticeReturnedUnshown = false;
     wxTEST_DIALOG(
         {
             std::thread core([&] {
                 otherThread = std::this_thread::get_id() != mainThread;
                 prompter.Show("Плата заменена", kCaptionMessage);
-                noticeReturnedFirst = !notice.shown;  // read before the window's thread has shown it
+                noticeReturned = true;
                 yes = prompter.Ask("Удалить?", kCaptionWarning);
                 done = true;
             });
+            // The window's thread runs no event meanwhile: a notice that waited for its box would never
+            // return.
+            for (int i = 0; i < 500 && !noticeReturned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            noticeReturnedUnshown = noticeReturned && !notice.shown;
             testing::RunMainLoopUntil([&] { return done.load(); }, std::chrono::seconds(10));
             core.join();
         },
         ExpectMessageBox(wxID_OK, notice), ExpectMessageBox(wxID_YES, question));
     EXPECT_TRUE(otherThread);
-    EXPECT_TRUE(noticeReturnedFirst);
+    EXPECT_TRUE(noticeReturnedUnshown);
     EXPECT_TRUE(yes);
     EXPECT_EQ(question.parent, asker);
     EXPECT_EQ(notice.message, "Плата заменена");
