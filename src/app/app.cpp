@@ -47,14 +47,17 @@ bool App::OnInit() {
     SetUpDiagLog(DataFolder(stationFolder_).string());
     StartCoreLibraries();
 
+    // Before the window: a box the window shows while it is made (a bad setting) must not leave a
+    // signal to kill the process with nothing saved.
+    SetSignalHandler(SIGTERM, &App::OnShutdownSignal);
+    SetSignalHandler(SIGINT, &App::OnShutdownSignal);
+
     auto* frame = new MainFrame("Kestal", stationFolder_);
     mainFrame_ = frame;
     frame->SetSize(wxSize(800, 600));
     frame->Centre(wxBOTH);
     frame->Show(true);
-
-    SetSignalHandler(SIGTERM, &App::OnShutdownSignal);
-    SetSignalHandler(SIGINT, &App::OnShutdownSignal);
+    if (shutdownRequested_) frame->CloseForShutdown();
 
     // The channel opens once the node list is built: a second start meanwhile finds nobody to hand
     // over to and leaves this one alone.
@@ -79,7 +82,12 @@ void App::BringMainFrameToFront() {
 }
 
 void App::CloseForShutdown() {
-    if (!mainFrame_) return;
+    if (!mainFrame_) {
+        // The window is still being made: what it shows meanwhile is closed, and it closes once made.
+        shutdownRequested_ = true;
+        CloseMessageBoxes();
+        return;
+    }
     // The window finishes the station's work, closes what dialogs and boxes are open, and goes.
     mainFrame_->CloseForShutdown();
     // The signal did not come as a window event, so nothing else wakes the idle processing that

@@ -41,6 +41,7 @@ private:
     std::filesystem::path stationFolder_;
     std::optional<int>& handOverStatus_;
     wxWeakRef<MainFrame> mainFrame_;
+    bool shutdownRequested_ = false;  // asked for while the window was being made
     std::unique_ptr<wxSingleInstanceChecker> instanceChecker_;
     std::unique_ptr<CServer> channelServer_;
 };

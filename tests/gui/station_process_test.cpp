@@ -3,6 +3,8 @@
 // closes it cleanly. Every test gives its programs their own temporary folder, which holds the runtime
 // folder (the lock and the channel), so tests never meet each other's stations.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -188,6 +190,31 @@ TEST_F(StationProcessTest, AShutdownDuringTheCloseQuestionClosesItAndEndsTheStat
     const std::optional<int> status = station->WaitForExit(kLimit);
     ASSERT_TRUE(status.has_value()) << "the station did not end" << testing::ReadFileBytes(tmp / "station.err");
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+}
+
+// At log-off nobody answers boxes. Before, SIGTERM under the notice of a damaged timer file left the
+// station running, and under a notice shown while the window was made it killed the station at once.
+TEST_F(StationProcessTest, SigtermEndsTheStationUnderANoticeShownAtItsStart) {
+    struct Case {
+        std::string file, content;
+    };
+    for (const Case& c : {Case{"timer.txt", "10\n"}, Case{"station.ini", "notify=abc\r\n"}}) {
+        fs::remove_all(tmp / "station");
+        testing::ProvideShippedData(tmp / "station");
+        testing::WriteFileBytes(tmp / "station" / "data" / c.file, c.content);
+        auto station = Start("station");
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const std::vector<std::string> titles = screen.WindowTitlesOfProcess(station->pid());
+                return std::find(titles.begin(), titles.end(), "Внимание") != titles.end();
+            },
+            kLimit))
+            << c.file << ": no notice";
+        station->Signal(SIGTERM);
+        const std::optional<int> status = station->WaitForExit(kLimit);
+        ASSERT_TRUE(status.has_value()) << c.file << ": the station did not end";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << c.file << " " << *status;
+    }
 }
 
 TEST_F(StationProcessTest, AStationFolderThatCannotBeUsedIsAClearErrorWithoutAWindow) {
