@@ -72,9 +72,14 @@ int main(int argc, char** argv) {
     if (command != "limits" && args.size() != expected) return Usage("wrong number of arguments for " + command);
 
     const std::filesystem::path station = choice.folder;
-    std::error_code ec;
-    std::filesystem::create_directories(kestal::DataFolder(station), ec);
-    kestal::SetUpDiagLog(kestal::DataFolder(station).string());
+    if (command == "units") {
+        // It only reads: the station's folder and its log stay as they are.
+        kestal::TurnOffDiagLog();
+    } else {
+        std::error_code ec;
+        std::filesystem::create_directories(kestal::DataFolder(station), ec);
+        kestal::SetUpDiagLog(kestal::DataFolder(station).string());
+    }
     kestal::StartCoreLibraries();
     kestal::PrintingPrompter prompter(std::cerr);
     int status = kestal::kExitOk;

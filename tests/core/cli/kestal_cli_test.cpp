@@ -70,6 +70,7 @@ TEST_F(KestalCli, UnitsPrintsTheTree) {
     // A comments file of another list: a command that only shows the network must not touch it.
     station_.Write("comments.ini", CrLf({"[NodeList]", "[GroupNode]", "Gone", "[NodeParam]", "9", "[Comment]", "keep",
                                          "[/Comment]", "[/NodeParam]", "[/GroupNode]", "[/NodeList]"}));
+    station_.Write("log_0.log", "[earlier]: a record of the last poll\n");
     const std::map<std::string, std::string> before = StationFiles(station_);
     ProcessResult run = Cli(station_, {"units"});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -88,8 +89,21 @@ TEST_F(KestalCli, UnitsPrintsTheTree) {
     EXPECT_TRUE(std::regex_match(run.out, expected)) << run.out;
     // It writes nothing at all; before, it created the databases and rewrote the side files.
     EXPECT_EQ(StationFiles(station_), before);
-    // The diagnostic log is set up in the station's data folder: the unit without sysUpTime is in it.
-    EXPECT_NE(testing::ReadFileBytes(station_.file("log_0.log")).find(Address(1) + " runtime get BAD"), std::string::npos);
+    // Not even the station's diagnostic log: before, it replaced the last poll's records with its own.
+    EXPECT_EQ(testing::ReadFileBytes(station_.file("log_0.log")), "[earlier]: a record of the last poll\n");
+}
+
+// Before, every run began the log file anew: the records of the run before (a crash's) were lost.
+TEST_F(KestalCli, APollAddsItsRecordsToTheLogOfTheRunsBefore) {
+    // A unit that nobody serves: its silence is logged.
+    station_.Write("data.ini", Utf8ToCp1251(CrLf({"[GroupNode]", "Север", "1", Address(0), "Узел А", "4",
+                                                  LoopbackAddress(5) + ":" + std::to_string(sim_.port()), "Узел Д"})));
+    station_.Write("log_0.log", "[earlier]: a record of the last poll\n");
+    ProcessResult run = Cli(station_, {"poll"});
+    ASSERT_NE(run.status, 2) << run.err;
+    const std::string log = testing::ReadFileBytes(station_.file("log_0.log"));
+    EXPECT_EQ(log.rfind("[earlier]: a record of the last poll\n", 0), 0u) << log;
+    EXPECT_NE(log.find("Узел Д (" + LoopbackAddress(5)), std::string::npos) << log;
 }
 
 // The machine's SNMP configuration plays no part: before, a defaultPort line of the user's snmp.conf
