@@ -51,7 +51,9 @@ int RunPoll(const std::filesystem::path& station, Prompter& prompter, std::ostre
         PollReport report = list.Poll();
         records = GridTexts(report.outOfLimits);
         failures = std::move(report.writeFailures);
-    }  // the node list writes its side files as it goes
+        // What the list writes as it goes (comments, polled boards, limits, board records) counts too.
+        failures.Add(list.Save());
+    }
     if (!records.empty()) {
         PrintRow(out, kLogColumns);
         for (const LogRecord& r : records) PrintRow(out, {r.unit, r.place, r.parameter, r.value, r.lower, r.upper, r.time});

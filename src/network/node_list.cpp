@@ -115,12 +115,17 @@ void NodeList::FixWorkingFolder() {
     if (access_ == Access::ReadWrite) files_.RemoveDbFolderSetting();
 }
 
-NodeList::~NodeList() {
+NodeList::~NodeList() { Save(); }
+
+WriteFailures NodeList::Save() {
+    TakeFailures();  // logged where they happened; these are the save's own
     SaveComments();
     if (imported_)
         files_.RemoveChecked();
     else
         SaveChecked();
+    store_->Save();
+    return TakeFailures();
 }
 
 bool NodeList::Exists(const std::string& ip, const std::string& name) const {
@@ -346,10 +351,13 @@ std::set<int> NodeList::PolledSlots(int id) const {
 
 bool NodeList::IsPolled(int id, int slot) const { return PolledSlots(id).count(slot) > 0; }
 
-void NodeList::SetPolled(int id, const std::set<int>& slots) {
+WriteFailures NodeList::SetPolled(int id, const std::set<int>& slots) {
     Unit* unit = FindUnitToChange(id);
-    if (!unit) return;
+    if (!unit) return {};
+    TakeFailures();
     for (auto& [slot, board] : unit->boards) board.polled = slots.count(slot) > 0;
+    SaveChecked();
+    return TakeFailures();
 }
 
 std::string NodeList::GetComment(int id, int slot) const {
@@ -359,8 +367,13 @@ std::string NodeList::GetComment(int id, int slot) const {
     return found == unit->boards.end() ? std::string() : found->second.comment;
 }
 
-void NodeList::SetComment(int id, int slot, const std::string& text) {
-    if (BoardState* board = FindBoardToChange(id, slot)) board->comment = text;
+WriteFailures NodeList::SetComment(int id, int slot, const std::string& text) {
+    BoardState* board = FindBoardToChange(id, slot);
+    if (!board) return {};
+    TakeFailures();
+    board->comment = text;
+    SaveComments();
+    return TakeFailures();
 }
 
 std::optional<int> NodeList::FindUnitByName(const std::string& name) const {

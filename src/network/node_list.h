@@ -84,6 +84,9 @@ public:
 
     // Writes the comments and the polled-board files, then lets the store and the unit table go.
     ~NodeList();
+    // Writes now what the list writes when it goes (comments, polled boards, type limits, board
+    // records, limit files), so that a command can report it. Returns what could not be written.
+    WriteFailures Save();
     NodeList(const NodeList&) = delete;
     NodeList& operator=(const NodeList&) = delete;
 
@@ -176,14 +179,15 @@ public:
     // The slots of the unit's polled boards; none for an unknown id.
     std::set<int> PolledSlots(int id) const;
     bool IsPolled(int id, int slot) const;
-    // Polls exactly the unit's boards in `slots` from now on; they are written with the polled-board file.
-    void SetPolled(int id, const std::set<int>& slots);
+    // Polls exactly the unit's boards in `slots` from now on, and writes the polled-board file. Returns
+    // what could not be written.
+    WriteFailures SetPolled(int id, const std::set<int>& slots);
 
     // The comment kept for a board; "" when there is none.
     std::string GetComment(int id, int slot) const;
-    // Replaces that comment; nothing when the unit has no current board in `slot`. It reaches
-    // comments.ini at the next write of the file.
-    void SetComment(int id, int slot, const std::string& text);
+    // Replaces that comment (nothing when the unit has no current board in `slot`) and writes
+    // comments.ini. Returns what could not be written.
+    WriteFailures SetComment(int id, int slot, const std::string& text);
 
     // The first unit, in list order, with exactly this name.
     std::optional<int> FindUnitByName(const std::string& name) const;

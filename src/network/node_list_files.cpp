@@ -91,11 +91,15 @@ void NodeListFiles::ReportDamage(ListFile& file, const FileDamage& damage) {
 bool NodeListFiles::Write(ListFile& file, const std::string& content, bool evenUnread, mode_t mode) {
     if (!filesRead_ && !evenUnread) return false;
     if (file.damaged) {
-        fs::path keptAs = SetAsideDamagedFile(file.path);
+        // The damaged file keeps its name until its replacement is written whole: a write that fails
+        // leaves it to be read again.
+        fs::path keptAs = KeepCopyOfDamagedFile(file.path);
         if (!keptAs.empty()) DIAG_LOG(log_, warning) << "Damaged file " << file.path.string() << " kept as " << keptAs.string();
-        file.damaged = false;
     }
-    if (WriteFileAtomically(file.path, content, mode)) return true;
+    if (WriteFileAtomically(file.path, content, mode)) {
+        file.damaged = false;
+        return true;
+    }
     DIAG_LOG(log_, warning) << "Cannot write " << file.path.string();
     failures_.Add(file.path.string() + ": cannot write the file");
     return false;

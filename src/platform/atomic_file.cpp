@@ -7,7 +7,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <optional>
 #include <system_error>
+
+#include "platform/text_file.h"
 
 namespace kestal {
 
@@ -83,6 +86,22 @@ fs::path SetAsideDamagedFile(const fs::path& path) {
     }
     fs::rename(path, target, ec);
     return ec ? fs::path{} : target;
+}
+
+fs::path KeepCopyOfDamagedFile(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return {};
+    const std::optional<std::string> bytes = ReadWholeFile(path);
+    if (!bytes) return {};
+    fs::path target = path;
+    target += ".damaged";
+    for (int n = 1; fs::exists(target, ec) && n < 1000; ++n) {
+        if (ReadWholeFile(target) == bytes) return target;
+        target = path;
+        target += ".damaged." + std::to_string(n);
+    }
+    if (fs::exists(target, ec)) return {};
+    return WriteFileAtomically(target, *bytes) ? target : fs::path{};
 }
 
 }  // namespace kestal

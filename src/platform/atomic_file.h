@@ -26,4 +26,10 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view con
 // "<name>.damaged.N" when that exists). Returns the new path, or an empty path when nothing was moved.
 std::filesystem::path SetAsideDamagedFile(const std::filesystem::path& path);
 
+// Keeps a copy of a damaged file under "<name>.damaged" (or "<name>.damaged.N") and leaves the file
+// itself in place, so that it keeps its name until a replacement has been written whole. No second
+// copy is made when one with the same bytes is there. Returns the copy's path (the one found, when
+// there was one), or an empty path when none could be made.
+std::filesystem::path KeepCopyOfDamagedFile(const std::filesystem::path& path);
+
 }  // namespace kestal

@@ -44,7 +44,9 @@ void DbStore::TakeUnit(const BoardList& boards, int id, const std::string& name)
     pending_.insert_or_assign(id, PendingRecord{boards, name});
 }
 
-DbStore::~DbStore() {
+DbStore::~DbStore() { Save(); }
+
+void DbStore::Save() {
     if (rrdFolder_.empty()) return;
     SaveTypeLimits();
     for (auto& [id, record] : records_) record.Release();

@@ -69,6 +69,9 @@ public:
     // Sends every later update through the RRD caching daemon at `address` ("unix:/path", "/path" or
     // "host:port"); an empty address: the store writes the files itself.
     void UseCache(const std::string& address);
+    // Writes the type limits and every record's board record and limit files now, as the store does
+    // when it goes; what could not be written is kept for TakeWriteFailures.
+    void Save();
     // The caching daemon's address; "" when the store writes the files itself.
     std::string CacheAddress() const;
     // Brackets the updates of one poll. EndUpdates reports, once per poll in the log, a daemon that

@@ -46,7 +46,8 @@ bool KeptFile::Rewrite(const std::filesystem::path& path, const std::string& con
 
 void ReportDamagedFile(const std::filesystem::path& path, int line, DiagLogger& log,
                        Prompter& prompter) {
-    std::filesystem::path keptAs = SetAsideDamagedFile(path);
+    // A copy: the file keeps its name until the store writes its replacement whole.
+    std::filesystem::path keptAs = KeepCopyOfDamagedFile(path);
     const std::string lineText = std::to_string(line);
     if (keptAs.empty()) {
         DIAG_LOG(log, warning) << "Damaged file " << path.string() << ": line " << lineText

@@ -18,6 +18,7 @@
 #include <set>
 
 #include "model/limit_rules.h"
+#include "network/out_of_limits.h"
 #include "network/station_core.h"
 #include "platform/prompter.h"
 #include "ui/bound_dlg.h"
@@ -71,6 +72,11 @@ std::string ReadingText(const std::string& label, double reading) {
         text += " (" + dbm + " dBm)";
     }
     return text;
+}
+
+// What a change handed to the core could not write, told once it has run.
+void TellFailures(WriteFailures failures) {
+    if (failures.count > 0) ShowNotice(FilesNotWrittenText(failures), kCaptionWarning);
 }
 
 // A row of its own for one button, centred, with `below` pixels under it.
@@ -400,7 +406,8 @@ std::string ChangeNodeDlg::CommentOf(int slot) const {
 void ChangeNodeDlg::SaveComment(int slot, const std::string& text) {
     savedComments_[slot] = text;
     const int id = nodeId_;
-    core_.Run(kSavingComment, [id, slot, text](NodeList& list) { list.SetComment(id, slot, text); });
+    core_.Run(
+        kSavingComment, [id, slot, text](NodeList& list) { return list.SetComment(id, slot, text); }, TellFailures);
 }
 
 void ChangeNodeDlg::AddGraphButton(int param) {
@@ -488,8 +495,8 @@ void ChangeNodeDlg::OnSetPolled(wxCommandEvent&) {
             else
                 polled.erase(slot);
         }
-        list.SetPolled(id, polled);
-    });
+        return list.SetPolled(id, polled);
+    }, TellFailures);
 }
 
 void ChangeNodeDlg::OnSaveCommunity(wxCommandEvent&) {

@@ -183,6 +183,15 @@ TEST_F(KestalCli, PollUnderDamageLosesNothingAndReportsEveryFailure) {
                                                     LoopbackAddress(3) + ":" + std::to_string(sim_.port()), "Узел Г"})));
          },
          3, {}, "Узел Г\t\tНет ответа\tN/A\t\t\t", nullptr},
+        // Files the list writes as it goes: before, their failures reached only the log, and the poll
+        // said OK!.
+        {"FolderForTheComments", [](TestStation& s) { std::filesystem::create_directories(s.file("comments.ini")); }, 1,
+         {"Не удалось записать", "comments.ini"}, "", nullptr},
+        {"FolderForThePolledBoards", [](TestStation& s) { std::filesystem::create_directories(s.file("checked.ini")); },
+         1, {"Не удалось записать", "checked.ini"}, "", nullptr},
+        {"FolderForALimitFile",
+         [](TestStation& s) { std::filesystem::create_directories(s.rrd() / "Узел А" / "2.txt"); }, 1,
+         {"Не удалось записать", "2.txt"}, "", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

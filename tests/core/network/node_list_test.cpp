@@ -166,6 +166,31 @@ TEST_F(NodeListTest, SideFilesSurviveARebuild) {
     EXPECT_EQ(station_.Read("checked.ini"), CrLf({"[Node]", "1", "1", "[Node]", "2", "0"}));
 }
 
+// Before, a damaged side file was renamed away before its replacement was written: when the write
+// failed (a full disk), the file was gone and the next start read no comment at all. And a comment's
+// save reported nothing: the file was written only when the list went.
+TEST_F(NodeListTest, ADamagedSideFileKeepsItsNameUntilItsReplacementIsWritten) {
+    WriteNodeList({"[GroupNode]", "A", "1", Address(1), "u1"});
+    const std::string damaged = CrLf({"[NodeList]", "[GroupNode]", "A", "[NodeParam]", "1", "[Comment]", "питание"});
+    station_.Write("comments.ini", damaged);  // UTF-8 and cut short
+    NodeList list(station_.path(), prompter_, FastSnmp());
+    list.Discover();
+    {
+        // The data folder takes no new file: the replacement cannot be written.
+        const bool frozen = std::system(("chattr +i '" + station_.data().string() + "' 2>/dev/null").c_str()) == 0;
+        if (!frozen) GTEST_SKIP() << "the file system cannot make a folder immutable";
+        const WriteFailures failures = list.SetComment(1, 3, "новое");
+        std::system(("chattr -i '" + station_.data().string() + "'").c_str());
+        EXPECT_GE(failures.count, 1);
+        EXPECT_NE(failures.first.find("comments.ini"), std::string::npos) << failures.first;
+    }
+    EXPECT_EQ(station_.Read("comments.ini"), damaged);
+    // Written once the folder takes it, with a copy of the damaged file beside it.
+    EXPECT_EQ(list.SetComment(1, 3, "новое").count, 0);
+    EXPECT_EQ(station_.Read("comments.ini.damaged"), damaged);
+    EXPECT_NE(Cp1251ToUtf8(station_.Read("comments.ini")).find("новое"), std::string::npos);
+}
+
 // Before, a board read that the unit did not answer gave its failure values as readings and kept them
 // as the board's last.
 TEST_F(NodeListTest, ABoardReadWithoutAnAnswerIsNoneAndKeepsTheLastReadings) {
