@@ -16,8 +16,6 @@ namespace expr = boost::log::expressions;
 void SetUpDiagLog(const std::string& dataFolder) {
     auto sink = logging::add_file_log(
         logging::keywords::file_name = dataFolder + "/log_%N.log",
-        // A start goes on where the last one ended: its records are the ones to read after a crash.
-        logging::keywords::open_mode = std::ios_base::out | std::ios_base::app,
         logging::keywords::rotation_size = 10 * 1024 * 1024,
         // Each record reaches the file as it is made: a station that crashes or is killed keeps its log.
         logging::keywords::auto_flush = true,

@@ -12,8 +12,7 @@ namespace kestal {
 using DiagLogger = boost::log::sources::severity_logger_mt<boost::log::trivial::severity_level>;
 
 // Adds the file sink, sets the warning filter and registers the common attributes. Called once per
-// process. Records are appended to what the file holds. Reports nothing: when the file cannot be
-// created the records are lost.
+// process. Reports nothing: when the file cannot be created the records are lost.
 void SetUpDiagLog(const std::string& dataFolder);
 
 // Drops every record: for a process that must write nothing at all.

@@ -93,19 +93,6 @@ TEST_F(KestalCli, UnitsPrintsTheTree) {
     EXPECT_EQ(testing::ReadFileBytes(station_.file("log_0.log")), "[earlier]: a record of the last poll\n");
 }
 
-// Before, every run began the log file anew: the records of the run before (a crash's) were lost.
-TEST_F(KestalCli, APollAddsItsRecordsToTheLogOfTheRunsBefore) {
-    // A unit that nobody serves: its silence is logged.
-    station_.Write("data.ini", Utf8ToCp1251(CrLf({"[GroupNode]", "Север", "1", Address(0), "Узел А", "4",
-                                                  LoopbackAddress(5) + ":" + std::to_string(sim_.port()), "Узел Д"})));
-    station_.Write("log_0.log", "[earlier]: a record of the last poll\n");
-    ProcessResult run = Cli(station_, {"poll"});
-    ASSERT_NE(run.status, 2) << run.err;
-    const std::string log = testing::ReadFileBytes(station_.file("log_0.log"));
-    EXPECT_EQ(log.rfind("[earlier]: a record of the last poll\n", 0), 0u) << log;
-    EXPECT_NE(log.find("Узел Д (" + LoopbackAddress(5)), std::string::npos) << log;
-}
-
 // The machine's SNMP configuration plays no part: before, a defaultPort line of the user's snmp.conf
 // sent the unit's requests to another port, and the library printed "Created directory: ..." on stderr.
 TEST_F(KestalCli, TheMachinesSnmpConfigurationPlaysNoPart) {
