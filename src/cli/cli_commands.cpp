@@ -42,12 +42,24 @@ int RunUnits(const std::filesystem::path& station, Prompter& prompter, std::ostr
     return kExitOk;
 }
 
+namespace {
+
+constexpr const char* kNothingToPoll = "Нет блоков для опроса.";
+
+}  // namespace
+
 int RunPoll(const std::filesystem::path& station, Prompter& prompter, std::ostream& out) {
     std::vector<LogRecord> records;
     WriteFailures failures;
     {
         NodeList list(station, prompter);
         if (!list.CatalogueLoaded()) return kExitError;
+        // "OK!" says that every reading lies within its limits, never that nothing was polled.
+        if (list.UnitIds().empty()) {
+            out << kNothingToPoll << "\n";
+            out.flush();
+            return kExitOk;
+        }
         PollReport report = list.Poll();
         records = GridTexts(report.outOfLimits);
         failures = std::move(report.writeFailures);

@@ -7,6 +7,8 @@
 
 namespace kestal {
 
+namespace fs = std::filesystem;
+
 namespace {
 
 constexpr const char* kGroupMarker = "[GroupNode]";
@@ -17,11 +19,24 @@ bool HoldsGroupMarker(const std::string& line) { return line.find(kGroupMarker) 
 
 NodeListFile ReadNodeListFile(const std::filesystem::path& path) {
     NodeListFile file;
+    std::error_code ec;
+    // Something in the file's place that is no file (a folder) is no new station's missing list.
+    if (fs::exists(path, ec) && !fs::is_regular_file(path, ec)) {
+        file.damage = FileDamage{1, "это не файл"};
+        return file;
+    }
     std::optional<std::vector<std::string>> read = ReadCp1251Lines(path);
     if (!read) return file;
     DropTrailingBlankLines(*read);  // hand edits leave them; they carry nothing
     if (read->empty()) return file;
     const std::vector<std::string>& lines = *read;
+    // Lines parted by CR alone read as one line: named, rather than read as a list without units.
+    for (size_t n = 0; n < lines.size(); ++n) {
+        if (lines[n].find('\r') != std::string::npos) {
+            file.damage = FileDamage{static_cast<int>(n) + 1, "строки разделены одним знаком CR"};
+            return file;
+        }
+    }
     // A missing line (the file ended) reads as an empty string, as the stations always read it.
     auto lineAt = [&lines](size_t i) { return i < lines.size() ? lines[i] : std::string(); };
 

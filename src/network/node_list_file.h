@@ -21,7 +21,8 @@ struct NodeListFile {
     int maxId = 0;  // the largest id read, never below 0
     // Set when the file is damaged: a first line without the marker (nothing is read then), an id
     // line that holds no 32-bit number (that unit's three lines are skipped, the rest is read), or a
-    // file that ends inside a unit's three lines (the unit is read with what is there). Blank lines at
+    // file that ends inside a unit's three lines (the unit is read with what is there), lines parted by
+    // CR alone, or something in the file's place that is no file (nothing is read then). Blank lines at
     // the end are no damage.
     std::optional<FileDamage> damage;
 };

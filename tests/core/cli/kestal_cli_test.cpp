@@ -153,8 +153,14 @@ TEST_F(KestalCli, PollUnderDamageLosesNothingAndReportsEveryFailure) {
              std::filesystem::remove(s.file("data.ini"));
              s.Write("comments.ini", Utf8ToCp1251(comments));
          },
-         0, {"comments.ini", "«Север»"}, "OK!\n",
-         [&](const TestStation& s) { EXPECT_EQ(s.Read("comments.ini.damaged"), Utf8ToCp1251(comments)); }},
+         // Before, "OK!" stood for a poll of nothing.
+         0, {"comments.ini", "«Север»"}, "Нет блоков для опроса.\n",
+         [&](const TestStation& s) {
+             EXPECT_EQ(s.Read("comments.ini.damaged"), Utf8ToCp1251(comments));
+         }},
+        {"FolderForTheNodeList", [](TestStation& s) { std::filesystem::remove(s.file("data.ini"));
+                                                      std::filesystem::create_directories(s.file("data.ini")); },
+         0, {"data.ini", "это не файл"}, "Нет блоков для опроса.\n", nullptr},
         {"CommentsInUtf8", [&](TestStation& s) { s.Write("comments.ini", comments); }, 0, {"comments.ini"}, "",
          [&](const TestStation& s) { EXPECT_EQ(s.Read("comments.ini.damaged"), comments); }},
         {"FolderForABoardRecord",

@@ -88,6 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"NegativeIdsLeaveMaxIdAtZero", "[GroupNode]\r\nA\r\n-3\r\nip\r\nn\r\n", "A{-3=ip,n}", 0, 0},
         ReadCase{"LineFeedOnlyFilesRead", "[GroupNode]\nA\n4\nip\nn\n", "A{4=ip,n}", 4, 0},
         ReadCase{"FirstLineWithoutMarkerIsDamage", "North\r\n1\r\nip\r\nn\r\n", "", 0, 1},
+        // Before, a file whose lines a CR alone ends read as one group without a name and no unit.
+        ReadCase{"CarriageReturnOnlyIsDamage", "[GroupNode]\rA\r1\rip\rn\r", "", 0, 1},
         ReadCase{"IdThatIsNoNumberSkipsThatUnitOnly",
                  "[GroupNode]\r\nA\r\n1\r\nip1\r\nn1\r\nx7\r\nip2\r\nn2\r\n3\r\nip3\r\nn3\r\n", "A{1=ip1,n1|3=ip3,n3}",
                  3, 6},
@@ -101,6 +103,16 @@ TEST(NodeListFile, MissingFileIsAnEmptyListWithoutDamage) {
     NodeListFile file = ReadNodeListFile(folder / "data.ini");
     EXPECT_TRUE(file.groups.empty());
     EXPECT_FALSE(file.damage);
+}
+
+// Before, a folder in the file's place read as the missing list of a new station, without a word.
+TEST(NodeListFile, AFolderInItsPlaceIsDamage) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder / "data.ini");
+    NodeListFile file = ReadNodeListFile(folder / "data.ini");
+    EXPECT_TRUE(file.groups.empty());
+    ASSERT_TRUE(file.damage);
+    EXPECT_EQ(file.damage->what, "это не файл");
 }
 
 TEST(NodeListFile, DamageNamesWhatIsWrong) {
