@@ -51,6 +51,20 @@ std::optional<int64_t> ParseLocalTime(const std::string& text) {
 }
 
 
+// The times a period may name. RRDtool reads a negative time as an offset from another time, and the
+// local form of a time ends with the year 9999.
+constexpr int64_t kEarliestTime = 0;
+constexpr int64_t kLatestTime = 253402300799;  // 9999-12-31 23:59:59 UTC
+
+// Reads START or END into `time`; an exit status when it is no time or not one a period may name.
+std::optional<int> ReadTime(const std::string& text, int64_t& time, std::ostream& err) {
+    const std::optional<int64_t> parsed = ParseTimeArgument(text);
+    if (!parsed) return Wrong(err, "not a time: " + text);
+    if (*parsed < kEarliestTime || *parsed > kLatestTime) return Wrong(err, "not a time from 1970 to 9999: " + text);
+    time = *parsed;
+    return std::nullopt;
+}
+
 // What both commands share: the period, the unit and the board.
 struct BoardPeriod {
     int64_t start = 0;
@@ -63,16 +77,16 @@ std::optional<int> ReadPeriod(const std::string& slot, const std::string& start,
                               BoardPeriod& period, Prompter& prompter, std::ostream& err) {
     const std::optional<int64_t> slotNumber = ParseInteger(slot);
     if (!slotNumber || *slotNumber < 0 || *slotNumber > 1000) return Wrong(err, "not a slot number: " + slot);
-    const std::optional<int64_t> from = ParseTimeArgument(start);
-    if (!from) return Wrong(err, "not a time: " + start);
-    const std::optional<int64_t> to = ParseTimeArgument(end);
-    if (!to) return Wrong(err, "not a time: " + end);
-    const std::string refused = CheckPeriod(*from, *to, static_cast<int64_t>(std::time(nullptr)));
+    int64_t from = 0;
+    if (std::optional<int> status = ReadTime(start, from, err)) return status;
+    int64_t to = 0;
+    if (std::optional<int> status = ReadTime(end, to, err)) return status;
+    const std::string refused = CheckPeriod(from, to, static_cast<int64_t>(std::time(nullptr)));
     if (!refused.empty()) {
         prompter.Show(refused, kCaptionWarning);
         return kExitError;
     }
-    period = BoardPeriod{*from, *to, static_cast<int>(*slotNumber)};
+    period = BoardPeriod{from, to, static_cast<int>(*slotNumber)};
     return std::nullopt;
 }
 

@@ -41,7 +41,7 @@ constexpr const char* kUsage =
     "                   draw one parameter of a unit's board (current or former) over a period\n"
     "  export UNIT SLOT START END FILE.csv\n"
     "                   write every parameter of a unit's board over a period as CSV\n"
-    "                   START, END: seconds since 1970, or local \"YYYY-MM-DD HH:MM[:SS]\"\n"
+    "                   START, END: seconds since 1970, or local \"YYYY-MM-DD HH:MM[:SS]\", up to 9999\n"
     "The station folder is --station DIR, else $KESTAL_STATION, else the program's folder.\n"
     "Exit status: 0 done, 1 failed, 2 wrong usage, 3 poll found readings outside their limits.\n";
 

@@ -164,6 +164,12 @@ TEST_F(HistoryCli, RefusedRequestsWriteNothing) {
         {{"graph", kUnit, "2", "$P", "2026-02-30 10:00", past, "FILE"}, 2, "not a time: 2026-02-30 10:00"},
         {{"export", kUnit, "2", "10:00", past, "FILE"}, 2, "not a time: 10:00"},
         {{"export", kUnit, "two", earlier, past, "FILE"}, 2, "not a slot number: two"},
+        // Before, RRDtool took a time before 1970 as an offset and wrote another period with status 0,
+        // and the extremes overflowed the period's length.
+        {{"export", kUnit, "2", "-3600", past, "FILE"}, 2, "not a time from 1970 to 9999: -3600"},
+        {{"graph", kUnit, "2", "$P", "1969-12-31 23:00", past, "FILE"}, 2, "not a time from 1970 to 9999: 1969-12-31"},
+        {{"graph", kUnit, "2", "$P", "-9223372036854775808", past, "FILE"}, 2, "not a time from 1970 to 9999"},
+        {{"export", kUnit, "2", "9223372036854775807", past, "FILE"}, 2, "not a time from 1970 to 9999"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
