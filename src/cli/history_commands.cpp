@@ -115,6 +115,8 @@ int RunGraph(const std::filesystem::path& station, const std::vector<std::string
              std::ostream& err) {
     const std::string& unit = args.at(0);
     const std::string& paramName = args.at(2);
+    // Without a name the core would draw into the station's own picture, rrd/1.png.
+    if (args.at(5).empty()) return Wrong(err, "no file named for the picture");
     BoardPeriod period;
     if (std::optional<int> status = ReadPeriod(args.at(1), args.at(3), args.at(4), period, prompter, err))
         return *status;
@@ -131,6 +133,7 @@ int RunGraph(const std::filesystem::path& station, const std::vector<std::string
 int RunExport(const std::filesystem::path& station, const std::vector<std::string>& args, Prompter& prompter,
               std::ostream& err) {
     const std::string& unit = args.at(0);
+    if (args.at(4).empty()) return Wrong(err, "no file named for the export");
     BoardPeriod period;
     if (std::optional<int> status = ReadPeriod(args.at(1), args.at(2), args.at(3), period, prompter, err))
         return *status;

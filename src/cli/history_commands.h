@@ -7,8 +7,9 @@
 //
 // UNIT is the unit's name, SLOT the slot of a current or a former board. START and END are seconds since
 // 1970 or local times "YYYY-MM-DD HH:MM" or "YYYY-MM-DD HH:MM:SS", from 1970 to the end of the year 9999.
-// Exit status: 0 written, 1 the period was refused or RRDtool or the file failed (told on the error
-// output), 2 wrong arguments (a time outside those years) or an unknown unit, slot or parameter.
+// FILE must be named. Exit status: 0 written, 1 the period was refused or RRDtool or the file failed
+// (told on the error output), 2 wrong arguments (a time outside those years, an empty FILE) or an
+// unknown unit, slot or parameter.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
