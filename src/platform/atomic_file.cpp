@@ -15,6 +15,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The temporary file of a write lies in the target's folder, so that the rename is atomic. Its name
+// is short and of one length whatever the target's, so that every name the file system allows can be
+// written; mkstemp fills in the X's.
+constexpr const char* kTemporaryPattern = ".kestal-XXXXXX";
+
 bool WriteAll(int fd, std::string_view content) {
     const char* data = content.data();
     size_t left = content.size();
@@ -47,7 +52,7 @@ bool WriteFileAtomically(const fs::path& path, std::string_view content, std::er
 bool WriteFileAtomically(const fs::path& path, std::string_view content, mode_t mode, std::error_code& error) {
     error.clear();
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), error);
-    std::string tmpl = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+    std::string tmpl = (path.parent_path() / kTemporaryPattern).string();
     int fd = ::mkstemp(tmpl.data());
     if (fd < 0) {
         error = std::error_code(errno, std::generic_category());

@@ -1,7 +1,8 @@
 #pragma once
 // Files the station rewrites are replaced whole: the new content goes to a temporary file in the same
-// folder, is flushed to disk, and is renamed over the old file. A crash or a full disk leaves either
-// the old file or the new one, never a half-written one.
+// folder (".kestal-" and six letters or digits, whatever the target's name), is flushed to disk, and
+// is renamed over the old file. A crash or a full disk leaves either the old file or the new one,
+// never a half-written one.
 #include <sys/types.h>
 
 #include <filesystem>
