@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include <csignal>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/station_folder.h"
 
 int main(int argc, char** argv) {
+    std::signal(SIGPIPE, SIG_IGN);  // a peer that hangs up (the caching daemon) fails a write, not the station
     std::vector<std::string> args(argv + 1, argv + argc);
     kestal::StationFolderChoice choice = kestal::ChooseStationFolder(args, kestal::ExecutableFolder());
     if (!choice.error.empty()) {

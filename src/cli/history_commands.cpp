@@ -51,6 +51,20 @@ std::optional<int64_t> ParseLocalTime(const std::string& text) {
 }
 
 
+// The times a period may name. RRDtool reads a negative time as an offset from another time, and the
+// local form of a time ends with the year 9999.
+constexpr int64_t kEarliestTime = 0;
+constexpr int64_t kLatestTime = 253402300799;  // 9999-12-31 23:59:59 UTC
+
+// Reads START or END into `time`; an exit status when it is no time or not one a period may name.
+std::optional<int> ReadTime(const std::string& text, int64_t& time, std::ostream& err) {
+    const std::optional<int64_t> parsed = ParseTimeArgument(text);
+    if (!parsed) return Wrong(err, "not a time: " + text);
+    if (*parsed < kEarliestTime || *parsed > kLatestTime) return Wrong(err, "not a time from 1970 to 9999: " + text);
+    time = *parsed;
+    return std::nullopt;
+}
+
 // What both commands share: the period, the unit and the board.
 struct BoardPeriod {
     int64_t start = 0;
@@ -63,16 +77,16 @@ std::optional<int> ReadPeriod(const std::string& slot, const std::string& start,
                               BoardPeriod& period, Prompter& prompter, std::ostream& err) {
     const std::optional<int64_t> slotNumber = ParseInteger(slot);
     if (!slotNumber || *slotNumber < 0 || *slotNumber > 1000) return Wrong(err, "not a slot number: " + slot);
-    const std::optional<int64_t> from = ParseTimeArgument(start);
-    if (!from) return Wrong(err, "not a time: " + start);
-    const std::optional<int64_t> to = ParseTimeArgument(end);
-    if (!to) return Wrong(err, "not a time: " + end);
-    const std::string refused = CheckPeriod(*from, *to, static_cast<int64_t>(std::time(nullptr)));
+    int64_t from = 0;
+    if (std::optional<int> status = ReadTime(start, from, err)) return status;
+    int64_t to = 0;
+    if (std::optional<int> status = ReadTime(end, to, err)) return status;
+    const std::string refused = CheckPeriod(from, to, static_cast<int64_t>(std::time(nullptr)));
     if (!refused.empty()) {
         prompter.Show(refused, kCaptionWarning);
         return kExitError;
     }
-    period = BoardPeriod{*from, *to, static_cast<int>(*slotNumber)};
+    period = BoardPeriod{from, to, static_cast<int>(*slotNumber)};
     return std::nullopt;
 }
 
@@ -101,6 +115,8 @@ int RunGraph(const std::filesystem::path& station, const std::vector<std::string
              std::ostream& err) {
     const std::string& unit = args.at(0);
     const std::string& paramName = args.at(2);
+    // Without a name the core would draw into the station's own picture, rrd/1.png.
+    if (args.at(5).empty()) return Wrong(err, "no file named for the picture");
     BoardPeriod period;
     if (std::optional<int> status = ReadPeriod(args.at(1), args.at(3), args.at(4), period, prompter, err))
         return *status;
@@ -117,6 +133,7 @@ int RunGraph(const std::filesystem::path& station, const std::vector<std::string
 int RunExport(const std::filesystem::path& station, const std::vector<std::string>& args, Prompter& prompter,
               std::ostream& err) {
     const std::string& unit = args.at(0);
+    if (args.at(4).empty()) return Wrong(err, "no file named for the export");
     BoardPeriod period;
     if (std::optional<int> status = ReadPeriod(args.at(1), args.at(2), args.at(3), period, prompter, err))
         return *status;

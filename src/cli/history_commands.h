@@ -6,9 +6,10 @@
 //   export UNIT SLOT START END FILE.csv        every parameter of the board as CSV (the user's locale)
 //
 // UNIT is the unit's name, SLOT the slot of a current or a former board. START and END are seconds since
-// 1970 or local times "YYYY-MM-DD HH:MM" or "YYYY-MM-DD HH:MM:SS". Exit status: 0 written, 1 the period
-// was refused or RRDtool or the file failed (told on the error output), 2 wrong arguments or an unknown
-// unit, slot or parameter.
+// 1970 or local times "YYYY-MM-DD HH:MM" or "YYYY-MM-DD HH:MM:SS", from 1970 to the end of the year 9999.
+// FILE must be named. Exit status: 0 written, 1 the period was refused or RRDtool or the file failed
+// (told on the error output), 2 wrong arguments (a time outside those years, an empty FILE) or an
+// unknown unit, slot or parameter.
 #include <cstdint>
 #include <filesystem>
 #include <optional>

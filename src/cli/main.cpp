@@ -9,6 +9,7 @@
 //   kestal-cli [--station DIR] export UNIT SLOT START END FILE.csv
 //
 // The station folder is --station DIR, else $KESTAL_STATION, else the executable's folder.
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -40,7 +41,7 @@ constexpr const char* kUsage =
     "                   draw one parameter of a unit's board (current or former) over a period\n"
     "  export UNIT SLOT START END FILE.csv\n"
     "                   write every parameter of a unit's board over a period as CSV\n"
-    "                   START, END: seconds since 1970, or local \"YYYY-MM-DD HH:MM[:SS]\"\n"
+    "                   START, END: seconds since 1970, or local \"YYYY-MM-DD HH:MM[:SS]\", up to 9999\n"
     "The station folder is --station DIR, else $KESTAL_STATION, else the program's folder.\n"
     "Exit status: 0 done, 1 failed, 2 wrong usage, 3 poll found readings outside their limits.\n";
 
@@ -53,6 +54,9 @@ int Usage(const std::string& problem) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A caching daemon that hangs up would end the program at the next write to its socket; ignored,
+    // the write fails and the store writes the databases itself.
+    std::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     kestal::StationFolderChoice choice = kestal::ChooseStationFolder(args, kestal::ExecutableFolder());
     if (!choice.error.empty()) {

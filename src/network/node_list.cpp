@@ -10,6 +10,7 @@
 #include "snmp/snmp_settings.h"
 #include "snmp/unit_table.h"
 #include "store/db_store.h"
+#include "store/file_keeping.h"
 #include "store/store_settings.h"
 
 namespace kestal {
@@ -77,7 +78,12 @@ void NodeList::Build() {
     store_->UseCache(ShowProblems(LoadStoreSettings(DataFolder(stationFolder_)), prompter_).rrdcached);
     LoadComments();
     LoadChecked();
-    if (access_ == Access::ReadWrite) files_.MarkRead();
+    if (access_ == Access::ReadWrite) {
+        files_.MarkRead();
+        // Writes killed before their rename left temporary files behind; nothing else would remove them.
+        files_.RemoveStaleTemporaries();
+        RemoveStaleTemporaries(store_->RrdFolder());
+    }
 }
 
 void NodeList::BuildUnits() {

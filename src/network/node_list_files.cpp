@@ -2,8 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
 #include <system_error>
 
+#include "network/poll_countdown.h"
+#include "network/station_options.h"
 #include "platform/atomic_file.h"
 
 namespace kestal {
@@ -80,6 +85,15 @@ void NodeListFiles::RemoveChecked() {
 void NodeListFiles::RemoveCommunities() {
     std::error_code ec;
     fs::remove(communities_.path, ec);
+}
+
+void NodeListFiles::RemoveStaleTemporaries() const {
+    const fs::path written[] = {nodeList_.path, comments_.path, checked_.path, dbFolder_.path, communities_.path,
+                                kTimerFileName, kStationOptionsFileName};
+    kestal::RemoveStaleTemporaries(nodeList_.path.parent_path(), [&written](std::string_view name) {
+        return std::any_of(std::begin(written), std::end(written),
+                           [name](const fs::path& file) { return file.filename() == name; });
+    });
 }
 
 void NodeListFiles::ReportDamage(ListFile& file, const FileDamage& damage) {

@@ -56,6 +56,9 @@ public:
     // Removes checked.ini, so that the next node list polls every board of every unit.
     void RemoveChecked();
     void RemoveCommunities();
+    // Removes the temporary files that writes of the data folder's files (these, the poll timer's and
+    // the station's options), killed before their rename, left there; see RemoveStaleTemporaries.
+    void RemoveStaleTemporaries() const;
 
     // The files that could not be written since the last call (each also in the log).
     WriteFailures TakeWriteFailures() { return std::exchange(failures_, WriteFailures{}); }

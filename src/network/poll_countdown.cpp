@@ -61,7 +61,7 @@ void PollCountdown::Restart() {
 }
 
 std::filesystem::path TimerFilePath(const std::filesystem::path& stationFolder) {
-    return DataFolder(stationFolder) / "timer.txt";
+    return DataFolder(stationFolder) / kTimerFileName;
 }
 
 bool SaveTimerFile(const std::filesystem::path& file, const PollCountdown& countdown) {

@@ -20,6 +20,7 @@
 
 namespace kestal {
 
+inline constexpr const char* kTimerFileName = "timer.txt";
 inline constexpr int kMinPollPeriod = 1;     // minutes
 inline constexpr int kMaxPollPeriod = 1440;  // minutes, one day
 

@@ -1,10 +1,13 @@
 #pragma once
 // Files the station rewrites are replaced whole: the new content goes to a temporary file in the same
-// folder, is flushed to disk, and is renamed over the old file. A crash or a full disk leaves either
-// the old file or the new one, never a half-written one.
+// folder (".kestal-" and six letters or digits, whatever the target's name), is flushed to disk, and
+// is renamed over the old file. A crash or a full disk leaves either the old file or the new one,
+// never a half-written one.
 #include <sys/types.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <system_error>
 
@@ -21,6 +24,14 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view con
 // Both: the permission bits and the reason of a failure.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view content, mode_t mode,
                          std::error_code& error);
+
+// Removes from `folder` (not from its subfolders) the temporary files of writes that never came to
+// their rename (the process was killed): those named as above, and those of the writer's earlier
+// naming, "." + the target's name + "." + six letters or digits, where `ownsTarget` accepts the
+// target's name (the caller writes such a file in that folder). Nothing else goes: no other name, no
+// folder or link, no temporary file that a write at work holds. Returns how many were removed.
+size_t RemoveStaleTemporaries(const std::filesystem::path& folder,
+                              const std::function<bool(std::string_view)>& ownsTarget);
 
 // Keeps a damaged file before anything overwrites it: renames it to "<name>.damaged" (or
 // "<name>.damaged.N" when that exists). Returns the new path, or an empty path when nothing was moved.

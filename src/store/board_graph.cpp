@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <system_error>
 
 #include "platform/atomic_file.h"
@@ -47,6 +48,14 @@ void ReadGraphInfo(const rrd_info_t& entry, GraphPicture& picture) {
     else if (std::strcmp(entry.key, "graph_end") == 0) picture.graphEnd = static_cast<int64_t>(value);
 }
 
+// end - start, held at the bounds of int64_t where the difference does not fit: any period, however
+// far its ends lie apart, gets the grid of its length without overflowing.
+int64_t PeriodLength(int64_t start, int64_t end) {
+    int64_t length = 0;
+    if (!__builtin_sub_overflow(end, start, &length)) return length;
+    return end > start ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
+
 }  // namespace
 
 std::optional<std::string> GraphGrid(int64_t length) {
@@ -83,7 +92,7 @@ std::vector<std::string> GraphArguments(const BoardDb& board, const Limits& limi
     } else {
         args.push_back("LINE1:" + n + kSingleColour + ":" + n);
     }
-    if (std::optional<std::string> grid = GraphGrid(end - start)) args.push_back(*grid);
+    if (std::optional<std::string> grid = GraphGrid(PeriodLength(start, end))) args.push_back(*grid);
     return args;
 }
 

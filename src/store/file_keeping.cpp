@@ -2,14 +2,26 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
+#include <string_view>
 
+#include "catalogue/board_placement.h"
+#include "model/history.h"
 #include "platform/atomic_file.h"
 #include "platform/text_file.h"
 
 namespace kestal {
 
 namespace {
+
+// "<number>.txt": a board's limit file in a unit folder, a type's in the rrd folder.
+bool IsLimitFileName(std::string_view name) {
+    constexpr std::string_view kExtension = ".txt";
+    if (name.size() <= kExtension.size() || !name.ends_with(kExtension)) return false;
+    name.remove_suffix(kExtension.size());
+    return std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 bool HoldsExactly(const std::filesystem::path& path, const std::string& content) {
     const std::optional<std::string> present = ReadWholeFile(path);
@@ -42,6 +54,20 @@ bool KeptFile::Rewrite(const std::filesystem::path& path, const std::string& con
     if (!RewriteFile(path, content)) return false;
     stamp_ = StampOf(path, content);
     return true;
+}
+
+void RemoveStaleTemporaries(const std::filesystem::path& rrdFolder) {
+    RemoveStaleTemporaries(rrdFolder, [](std::string_view name) {
+        return IsLimitFileName(name) || name == kGraphPictureName;
+    });
+    std::error_code ec;
+    for (std::filesystem::directory_iterator entry(rrdFolder, ec), end; !ec && entry != end; entry.increment(ec)) {
+        std::error_code typeError;
+        if (entry->symlink_status(typeError).type() != std::filesystem::file_type::directory) continue;
+        RemoveStaleTemporaries(entry->path(), [](std::string_view name) {
+            return IsLimitFileName(name) || name == board_placement::kRecordFileName;
+        });
+    }
 }
 
 void ReportDamagedFile(const std::filesystem::path& path, int line, DiagLogger& log,

@@ -38,6 +38,11 @@ private:
     std::optional<Stamp> stamp_;
 };
 
+// Removes the temporary files that writes of the store's files, killed before their rename, left in
+// the rrd folder (type limit files, the graph picture) and in the unit folders in it (board records,
+// limit files); see RemoveStaleTemporaries. Folders reached through a link are left alone.
+void RemoveStaleTemporaries(const std::filesystem::path& rrdFolder);
+
 // Keeps a file that could not be read as numbers (from `line` on, 1-based) under a new name, so that
 // the next save cannot overwrite it, and tells the log and the operator.
 void ReportDamagedFile(const std::filesystem::path& path, int line, DiagLogger& log,

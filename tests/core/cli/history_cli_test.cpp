@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "core/network/test_station.h"
+#include "model/history.h"
 #include "platform/codepage.h"
 #include "support/loopback_socket.h"
 #include "support/rrd_history.h"
@@ -164,6 +165,15 @@ TEST_F(HistoryCli, RefusedRequestsWriteNothing) {
         {{"graph", kUnit, "2", "$P", "2026-02-30 10:00", past, "FILE"}, 2, "not a time: 2026-02-30 10:00"},
         {{"export", kUnit, "2", "10:00", past, "FILE"}, 2, "not a time: 10:00"},
         {{"export", kUnit, "two", earlier, past, "FILE"}, 2, "not a slot number: two"},
+        // Before, RRDtool took a time before 1970 as an offset and wrote another period with status 0,
+        // and the extremes overflowed the period's length.
+        {{"export", kUnit, "2", "-3600", past, "FILE"}, 2, "not a time from 1970 to 9999: -3600"},
+        {{"graph", kUnit, "2", "$P", "1969-12-31 23:00", past, "FILE"}, 2, "not a time from 1970 to 9999: 1969-12-31"},
+        {{"graph", kUnit, "2", "$P", "-9223372036854775808", past, "FILE"}, 2, "not a time from 1970 to 9999"},
+        {{"export", kUnit, "2", "9223372036854775807", past, "FILE"}, 2, "not a time from 1970 to 9999"},
+        // Before, a graph without a file name was drawn into the station's rrd/1.png with status 0.
+        {{"graph", kUnit, "2", "$P", earlier, past, ""}, 2, "no file named for the picture"},
+        {{"export", kUnit, "2", earlier, past, ""}, 2, "no file named for the export"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
@@ -176,6 +186,7 @@ TEST_F(HistoryCli, RefusedRequestsWriteNothing) {
         EXPECT_EQ(run.status, c.status) << args[4] << " " << run.err;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
         EXPECT_FALSE(fs::exists(target)) << args[4];
+        EXPECT_FALSE(fs::exists(station_.rrd() / kGraphPictureName)) << args[4];
     }
 
     // A database RRDtool cannot read: RRDtool's error on the error output, status 1, no file.

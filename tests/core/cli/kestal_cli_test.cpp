@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <regex>
@@ -9,6 +10,7 @@
 
 #include "core/network/test_station.h"
 #include "platform/codepage.h"
+#include "support/closing_unix_socket.h"
 #include "support/rrd_reading.h"
 #include "support/run_process.h"
 #include "support/unitsim_process.h"
@@ -234,6 +236,34 @@ TEST_F(KestalCli, PollKilledAtAnyMomentLeavesEveryFileWhole) {
     ProcessResult next = Cli(station_, {"poll"});
     EXPECT_EQ(next.status, 0) << next.err;
     EXPECT_EQ(next.out, "OK!\n");
+}
+
+// A caching daemon that hangs up on every connection: before, the first write to it ended kestal-cli
+// with SIGPIPE (status 141, nothing stored, nothing said), in a poll and in a graph alike.
+TEST_F(KestalCli, ADaemonThatHangsUpCostsNoReading) {
+    testing::ClosingUnixSocket daemon;
+    ASSERT_TRUE(daemon.ready());
+    station_.Write("store.ini", "rrdcached=" + daemon.address() + "\n");
+    const ProcessResult poll = Cli(station_, {"poll"});
+    ASSERT_EQ(poll.status, 0) << poll.err;
+    EXPECT_EQ(poll.out, "OK!\n");
+    EXPECT_GT(daemon.accepted(), 0);
+    const std::filesystem::path database = station_.rrd() / "Узел А" / "2.rrd";
+    EXPECT_EQ(LastUpdate(database), (std::vector<std::string>{"48", "12.1", "2.5", "31.5", "3000"}));
+    EXPECT_EQ(LastUpdate(station_.rrd() / "Узел Б" / "1.rrd"), (std::vector<std::string>{"31", "3.3", "2"}));
+    // Said once in the log, as for a daemon that is down.
+    const std::string log = testing::ReadFileBytes(station_.file("log_0.log"));
+    const std::string said = "rrdcached " + daemon.address() + " cannot be reached: the databases were written directly";
+    const size_t first = log.find(said);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(said, first + 1), std::string::npos) << log;
+
+    const std::time_t now = std::time(nullptr);
+    const std::filesystem::path picture = station_.path() / "graph.png";
+    const ProcessResult graph = Cli(station_, {"graph", "Узел А", "2", testing::DataSources(database).at(0),
+                                               std::to_string(now - 3600), std::to_string(now), picture.string()});
+    EXPECT_EQ(graph.status, 0) << graph.err;
+    EXPECT_TRUE(std::filesystem::exists(picture));
 }
 
 TEST_F(KestalCli, ImportMapReplacesTheNetworkAndPollsEveryBoard) {

@@ -1,6 +1,9 @@
 #include "network/node_list.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "core/network/describe_groups.h"
 #include "core/network/test_station.h"
@@ -334,6 +337,46 @@ TEST(NodeListWrites, EachLimitSaveReportsItsOwnFilesOnly) {
     EXPECT_EQ(list.SetBound(1, 3, 0, 1, 2).count, 0);
     EXPECT_EQ(ReadFileBytes(station.rrd() / "a" / "3.txt"), "1\n1\n2\n0\n0\n0\n0\n0\n0\n0\n0\n");
     EXPECT_EQ(list.SetTypeLimit(5, 0, 1, 2).count, 0);  // no board of the type: nothing to write but its own file
+}
+
+// Before, the temporary files of writes killed before their rename stayed in the station's folders for
+// good. Opening the station to write removes those of its own files, and nothing else.
+TEST(NodeListOpening, RemovesTheTemporaryFilesOfUnfinishedWrites) {
+    namespace fs = std::filesystem;
+    TestStation station;
+    station.Write("data.ini", CrLf({"[GroupNode]", "A", "1", "127.0.0.1:9", "u"}));
+    const fs::path data = station.data();
+    const fs::path unit = station.rrd() / "u";
+    const fs::path gone = station.rrd() / "прежний";  // the folder of a unit no longer in the list
+    const std::vector<fs::path> stale = {
+        data / ".kestal-Ab3dE9", data / ".data.ini.AbC123", data / ".comments.ini.zzzzzz", data / ".checked.ini.0a0A0a",
+        data / ".config.ini.QWERTY", data / ".communities.ini.123456", data / ".timer.txt.q1w2e3",
+        data / ".station.ini.000000", station.rrd() / ".kestal-000000", station.rrd() / ".1.png.abcdef",
+        station.rrd() / ".3.txt.ABCDEF", unit / ".kestal-zZ9yY8", unit / ".boards.txt.123456", unit / ".5.txt.a1b2c3",
+        gone / ".7.txt.x1y2z3"};
+    const std::vector<fs::path> others = {
+        data / ".notes.txt.abcdef",   // not a file of the station
+        data / ".data.ini.abcde",     // the random part is six letters or digits
+        data / ".data.ini.abc-ef", data / ".kestal-abcdefg", data / ".kestal-abc", data / "kestal-abcdef",
+        data / "data.ini.AbC123", data / ".boards.txt.123456",  // another folder's file
+        station.rrd() / ".data.ini.abcdef", unit / ".5.rrd.abcdef", unit / ".x.txt.abcdef", unit / "5.txt"};
+    for (const auto* files : {&stale, &others})
+        for (const fs::path& file : *files) WriteFileBytes(file, "x");
+    fs::create_directories(data / ".kestal-f0lder");
+    // A write at work holds its temporary file locked.
+    const fs::path atWork = unit / ".kestal-w0rk1n";
+    WriteFileBytes(atWork, "x");
+    const int held = ::open(atWork.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    RecordingPrompter prompter;
+    { NodeList looking(station.path(), prompter, FastSnmp(), NodeList::Access::ReadOnly); }
+    for (const fs::path& file : stale) EXPECT_TRUE(fs::exists(file)) << file << ": a list that only looks writes nothing";
+    { NodeList list(station.path(), prompter, FastSnmp()); }
+    for (const fs::path& file : stale) EXPECT_FALSE(fs::exists(file)) << file;
+    for (const fs::path& file : others) EXPECT_TRUE(fs::exists(file)) << file;
+    EXPECT_TRUE(fs::is_directory(data / ".kestal-f0lder"));
+    EXPECT_TRUE(fs::exists(atWork));
+    ::close(held);
 }
 
 TEST(NodeListWithoutCatalogue, StaysEmptyAndWritesNoFileItDidNotRead) {

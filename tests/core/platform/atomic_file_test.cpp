@@ -24,6 +24,16 @@ TEST(AtomicFile, ReplacesContentAndCreatesFolders) {
     EXPECT_EQ(entries, 1);
 }
 
+// Before, the temporary file was named after the target and 8 bytes longer: a name of 248 bytes or more
+// passed the file system's limit of 255 and could not be written at all.
+TEST(AtomicFile, TheLongestNameIsWritten) {
+    TempFolder tmp;
+    const std::filesystem::path path = tmp / std::string(255, 'n');
+    ASSERT_TRUE(WriteFileAtomically(path, "first"));
+    ASSERT_TRUE(WriteFileAtomically(path, "second"));
+    EXPECT_EQ(ReadFileBytes(path), "second");
+}
+
 TEST(AtomicFile, FailedWriteLeavesTheOldFile) {
     if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
     TempFolder tmp;

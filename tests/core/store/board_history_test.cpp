@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "core/store/store_fixture.h"
@@ -40,6 +41,22 @@ TEST(GraphArguments, GridFollowsThePeriodLength) {
         const std::vector<std::string> args = GraphArguments(board, {}, 0, 1000, 1000 + c.length, "/p.png");
         EXPECT_EQ(args.back(), c.grid.value_or("LINE1:temp#000EE6:temp")) << c.length;
     }
+}
+
+// Before, the length of a period whose ends lie too far apart overflowed and wrapped round to one
+// of the other sign: the grid of a reversed short period, or none.
+TEST(GraphArguments, FarApartEndsGetTheGridOfTheirLength) {
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    struct Case { int64_t start; int64_t end; std::string last; };
+    const Case cases[] = {
+        {kMin, 1000, "LINE1:temp#000EE6:temp"},                        // longer than 100 days: no grid
+        {kMax, -1000, "--x-grid=MINUTE:1:MINUTE:10:MINUTE:10:0:%H:%M"},  // reversed, as any reversed one
+    };
+    TestCatalogue catalogue;
+    const BoardDb board(3, catalogue.alpha(), "/st/rrd/u");
+    for (const Case& c : cases)
+        EXPECT_EQ(GraphArguments(board, {}, 0, c.start, c.end, "/p.png").back(), c.last) << c.start;
 }
 
 TEST(GraphArguments, LimitsChooseOneOrTwoColours) {
