@@ -335,7 +335,7 @@ TEST(KestalCliErrors, StationFolderFromTheEnvironment) {
     ProcessResult run = RunProcess({kCli, "poll"});
     unsetenv("KESTAL_STATION");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "OK!\n");
+    EXPECT_EQ(run.out, "Нет блоков для опроса.\n");  // a new station: no unit yet
     EXPECT_TRUE(std::filesystem::is_directory(station.rrd()));
 }
 
