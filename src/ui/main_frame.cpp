@@ -372,6 +372,7 @@ void MainFrame::BuildStatusLine() {
 }
 
 void MainFrame::BringToFront() {
+    if (stopping_) return;  // going: a second start finds it gone soon
     Iconize(false);
     Show(true);
     Raise();
@@ -393,7 +394,6 @@ void MainFrame::BeginStop() {
     SaveTimer();
     pollTimer_.Stop();
     Hide();
-    tray_.reset();
     core_->Stop([this] { FinishStop(); });
 }
 
