@@ -17,7 +17,6 @@ StationView::StationView(const NodeList& list, const std::map<int, int64_t>& sta
         UnitExtras& extras = extras_[id];
         for (const auto& [slot, board] : unit.boards) {
             extras.boardNames[slot] = list.BoardName(id, slot);
-            extras.limits[slot] = list.GetBounds(id, slot);
         }
         extras.formerBoards = list.FormerBoards(id);
         extras.history = list.HistoryBoards(id);
@@ -106,10 +105,9 @@ std::string StationView::GetComment(int id, int slot) const {
 }
 
 Limits StationView::GetBounds(int id, int slot) const {
-    const UnitExtras* extras = Extras(id);
-    if (!extras) return {};
-    auto found = extras->limits.find(slot);
-    return found == extras->limits.end() ? Limits{} : found->second;
+    // A current board's limits are those its stored history is drawn with.
+    const HistoryBoard* stored = FindHistory(id, BoardKey{slot});
+    return stored ? stored->limits : Limits{};
 }
 
 const HistoryBoard* StationView::FindHistory(int id, const BoardKey& board) const {

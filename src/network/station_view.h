@@ -29,7 +29,6 @@ public:
     // What is kept of one unit besides its record.
     struct UnitExtras {
         std::map<int, std::string> boardNames;  // by slot, as the unit reported them
-        std::map<int, Limits> limits;           // of the current boards, by slot
         BoardList formerBoards;
         std::vector<HistoryBoard> history;  // every board's stored history, current boards first
         std::string community;

@@ -81,8 +81,6 @@ bool AskYesNo(wxWindow* parent, const std::string& text, const std::string& capt
     return ShowBox(text, caption, wxYES_NO | wxICON_QUESTION, parent) == wxID_YES;
 }
 
-bool MessageBoxOpen() { return !openBoxes.empty(); }
-
 bool CloseMessageBoxes() {
     for (CaptionedMessageDialog* box : openBoxes) box->CloseNow();
     return !openBoxes.empty();

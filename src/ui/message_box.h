@@ -17,9 +17,6 @@ void ShowNoticeOver(wxWindow& dialog, const std::string& text, const std::string
 // True when the operator answers Yes.
 bool AskYesNo(wxWindow* parent, const std::string& text, const std::string& caption);
 
-// True while one of the boxes above is open.
-bool MessageBoxOpen();
-
 // Ends every box open as its close box would (a notice as answered, a question with No), so that the
 // windows under them can go. True when there was one; its loop returns once the caller's code returns.
 bool CloseMessageBoxes();
