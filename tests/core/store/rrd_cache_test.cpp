@@ -1,6 +1,10 @@
 // Updates through a private RRD caching daemon, and what happens when it cannot be reached.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <thread>
+
 #include "core/store/store_fixture.h"
 #include "store/db_store.h"
 #include "store/store_settings.h"
@@ -50,6 +54,45 @@ TEST_F(StoreTest, ADaemonThatIsDownIsReportedOncePerPollAndTheReadingsAreWritten
               "rrdcached " + daemon.address() + " cannot be reached: the databases were written directly");
     EXPECT_FALSE(store.FlushForRead(Rrd("a/3.rrd")));
     EXPECT_EQ(store.TakeWriteFailures().count, 0);
+}
+
+// A daemon started with a journal and a flush timer shorter than the polling period (as the README
+// advises) keeps every reading it accepted over a kill -9: its restart replays the journal, and the next
+// poll, on a connection the kill broke, reaches the new daemon instead of writing around it.
+TEST_F(StoreTest, ReadingsAcceptedByADaemonKilledBetweenPollsReachTheFilesAfterItsRestart) {
+    // The station's programs ignore SIGPIPE: a write to the connection the kill broke fails instead.
+    std::signal(SIGPIPE, SIG_IGN);
+    RrdCachedProcess daemon(std::chrono::seconds(1));
+    ASSERT_TRUE(daemon.ready());
+    DbStore store({{{3, alpha()}}}, tmp.path(), {"unit"}, {1}, catalogue.types, prompter);
+    store.UseCache(daemon.address());
+    const std::time_t t = Future();
+    const auto poll = [&](int n) {
+        store.BeginUpdates();
+        store.Update(*store.Find(1), {{3, {10.0 + n, 1}}}, t + 600 * n);
+        return store.EndUpdates();
+    };
+    EXPECT_FALSE(poll(0));
+    EXPECT_FALSE(poll(1));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (daemon.JournalText().find(std::to_string(t + 600) + ":") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    daemon.Kill();
+    EXPECT_NE(RrdLastUpdate(Rrd("unit/3.rrd")).time, t + 600);  // nothing reached the file yet
+    ASSERT_TRUE(daemon.Start());
+
+    EXPECT_FALSE(poll(2));
+    EXPECT_TRUE(store.FlushForRead(Rrd("unit/3.rrd")));
+    const std::string fetched = RunRrdtool({"fetch", Rrd("unit/3.rrd").string(), "MAX", "--start",
+                                            std::to_string(t - 600), "--end", std::to_string(t + 1200)});
+    // The first update of a new database only starts it; each later one fills the step it ends.
+    for (const int n : {1, 2})
+        EXPECT_NE(fetched.find(std::to_string(t + 600 * n) + ": 1." + std::to_string(n) + "000000000e+01"),
+                  std::string::npos)
+            << n << "\n" << fetched;
+    EXPECT_EQ(RrdLastUpdate(Rrd("unit/3.rrd")).time, t + 1200);
+    EXPECT_EQ(Warnings(), 0u) << LogText();
 }
 
 TEST(StoreSettings, ReadsTheDaemonAddress) {
