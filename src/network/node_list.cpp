@@ -1,8 +1,10 @@
 #include "network/node_list.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <system_error>
+#include <thread>
 
 #include "network/group_search.h"
 #include "network/map_import.h"
@@ -121,7 +123,23 @@ void NodeList::FixWorkingFolder() {
     if (access_ == Access::ReadWrite) files_.RemoveDbFolderSetting();
 }
 
-NodeList::~NodeList() { Save(); }
+NodeList::~NodeList() {
+    Save();
+    // The next program to poll this station (the window after kestal-cli, or the other way round)
+    // stores in a later second than this one did.
+    WaitOutSecond(lastStored_);
+}
+
+// A database takes one update per second: readings stored in the second of the last ones would all be
+// refused. A clock that was set back by more than a moment is not waited for (those updates fail and
+// are reported).
+void NodeList::WaitOutSecond(std::time_t stored) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (std::time_t now = clock_(); now <= stored && stored - now < 2; now = clock_()) {
+        if (std::chrono::steady_clock::now() >= deadline) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
 
 WriteFailures NodeList::Save() {
     TakeFailures();  // logged where they happened; these are the save's own
@@ -443,7 +461,9 @@ PollReport NodeList::Poll(const PollProgress& progress) {
     for (auto& [id, unit] : units_) {
         if (const UnitPoller* poller = table_->Find(id)) unit.modelKnown = poller->Discovered() && !poller->ModelUnknown();
     }
+    WaitOutSecond(lastStored_);
     report.time = clock_();
+    lastStored_ = report.time;
     std::vector<DbStore::UnitUpdate> updates;
     const std::set<int> silent(report.silentUnits.begin(), report.silentUnits.end());
     for (const auto& [id, readings] : report.readings) {

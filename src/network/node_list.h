@@ -305,6 +305,7 @@ private:
     WriteFailures TakeFailures();
     // Logs each unit whose silence began or ended with this poll, by its name and address.
     void LogSilenceChanges(const std::vector<int>& silentIds);
+    void WaitOutSecond(std::time_t stored) const;
     // Has a caching daemon write what it holds of the board's database before the file is read.
     void FlushBoard(int id, const BoardKey& board);
 
@@ -329,6 +330,7 @@ private:
     int maxId_ = 0;
     bool imported_ = false;  // the groups came from a map: the polled-board file goes, not rewritten
     Clock clock_ = [] { return std::time(nullptr); };
+    std::time_t lastStored_ = 0;  // the time of the last readings stored, 0 before the first poll
     NodeListFiles files_;
     std::unique_ptr<UnitTable> table_;
     std::unique_ptr<DbStore> store_;

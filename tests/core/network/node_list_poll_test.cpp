@@ -3,9 +3,13 @@
 // what they must.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
+#include <optional>
+#include <thread>
 
 #include "core/network/test_station.h"
+#include "core/store/store_test_support.h"
 #include "network/node_list.h"
 #include "network/out_of_limits.h"
 #include "platform/codepage.h"
@@ -215,6 +219,38 @@ TEST(NodeListPoll, BoardInASlotThatHeldOneIsReportedOnce) {
     list.SyncBoards();
     ASSERT_EQ(prompter.records.size(), 1u);
     EXPECT_EQ(prompter.records[0].text, "Плата на месте 5 была переставлена!");
+}
+
+// Waits for the beginning of the next second, so that what follows runs within one second.
+void StartOfNextSecond() {
+    const std::time_t now = std::time(nullptr);
+    while (std::time(nullptr) == now) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+// A database takes one update per second. Before, a second poll within the second of the first (by
+// the same program, or by the next one to open the station) had every update refused.
+TEST(NodeListPoll, APollInTheSecondOfTheLastOneWaitsItOutInsteadOfLosingItsReadings) {
+    UnitSimProcess sim("[unit " + LoopbackAddress(0) + "]\ncommunity = public\nboard 2 = PSU-48\n");
+    ASSERT_TRUE(sim.ready()) << sim.error();
+    const std::string address = LoopbackAddress(0) + ":" + std::to_string(sim.port());
+    for (const bool sameProgram : {true, false}) {
+        SCOPED_TRACE(sameProgram ? "the same node list" : "the next node list");
+        TestStation station;
+        station.Write("data.ini", Utf8ToCp1251(CrLf({"[GroupNode]", "G", "1", address, "Клин"})));
+        RecordingPrompter prompter;
+        std::optional<NodeList> list(std::in_place, station.path(), prompter, FastSnmp());
+        list->Poll();  // discovers the unit and creates its database
+        StartOfNextSecond();
+        const PollReport first = list->Poll();
+        if (!sameProgram) list.emplace(station.path(), prompter, FastSnmp());
+        const PollReport second = list->Poll();
+        EXPECT_EQ(first.writeFailures.count, 0);
+        EXPECT_EQ(second.writeFailures.count, 0) << second.writeFailures.first;
+        EXPECT_GT(second.time, first.time);
+        list.reset();
+        EXPECT_EQ(testing::RunRrdtool({"last", (station.rrd() / "Клин" / "2.rrd").string()}),
+                  std::to_string(second.time) + "\n");
+    }
 }
 
 }  // namespace
