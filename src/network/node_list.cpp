@@ -93,8 +93,9 @@ void NodeList::BuildUnits() {
     const fs::path rrdFolder = rootPath_ / "rrd";
     for (const GroupParam& group : groups_) {
         for (const auto& [id, node] : group.nodes) {
-            addresses.push_back(UnitAddress{id, node.ip});
+            // An id listed again is the unit of its first entry: asked once, at that entry's address.
             if (units_.count(id)) continue;
+            addresses.push_back(UnitAddress{id, node.ip});
             Unit unit{id, node.name, node.ip, group.name, false, {}};
             for (const UnitBoard& board : RecordedBoards(rrdFolder, node.name, boardTypes_))
                 unit.boards[board.slot].type = board.type;

@@ -253,5 +253,25 @@ TEST(NodeListPoll, APollInTheSecondOfTheLastOneWaitsItOutInsteadOfLosingItsReadi
     }
 }
 
+// An id that the node list names twice is one unit, that of its first entry: it is asked once, at the
+// first entry's address. Before, every entry was handed to the pollers and the last address won, so
+// that the unit shown at an answering address was reported silent.
+TEST(NodeListPoll, AnIdListedTwiceIsAskedOnceAtTheAddressOfItsFirstEntry) {
+    UnitSimProcess sim("[unit " + LoopbackAddress(0) + "]\ncommunity = public\nboard 2 = PSU-48\n"
+                       "param 2 .3.0 = 480\n");
+    ASSERT_TRUE(sim.ready()) << sim.error();
+    const std::string answering = LoopbackAddress(0) + ":" + std::to_string(sim.port());
+    const std::string silent = LoopbackAddress(1) + ":" + std::to_string(sim.port());
+    TestStation station;
+    station.Write("data.ini", Utf8ToCp1251(CrLf({"[GroupNode]", "A", "1", answering, "Клин", "[GroupNode]", "B",
+                                                 "1", silent, "Клин-2", "1", silent, "Клин-3"})));
+    RecordingPrompter prompter;
+    NodeList list(station.path(), prompter, FastSnmp());
+    const PollReport report = list.Poll();
+    EXPECT_EQ(report.silentUnits, std::vector<int>{});
+    ASSERT_EQ(list.LastReadings(1, 2).size(), 5u);
+    EXPECT_EQ(list.LastReadings(1, 2)[0], 48.0);
+}
+
 }  // namespace
 }  // namespace kestal
