@@ -12,6 +12,7 @@ PACKAGES=(
   libwxgtk3.2-dev libwxgtk-webview3.2-dev libwebkit2gtk-4.0-37 wx3.2-i18n libgtk-3-dev
   libboost-json1.81-dev libboost-log1.81-dev libboost-locale1.81-dev
   librrd-dev rrdtool rrdcached
+  libsqlite3-dev sqlite3
   libsnmp-dev snmp snmpd snmpsim
   xvfb xauth imagemagick libx11-dev fonts-dejavu-core dbus-daemon trayer
   clang libclang-rt-14-dev

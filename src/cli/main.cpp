@@ -18,6 +18,7 @@
 
 #include "cli/cli_commands.h"
 #include "cli/history_commands.h"
+#include "cli/journal_commands.h"
 #include "cli/limits_command.h"
 #include "cli/printing_prompter.h"
 #include "platform/diag_log.h"
@@ -42,6 +43,10 @@ constexpr const char* kUsage =
     "  export UNIT SLOT START END FILE.csv\n"
     "                   write every parameter of a unit's board over a period as CSV\n"
     "                   START, END: seconds since 1970, or local \"YYYY-MM-DD HH:MM[:SS]\", up to 9999\n"
+    "  events [--since TIME] [--until TIME] [--unit NAME] [--active] [--unacked] [--json]\n"
+    "                   print the alarm journal's events (tab-separated, or one JSON object per line)\n"
+    "  ack ID... | ack --all\n"
+    "                   acknowledge events of the alarm journal\n"
     "The station folder is --station DIR, else $KESTAL_STATION, else the program's folder.\n"
     "Exit status: 0 done, 1 failed, 2 wrong usage, 3 poll found readings outside their limits.\n";
 
@@ -70,14 +75,15 @@ int main(int argc, char** argv) {
         return kestal::kExitOk;
     }
     const size_t expected = command == "import-map" ? 2 : command == "graph" ? 7 : command == "export" ? 6 : 1;
+    const bool journalCommand = command == "events" || command == "ack";
     if (command != "units" && command != "poll" && command != "import-map" && command != "limits" &&
-        command != "graph" && command != "export")
+        command != "graph" && command != "export" && !journalCommand)
         return Usage("unknown command " + command);
-    if (command != "limits" && args.size() != expected) return Usage("wrong number of arguments for " + command);
+    if (command != "limits" && !journalCommand && args.size() != expected) return Usage("wrong number of arguments for " + command);
 
     const std::filesystem::path station = choice.folder;
-    if (command == "units") {
-        // It only reads: the station's folder and its log stay as they are.
+    if (command == "units" || journalCommand) {
+        // Only the journal (ack) is written: the station's log and other files stay as they are.
         kestal::TurnOffDiagLog();
     } else {
         std::error_code ec;
@@ -95,6 +101,10 @@ int main(int argc, char** argv) {
         status = kestal::RunPoll(station, prompter, std::cout);
     } else if (command == "graph") {
         status = kestal::RunGraph(station, {args.begin() + 1, args.end()}, prompter, std::cerr);
+    } else if (command == "events") {
+        status = kestal::RunEvents(station, {args.begin() + 1, args.end()}, std::cout, std::cerr);
+    } else if (command == "ack") {
+        status = kestal::RunAck(station, {args.begin() + 1, args.end()}, std::cout, std::cerr);
     } else if (command == "export") {
         status = kestal::RunExport(station, {args.begin() + 1, args.end()}, prompter, std::cerr);
     } else {

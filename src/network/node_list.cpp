@@ -78,6 +78,7 @@ void NodeList::Build() {
         for (const auto& [id, unit] : units_) store_->TakeUnit(Boards(id), id, unit.name);
     }
     store_->UseCache(ShowProblems(LoadStoreSettings(DataFolder(stationFolder_)), prompter_).rrdcached);
+    if (access_ == Access::ReadWrite) OpenJournal();
     LoadComments();
     LoadChecked();
     if (access_ == Access::ReadWrite) {
@@ -479,7 +480,89 @@ PollReport NodeList::Poll(const PollProgress& progress) {
     report.cacheUnreachable = store_->EndUpdates();
     report.writeFailures = TakeFailures();
     report.outOfLimits = OutOfLimitRows(*this, report.readings, report.time, report.silentUnits);
+    report.journal = RecordInJournal(report);
     return report;
+}
+
+void NodeList::OpenJournal() {
+    const fs::path data = DataFolder(stationFolder_);
+    AlarmSettings alarms = ShowProblems(LoadAlarmSettings(data), prompter_);
+    journal_ = std::make_unique<JournalDb>(JournalPath());
+    if (!journal_->SetAside().empty()) {
+        prompter_.Show(JournalSetAsideText(journal_->SetAside()), kCaptionWarning);
+        DIAG_LOG(log_, warning) << "The alarm journal was damaged: kept as " << journal_->SetAside().string()
+                                << ", a new one begun";
+    }
+    if (!journal_->IsOpen()) {
+        DIAG_LOG(log_, warning) << "The alarm journal " << JournalPath().string()
+                                << " cannot be opened: " << journal_->LastError();
+        prompter_.Show(JournalUnusableText(JournalPath()), kCaptionWarning);
+    } else {
+        const int64_t now = clock_();
+        journal_->RemoveEndedBefore(now - int64_t{alarms.retentionDays} * 86400);
+    }
+    tracker_ = std::make_unique<AlarmTracker>(*journal_, std::move(alarms));
+}
+
+fs::path NodeList::JournalPath() const { return DataFolder(stationFolder_) / "journal.sqlite"; }
+
+const AlarmSettings& NodeList::Alarms() const {
+    static const AlarmSettings none;
+    return tracker_ ? tracker_->Settings() : none;
+}
+
+WriteFailures NodeList::SetAlarms(AlarmSettings settings) {
+    WriteFailures failures;
+    if (!tracker_) return failures;
+    if (!SaveAlarmSettings(DataFolder(stationFolder_), settings))
+        failures.Add((DataFolder(stationFolder_) / kAlarmSettingsFile).string() + ": cannot write the file");
+    tracker_->SetSettings(std::move(settings));
+    return failures;
+}
+
+JournalChanges NodeList::RecordInJournal(const PollReport& report) {
+    if (!tracker_) return {};
+    const std::set<int> silent(report.silentUnits.begin(), report.silentUnits.end());
+    const std::map<int, int64_t>& startTimes = table_->PollStartTimes();
+    const AlarmSettings& alarms = tracker_->Settings();
+    PollObservation poll;
+    poll.time = report.time;
+    poll.units.reserve(units_.size());
+    for (const auto& [id, unit] : units_) {
+        ObservedUnit& observed = poll.units.emplace_back();
+        observed.id = id;
+        const NodeParam* node = FindNode(id);
+        observed.name = node ? node->name : unit.name;
+        observed.silent = silent.count(id) > 0;
+        if (const auto start = startTimes.find(id); start != startTimes.end()) observed.startTime = start->second;
+        // Boards are judged for units that answered this poll: a unit not asked (no boards polled) or
+        // silent tells nothing of its slots.
+        if (!observed.silent && report.readings.count(id))
+            for (const auto& [slot, board] : unit.boards) observed.boards[slot] = BoardName(id, slot);
+    }
+    size_t u = 0;
+    for (const auto& [id, unit] : units_) {
+        const ObservedUnit& observed = poll.units[u++];
+        const auto readings = report.readings.find(id);
+        if (observed.silent || readings == report.readings.end()) continue;
+        for (const auto& [slot, values] : readings->second) {
+            const BoardState* board = FindBoard(unit, slot);
+            if (!board || !board->type) continue;
+            const Limits bounds = GetBounds(id, slot);
+            const auto name = observed.boards.find(slot);
+            const AlarmRule* rule = &alarms.RuleOf(board->type->name);
+            for (size_t k = 0; k < values.size() && k < bounds.size() && k < board->type->params.size(); ++k) {
+                if (!HasLimits(bounds[k])) continue;
+                poll.readings.push_back(ObservedReading{id, &observed.name, slot, static_cast<int>(k), values[k],
+                                                        bounds[k], name == observed.boards.end() ? nullptr : &name->second,
+                                                        &board->type->params[k].label, rule});
+            }
+        }
+    }
+    JournalChanges changes = tracker_->Record(poll);
+    if (!changes.written)
+        DIAG_LOG(log_, warning) << "The alarm journal did not take this poll's events: " << journal_->LastError();
+    return changes;
 }
 
 void NodeList::LogSilenceChanges(const std::vector<int>& silentIds) {

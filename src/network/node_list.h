@@ -47,6 +47,8 @@
 #include "network/node_list_files.h"
 #include "network/node_param.h"
 #include "network/out_of_limits.h"
+#include "journal/alarm_tracker.h"
+#include "journal/journal_db.h"
 #include "network/unit_communities.h"
 #include "platform/diag_log.h"
 #include "platform/prompter.h"
@@ -67,6 +69,7 @@ struct PollReport {
     std::vector<int> silentUnits;     // ids of the units that answered no request of the poll
     WriteFailures writeFailures;      // databases and files this poll could not write
     bool cacheUnreachable = false;    // the RRD caching daemon could not be reached: written directly
+    JournalChanges journal;           // the events the poll began and ended in the alarm journal
 };
 
 class NodeList {
@@ -203,6 +206,11 @@ public:
     // Sets one limit pair of a type and of every board of that type, and writes the changed files.
     // Returns what could not be written.
     WriteFailures SetTypeLimit(int32_t index, int param, double lower, double upper);
+    // The alarm journal's rules and settings (data/alarms.ini), and setting them (written at once).
+    const AlarmSettings& Alarms() const;
+    WriteFailures SetAlarms(AlarmSettings settings);
+    // The alarm journal's file, data/journal.sqlite of the station folder.
+    std::filesystem::path JournalPath() const;
     // The catalogue the list was built with (empty when it could not be loaded).
     const board_type::Catalogue& BoardTypes() const { return boardTypes_; }
     // The same catalogue, shared: what is copied out of the list (a StationView) keeps the board types
@@ -305,6 +313,8 @@ private:
     WriteFailures TakeFailures();
     // Logs each unit whose silence began or ended with this poll, by its name and address.
     void LogSilenceChanges(const std::vector<int>& silentIds);
+    void OpenJournal();
+    JournalChanges RecordInJournal(const PollReport& report);
     void WaitOutSecond(std::time_t stored) const;
     // Has a caching daemon write what it holds of the board's database before the file is read.
     void FlushBoard(int id, const BoardKey& board);
@@ -332,6 +342,8 @@ private:
     Clock clock_ = [] { return std::time(nullptr); };
     std::time_t lastStored_ = 0;  // the time of the last readings stored, 0 before the first poll
     NodeListFiles files_;
+    std::unique_ptr<JournalDb> journal_;    // null for a read-only list
+    std::unique_ptr<AlarmTracker> tracker_;
     std::unique_ptr<UnitTable> table_;
     std::unique_ptr<DbStore> store_;
 };

@@ -94,17 +94,22 @@ PollResult UnitTable::Poll(const PolledSlots& skipped, const std::function<void(
         slots.push_back(entry == skipped.end() ? &none : &entry->second);
     }
     std::vector<UnitReadings> readings(pollers_.size());
+    std::vector<int64_t> startTimes(pollers_.size(), 0);
     size_t done = 0;  // the engine runs every unit's turn on this thread
     ForEachPoller(
         [&](size_t i, UnitPoller& poller, SnmpAsker& asker) {
             readings[i] = poller.PollReadings(asker, *slots[i]);
+            // The up time of a unit that answered tells whether it restarted since the last poll.
+            if (poller.AnsweredLastPoll() && !readings[i].empty()) startTimes[i] = poller.StartTime(asker);
             if (progress) progress(++done, readings.size());
         },
         Start::SilentFirst);
     PollResult result;
     silentIds_.clear();
+    pollStartTimes_.clear();
     size_t i = 0;
     for (auto& [id, poller] : pollers_) {
+        if (startTimes[i] > 0) pollStartTimes_[id] = startTimes[i];
         if (!readings[i].empty()) result[id] = std::move(readings[i]);
         ++i;
         if (poller.TakeBoardsChanged()) changedIds_.push_back(id);

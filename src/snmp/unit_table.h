@@ -78,6 +78,8 @@ public:
 
     // The start time of every unit (0 when not known), by id.
     std::map<int, int64_t> StartTimes();
+    // The start times the latest Poll read, of the units that answered it (by id).
+    const std::map<int, int64_t>& PollStartTimes() const { return pollStartTimes_; }
 
     const std::map<int, UnitPoller>& Pollers() const { return pollers_; }
 
@@ -97,6 +99,7 @@ private:
     SnmpSettings settings_;
     std::vector<int> changedIds_;
     std::vector<int> silentIds_;
+    std::map<int, int64_t> pollStartTimes_;
 };
 
 }  // namespace kestal

@@ -1,0 +1,388 @@
+#include "journal/journal_db.h"
+
+#include <pwd.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <system_error>
+#include <utility>
+
+#include "platform/atomic_file.h"
+
+namespace fs = std::filesystem;
+
+namespace kestal {
+namespace {
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS events(
+  id INTEGER PRIMARY KEY,
+  kind INTEGER NOT NULL,
+  unit_id INTEGER NOT NULL,
+  unit_name TEXT NOT NULL,
+  slot INTEGER NOT NULL,
+  board TEXT NOT NULL,
+  parameter TEXT NOT NULL,
+  param INTEGER NOT NULL,
+  begin_time INTEGER NOT NULL,
+  end_time INTEGER,
+  worst REAL,
+  lower REAL NOT NULL,
+  upper REAL NOT NULL,
+  acked_time INTEGER,
+  acked_by TEXT NOT NULL DEFAULT '');
+CREATE INDEX IF NOT EXISTS events_by_begin ON events(begin_time);
+CREATE INDEX IF NOT EXISTS events_by_unit ON events(unit_id, kind, begin_time);
+CREATE INDEX IF NOT EXISTS events_active ON events(end_time) WHERE end_time IS NULL;
+CREATE INDEX IF NOT EXISTS events_unacked ON events(acked_time) WHERE acked_time IS NULL;
+CREATE TABLE IF NOT EXISTS polls(time INTEGER PRIMARY KEY);
+)sql";
+
+constexpr const char* kColumns =
+    "id, kind, unit_id, unit_name, slot, board, parameter, begin_time, end_time, worst, lower, upper, "
+    "acked_time, acked_by, param";
+
+// A prepared statement, finalized when it goes.
+class Statement {
+public:
+    explicit Statement(sqlite3_stmt* statement, bool owned = true) : statement_(statement), owned_(owned) {}
+    ~Statement() {
+        if (owned_) sqlite3_finalize(statement_);
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    explicit operator bool() const { return statement_ != nullptr; }
+    sqlite3_stmt* get() const { return statement_; }
+    Statement& Bind(int index, int64_t value) {
+        sqlite3_bind_int64(statement_, index, value);
+        return *this;
+    }
+    Statement& Bind(int index, double value) {
+        sqlite3_bind_double(statement_, index, value);
+        return *this;
+    }
+    Statement& Bind(int index, const std::string& text) {
+        sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& BindNull(int index) {
+        sqlite3_bind_null(statement_, index);
+        return *this;
+    }
+    bool Row() { return statement_ && sqlite3_step(statement_) == SQLITE_ROW; }
+    bool Done() { return statement_ && sqlite3_step(statement_) == SQLITE_DONE; }
+    void Reset() {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
+    int64_t Int(int column) const { return sqlite3_column_int64(statement_, column); }
+    double Real(int column) const { return sqlite3_column_double(statement_, column); }
+    bool Null(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
+    std::string Text(int column) const {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+        return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement_, column))) : std::string();
+    }
+
+private:
+    sqlite3_stmt* statement_;
+    bool owned_;
+};
+
+JournalEvent ReadEvent(const Statement& row) {
+    JournalEvent event;
+    event.id = row.Int(0);
+    event.kind = static_cast<EventKind>(row.Int(1));
+    event.unitId = static_cast<int>(row.Int(2));
+    event.unitName = row.Text(3);
+    event.slot = static_cast<int>(row.Int(4));
+    event.board = row.Text(5);
+    event.parameter = row.Text(6);
+    event.begin = row.Int(7);
+    if (!row.Null(8)) event.end = row.Int(8);
+    if (!row.Null(9)) event.worst = row.Real(9);
+    event.limits = {row.Real(10), row.Real(11)};
+    if (!row.Null(12)) event.ackedAt = row.Int(12);
+    event.ackedBy = row.Text(13);
+    event.param = static_cast<int>(row.Int(14));
+    return event;
+}
+
+// The ORDER BY term of a column; every term is one of these fixed texts.
+const char* OrderTerm(EventColumn column) {
+    switch (column) {
+        case EventColumn::Begin: return "begin_time";
+        case EventColumn::End: return "coalesce(end_time, 9223372036854775807)";
+        case EventColumn::Duration: return "coalesce(end_time, strftime('%s','now')) - begin_time";
+        case EventColumn::Unit: return "unit_name";
+        case EventColumn::Slot: return "slot";
+        case EventColumn::Parameter: return "parameter";
+        case EventColumn::Worst: return "worst";
+        case EventColumn::Bounds: return "lower";
+        case EventColumn::State: return "(end_time IS NULL) * 2 + (acked_time IS NULL)";
+        case EventColumn::Kind: return "kind";
+    }
+    return "begin_time";
+}
+
+bool IsDamage(int code) {
+    const int primary = code & 0xFF;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+}  // namespace
+
+JournalDb::JournalDb(const fs::path& path, Access access) {
+    if (OpenFile(path, access)) return;
+    if (access == Access::ReadOnly || !IsDamage(sqlite3_errcode(db_))) {
+        Close();
+        return;
+    }
+    // A damaged journal is kept for a look and a new one begun; its side files belong to it.
+    Close();
+    setAside_ = SetAsideDamagedFile(path);
+    for (const char* side : {"-wal", "-shm"}) {
+        fs::path sideFile = path;
+        sideFile += side;
+        std::error_code ec;
+        if (!setAside_.empty() && fs::exists(sideFile, ec)) {
+            fs::path keptSide = setAside_;
+            keptSide += side;
+            fs::rename(sideFile, keptSide, ec);
+        }
+    }
+    if (setAside_.empty() || !OpenFile(path, access)) Close();
+}
+
+JournalDb::~JournalDb() { Close(); }
+
+void JournalDb::Close() {
+    for (const auto& [sql, statement] : kept_) sqlite3_finalize(statement);
+    kept_.clear();
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+bool JournalDb::OpenFile(const fs::path& path, Access access) {
+    const int flags = access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    if (sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        Fail("open");
+        return false;
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    if (access == Access::ReadOnly) return Execute("SELECT count(*) FROM events");
+    // NORMAL synchronisation in WAL mode: a crash of the program loses nothing committed; a crash of
+    // the machine may lose the last polls' events, never the journal.
+    return Execute("PRAGMA journal_mode=WAL") && Execute("PRAGMA synchronous=NORMAL") && Execute(kSchema) &&
+           Execute("SELECT count(*) FROM events");
+}
+
+void JournalDb::Fail(const char* what) {
+    error_ = std::string(what) + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
+}
+
+bool JournalDb::Execute(const char* sql) {
+    if (!db_) return false;
+    char* message = nullptr;
+    const int status = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
+    if (status != SQLITE_OK) error_ = message ? message : sqlite3_errstr(status);
+    sqlite3_free(message);
+    return status == SQLITE_OK;
+}
+
+sqlite3_stmt* JournalDb::Prepare(const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    if (!db_ || sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        Fail("prepare");
+        return nullptr;
+    }
+    return statement;
+}
+
+sqlite3_stmt* JournalDb::Kept(const char* sql) {
+    sqlite3_stmt*& statement = kept_[sql];
+    if (!statement) statement = Prepare(sql);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return statement;
+}
+
+bool JournalDb::Begin() { return Execute("BEGIN IMMEDIATE"); }
+
+bool JournalDb::Commit() { return Execute("COMMIT"); }
+
+int64_t JournalDb::Add(const JournalEvent& event) {
+    static constexpr const char* kInsert =
+        "INSERT INTO events(kind, unit_id, unit_name, slot, board, parameter, begin_time, end_time, worst, lower, "
+        "upper, param) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)";
+    Statement insert(Kept(kInsert), false);
+    if (!insert) return 0;
+    insert.Bind(1, static_cast<int64_t>(event.kind)).Bind(2, int64_t{event.unitId}).Bind(3, event.unitName);
+    insert.Bind(4, int64_t{event.slot}).Bind(5, event.board).Bind(6, event.parameter).Bind(7, event.begin);
+    if (event.end) insert.Bind(8, *event.end); else insert.BindNull(8);
+    if (event.worst) insert.Bind(9, *event.worst); else insert.BindNull(9);
+    insert.Bind(10, event.limits.first).Bind(11, event.limits.second).Bind(12, int64_t{event.param});
+    if (!insert.Done()) {
+        Fail("add");
+        return 0;
+    }
+    return sqlite3_last_insert_rowid(db_);
+}
+
+void JournalDb::End(int64_t id, int64_t end) {
+    static constexpr const char* kEnd = "UPDATE events SET end_time = ?1 WHERE id = ?2";
+    Statement update(Kept(kEnd), false);
+    if (update && !update.Bind(1, end).Bind(2, id).Done()) Fail("end");
+}
+
+void JournalDb::SetWorst(int64_t id, double worst) {
+    static constexpr const char* kWorst = "UPDATE events SET worst = ?1 WHERE id = ?2";
+    Statement update(Kept(kWorst), false);
+    if (update && !update.Bind(1, worst).Bind(2, id).Done()) Fail("worst");
+}
+
+void JournalDb::AddPoll(int64_t time) {
+    Statement insert(Prepare("INSERT OR IGNORE INTO polls(time) VALUES(?1)"));
+    if (insert && !insert.Bind(1, time).Done()) Fail("poll");
+}
+
+std::vector<JournalEvent> JournalDb::ActiveEvents() {
+    const std::string sql = std::string("SELECT ") + kColumns + " FROM events WHERE end_time IS NULL ORDER BY id";
+    Statement select(Prepare(sql.c_str()));
+    std::vector<JournalEvent> events;
+    while (select.Row()) events.push_back(ReadEvent(select));
+    return events;
+}
+
+std::vector<int64_t> JournalDb::QueryIds(const EventFilter& filter, EventColumn column, bool ascending) {
+    // The conditions are fixed texts; the values they compare with are bound.
+    std::string sql = "SELECT id FROM events WHERE 1";
+    if (filter.activeOnly) sql += " AND end_time IS NULL";
+    if (filter.unacknowledgedOnly) sql += " AND acked_time IS NULL";
+    if (filter.kind) sql += " AND kind = ?1";
+    if (filter.since) sql += " AND coalesce(end_time, 9223372036854775807) >= ?2";
+    if (filter.until) sql += " AND begin_time <= ?3";
+    if (!filter.units.empty()) sql += " AND unit_id IN (SELECT value FROM json_each(?4))";
+    if (filter.unitName) sql += " AND unit_name = ?5";
+    sql += std::string(" ORDER BY ") + OrderTerm(column) + (ascending ? " ASC" : " DESC") + ", id" +
+           (ascending ? " ASC" : " DESC");
+    Statement select(Prepare(sql.c_str()));
+    if (!select) return {};
+    if (filter.kind) select.Bind(1, static_cast<int64_t>(*filter.kind));
+    if (filter.since) select.Bind(2, *filter.since);
+    if (filter.until) select.Bind(3, *filter.until);
+    if (!filter.units.empty()) {
+        std::string list = "[";
+        for (int unit : filter.units) list += (list.size() > 1 ? "," : "") + std::to_string(unit);
+        select.Bind(4, list + "]");
+    }
+    if (filter.unitName) select.Bind(5, *filter.unitName);
+    std::vector<int64_t> ids;
+    while (select.Row()) ids.push_back(select.Int(0));
+    return ids;
+}
+
+std::vector<JournalEvent> JournalDb::Fetch(const std::vector<int64_t>& ids) {
+    const std::string sql = std::string("SELECT ") + kColumns + " FROM events WHERE id = ?1";
+    Statement select(Prepare(sql.c_str()));
+    std::vector<JournalEvent> events;
+    if (!select) return events;
+    events.reserve(ids.size());
+    for (int64_t id : ids) {
+        select.Reset();
+        select.Bind(1, id);
+        if (select.Row()) events.push_back(ReadEvent(select));
+    }
+    return events;
+}
+
+std::optional<JournalEvent> JournalDb::Find(int64_t id) {
+    std::vector<JournalEvent> found = Fetch({id});
+    if (found.empty()) return std::nullopt;
+    return std::move(found.front());
+}
+
+int JournalDb::Acknowledge(const std::vector<int64_t>& ids, int64_t when, const std::string& who) {
+    Statement update(Prepare("UPDATE events SET acked_time = ?1, acked_by = ?2 WHERE id = ?3 AND acked_time IS NULL"));
+    if (!update || !Begin()) return 0;
+    int count = 0;
+    for (int64_t id : ids) {
+        update.Reset();
+        update.Bind(1, when).Bind(2, who).Bind(3, id);
+        if (update.Done()) count += sqlite3_changes(db_);
+    }
+    return Commit() ? count : 0;
+}
+
+int JournalDb::AcknowledgeAll(int64_t when, const std::string& who) {
+    Statement update(Prepare("UPDATE events SET acked_time = ?1, acked_by = ?2 WHERE acked_time IS NULL"));
+    if (!update || !update.Bind(1, when).Bind(2, who).Done()) return 0;
+    return sqlite3_changes(db_);
+}
+
+JournalDb::Counts JournalDb::Count() {
+    Counts counts;
+    Statement active(Prepare("SELECT count(*) FROM events WHERE end_time IS NULL"));
+    if (active.Row()) counts.active = static_cast<int>(active.Int(0));
+    Statement unacked(Prepare("SELECT count(*) FROM events WHERE acked_time IS NULL"));
+    if (unacked.Row()) counts.unacknowledged = static_cast<int>(unacked.Int(0));
+    return counts;
+}
+
+std::vector<std::pair<int, bool>> JournalDb::UnitsInAlarm() {
+    Statement select(Prepare("SELECT unit_id, max(acked_time IS NULL) FROM events WHERE end_time IS NULL "
+                             "GROUP BY unit_id ORDER BY unit_id"));
+    std::vector<std::pair<int, bool>> units;
+    while (select.Row()) units.emplace_back(static_cast<int>(select.Int(0)), select.Int(1) != 0);
+    return units;
+}
+
+std::optional<double> JournalDb::Availability(int unitId, int64_t since) {
+    Statement all(Prepare("SELECT count(*) FROM polls WHERE time >= ?1"));
+    if (!all || !all.Bind(1, since).Row() || all.Int(0) == 0) return std::nullopt;
+    const double polls = static_cast<double>(all.Int(0));
+    // A unit's silence begins at its first unanswered poll and ends at the first it answers again.
+    Statement silent(Prepare("SELECT count(*) FROM polls p JOIN events e ON e.unit_id = ?1 AND e.kind = ?2 "
+                             "AND p.time >= e.begin_time AND (e.end_time IS NULL OR p.time < e.end_time) "
+                             "WHERE p.time >= ?3"));
+    if (!silent || !silent.Bind(1, int64_t{unitId}).Bind(2, static_cast<int64_t>(EventKind::Silent)).Bind(3, since).Row())
+        return std::nullopt;
+    return (polls - static_cast<double>(silent.Int(0))) / polls;
+}
+
+std::vector<JournalEvent> JournalDb::SilentPeriods(int unitId, int64_t since) {
+    const std::string sql = std::string("SELECT ") + kColumns +
+                            " FROM events WHERE unit_id = ?1 AND kind = ?2 AND "
+                            "coalesce(end_time, 9223372036854775807) >= ?3 ORDER BY begin_time DESC";
+    Statement select(Prepare(sql.c_str()));
+    std::vector<JournalEvent> events;
+    if (!select) return events;
+    select.Bind(1, int64_t{unitId}).Bind(2, static_cast<int64_t>(EventKind::Silent)).Bind(3, since);
+    while (select.Row()) events.push_back(ReadEvent(select));
+    return events;
+}
+
+int JournalDb::RemoveEndedBefore(int64_t before) {
+    Statement events(Prepare("DELETE FROM events WHERE end_time IS NOT NULL AND end_time < ?1"));
+    if (!events || !events.Bind(1, before).Done()) return 0;
+    const int removed = sqlite3_changes(db_);
+    Statement polls(Prepare("DELETE FROM polls WHERE time < ?1"));
+    if (polls) polls.Bind(1, before).Done();
+    return removed;
+}
+
+std::string JournalSetAsideText(const fs::path& keptAs) {
+    return "Журнал событий поврежден и сохранен как " + keptAs.filename().string() +
+           "; начат новый журнал. Показания и другие файлы станции не затронуты.";
+}
+
+std::string JournalUnusableText(const fs::path& path) {
+    return "Журнал событий " + path.string() + " не открывается; события этого сеанса не будут записаны.";
+}
+
+std::string OperatorLogin() {
+    if (const passwd* user = ::getpwuid(::geteuid()); user && user->pw_name) return user->pw_name;
+    return std::to_string(::geteuid());
+}
+
+}  // namespace kestal

@@ -1,0 +1,68 @@
+#include "journal/journal_event.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <ctime>
+#include <utility>
+
+namespace kestal {
+namespace {
+
+struct KindWords {
+    EventKind kind;
+    const char* text;
+    const char* name;
+};
+
+constexpr std::array<KindWords, 5> kKinds{{
+    {EventKind::OutOfLimits, "Вне границ", "limits"},
+    {EventKind::Silent, "Нет ответа", "silent"},
+    {EventKind::Restart, "Перезапуск", "restart"},
+    {EventKind::BoardIn, "Плата установлена", "board-in"},
+    {EventKind::BoardOut, "Плата снята", "board-out"},
+}};
+
+}  // namespace
+
+std::string EventKindText(EventKind kind) {
+    for (const KindWords& words : kKinds)
+        if (words.kind == kind) return words.text;
+    return {};
+}
+
+std::string EventKindName(EventKind kind) {
+    for (const KindWords& words : kKinds)
+        if (words.kind == kind) return words.name;
+    return {};
+}
+
+std::optional<EventKind> EventKindFromName(const std::string& name) {
+    for (const KindWords& words : kKinds)
+        if (name == words.name) return words.kind;
+    return std::nullopt;
+}
+
+std::string EventStateText(const JournalEvent& event) {
+    if (event.Active()) return event.Acknowledged() ? "Активно, квитировано" : "Активно, не квитировано";
+    return event.Acknowledged() ? "Завершено, квитировано" : "Завершено, не квитировано";
+}
+
+std::string JournalTimeText(int64_t when) {
+    const std::time_t time = static_cast<std::time_t>(when);
+    std::tm local{};
+    localtime_r(&time, &local);
+    char text[32];
+    return std::string(text, std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local));
+}
+
+std::string DurationText(const JournalEvent& event, int64_t now) {
+    const int64_t seconds = std::max<int64_t>(0, event.end.value_or(now) - event.begin);
+    const int64_t days = seconds / 86400;
+    char text[48];
+    std::snprintf(text, sizeof text, "%d:%02d:%02d", static_cast<int>(seconds % 86400 / 3600),
+                  static_cast<int>(seconds % 3600 / 60), static_cast<int>(seconds % 60));
+    return (days > 0 ? std::to_string(days) + " д " : std::string()) + text;
+}
+
+}  // namespace kestal
