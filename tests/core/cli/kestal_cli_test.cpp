@@ -1,11 +1,14 @@
 // kestal-cli as a process on a station folder of units served by unitsim.
 #include <gtest/gtest.h>
 
+#include <boost/json.hpp>
+
 #include <chrono>
 #include <ctime>
 #include <functional>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "core/network/test_station.h"
@@ -216,7 +219,8 @@ TEST_F(KestalCli, PollKilledAtAnyMomentLeavesEveryFileWhole) {
         std::map<std::string, std::string> files = StationFiles(station_);
         std::erase_if(files, [](const auto& file) {
             const std::string name = std::filesystem::path(file.first).filename().string();
-            return name.ends_with(".rrd") || name.starts_with(".");
+            // The alarm journal is a database of its own, checked by the journal's kill test.
+            return name.ends_with(".rrd") || name.starts_with(".") || name.starts_with("journal.sqlite");
         });
         return files;
     };
@@ -236,6 +240,80 @@ TEST_F(KestalCli, PollKilledAtAnyMomentLeavesEveryFileWhole) {
     ProcessResult next = Cli(station_, {"poll"});
     EXPECT_EQ(next.status, 0) << next.err;
     EXPECT_EQ(next.out, "OK!\n");
+}
+
+// The board of Узел А in slot 2 reads 48 on its first parameter; a limit of 0..10 puts it out.
+std::string PutFirstReadingOutOfLimits(const TestStation& station) {
+    const std::string param = testing::DataSources(station.rrd() / "Узел А" / "2.rrd").at(0);
+    const ProcessResult limits = Cli(station, {"limits", "Узел А", "2", param, "0", "10"});
+    EXPECT_EQ(limits.status, 0) << limits.err;
+    return param;
+}
+
+std::vector<boost::json::object> JsonLines(const std::string& text) {
+    std::vector<boost::json::object> objects;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) objects.push_back(boost::json::parse(line).as_object());
+    return objects;
+}
+
+TEST_F(KestalCli, EventsPrintTheJournalAndAckAcknowledgesInTheOperatorsName) {
+    ASSERT_EQ(Cli(station_, {"poll"}).status, 0);
+    PutFirstReadingOutOfLimits(station_);
+    const std::time_t before = std::time(nullptr);
+    EXPECT_EQ(Cli(station_, {"poll"}).status, 3);
+
+    const ProcessResult json = Cli(station_, {"events", "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const std::vector<boost::json::object> events = JsonLines(json.out);
+    ASSERT_EQ(events.size(), 1u) << json.out;
+    EXPECT_EQ(events[0].at("kind").as_string(), "limits");
+    EXPECT_EQ(events[0].at("unit").as_string(), "Узел А");
+    EXPECT_EQ(events[0].at("slot").as_int64(), 2);
+    EXPECT_EQ(events[0].at("worst").as_double(), 48.0);
+    EXPECT_EQ(events[0].at("upper").as_double(), 10.0);
+    EXPECT_GE(events[0].at("begin").as_int64(), before);
+    EXPECT_TRUE(events[0].at("end").is_null());
+    EXPECT_FALSE(events[0].at("acknowledged").as_bool());
+
+    const ProcessResult text = Cli(station_, {"events", "--unit", "Узел А", "--active"});
+    EXPECT_EQ(text.out.substr(0, text.out.find('\n')),
+              "Номер\tНачало\tКонец\tДлительность\tБлок\tМесто\tПлата\tПараметр\tСобытие\tХудшее значение\t"
+              "Нижняя граница\tВерхняя граница\tСостояние");
+    EXPECT_NE(text.out.find("\tУзел А\t2\t"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\tВне границ\t48.00\t0.00\t10.00\tАктивно, не квитировано\n"), std::string::npos)
+        << text.out;
+
+    const ProcessResult ack = Cli(station_, {"ack", "--all"});
+    EXPECT_EQ(ack.status, 0) << ack.err;
+    EXPECT_EQ(ack.out, "Квитировано событий: 1\n");
+    EXPECT_EQ(Cli(station_, {"events", "--unacked", "--json"}).out, "");
+    const std::vector<boost::json::object> acked = JsonLines(Cli(station_, {"events", "--json"}).out);
+    ASSERT_EQ(acked.size(), 1u);
+    EXPECT_FALSE(acked[0].at("acknowledged_by").as_string().empty());
+
+    for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{
+             {"events", "--since", "вчера"}, {"events", "--bogus"}, {"ack"}, {"ack", "x"}, {"ack", "99"}})
+        EXPECT_EQ(Cli(station_, wrong).status, 2) << wrong.back();
+}
+
+// A poll killed at any moment leaves a journal that opens and holds the events of the polls before.
+TEST_F(KestalCli, TheJournalSurvivesAPollKilledAtAnyMoment) {
+    ASSERT_EQ(Cli(station_, {"poll"}).status, 0);
+    PutFirstReadingOutOfLimits(station_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    ASSERT_EQ(Cli(station_, {"poll"}).status, 3);
+    const std::string event = Cli(station_, {"events", "--json"}).out;
+    ASSERT_EQ(JsonLines(event).size(), 1u);
+    const std::string journal = station_.file("journal.sqlite").string();
+    for (int delay : {1, 20, 40, 60, 90, 120, 160, 200, 250, 300}) {
+        SCOPED_TRACE("killed after " + std::to_string(delay) + " ms");
+        RunProcess({kCli, "--station", station_.path().string(), "poll"}, std::chrono::milliseconds(delay));
+        EXPECT_EQ(RunProcess({"/usr/bin/sqlite3", journal, "PRAGMA integrity_check"}).out, "ok\n");
+        const std::vector<boost::json::object> events = JsonLines(Cli(station_, {"events", "--json"}).out);
+        ASSERT_GE(events.size(), 1u);
+        EXPECT_EQ(boost::json::serialize(events[0]) + "\n", event);
+    }
 }
 
 // A caching daemon that hangs up on every connection: before, the first write to it ended kestal-cli

@@ -7,9 +7,11 @@
 #include <ctime>
 #include <optional>
 #include <thread>
+#include <tuple>
 
 #include "core/network/test_station.h"
 #include "core/store/store_test_support.h"
+#include "journal/journal_db.h"
 #include "network/node_list.h"
 #include "network/out_of_limits.h"
 #include "platform/codepage.h"
@@ -271,6 +273,74 @@ TEST(NodeListPoll, AnIdListedTwiceIsAskedOnceAtTheAddressOfItsFirstEntry) {
     EXPECT_EQ(report.silentUnits, std::vector<int>{});
     ASSERT_EQ(list.LastReadings(1, 2).size(), 5u);
     EXPECT_EQ(list.LastReadings(1, 2)[0], 48.0);
+}
+
+std::vector<JournalEvent> JournalEvents(const std::filesystem::path& file) {
+    JournalDb journal(file, JournalDb::Access::ReadOnly);
+    return journal.Fetch(journal.QueryIds({}, EventColumn::Begin, true));
+}
+
+// The alarm journal of a poll: Клин's first reading is 48 against limits of 0..40 for three polls and
+// back inside for the fourth; Тверь falls silent after the first poll, and its failure values, which
+// lie outside its limits too, give no reading event.
+TEST(NodeListPoll, TheJournalHoldsOneEventPerAlarmAndOnePerSilence) {
+    UnitSimProcess sim("[unit " + LoopbackAddress(0) + "]\ncommunity = public\nboard 2 = PSU-48\nparam 2 .3.0 = 480\n"
+                       "[unit " + LoopbackAddress(1) + "]\ncommunity = public\nsilent = signal 1\nboard 2 = PSU-48\n"
+                       "param 2 .3.0 = 480\n");
+    ASSERT_TRUE(sim.ready()) << sim.error();
+    TestStation station;
+    station.Write("data.ini", Utf8ToCp1251(CrLf({"[GroupNode]", "G", "1", LoopbackAddress(0) + ":" + std::to_string(sim.port()),
+                                                 "Клин", "2", LoopbackAddress(1) + ":" + std::to_string(sim.port()),
+                                                 "Тверь"})));
+    RecordingPrompter prompter;
+    std::vector<std::time_t> times;
+    {
+        NodeList list(station.path(), prompter, FastSnmp());
+        std::time_t now = std::time(nullptr);
+        list.SetClock([&now] { return now += 600; });
+        list.Poll();  // discovers both
+        for (int id : {1, 2}) list.SetBound(id, 2, 0, 0, 40);
+        times.push_back(list.Poll().time);
+        ASSERT_TRUE(sim.Signal());
+        times.push_back(list.Poll().time);
+        times.push_back(list.Poll().time);
+        list.SetBound(1, 2, 0, 0, 100);
+        times.push_back(list.Poll().time);
+    }
+    const std::vector<JournalEvent> events = JournalEvents(station.file("journal.sqlite"));
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(std::tie(events[0].kind, events[0].unitName, events[0].begin, events[0].end, events[0].worst),
+              std::make_tuple(EventKind::OutOfLimits, std::string("Клин"), int64_t{times[0]},
+                              std::optional<int64_t>(times[3]), std::optional<double>(48.0)));
+    EXPECT_EQ(std::tie(events[1].kind, events[1].unitName, events[1].begin, events[1].end),
+              std::make_tuple(EventKind::OutOfLimits, std::string("Тверь"), int64_t{times[0]},
+                              std::optional<int64_t>()));  // silent since: neither worse nor back
+    EXPECT_EQ(std::tie(events[2].kind, events[2].unitName, events[2].begin, events[2].end),
+              std::make_tuple(EventKind::Silent, std::string("Тверь"), int64_t{times[1]}, std::optional<int64_t>()));
+}
+
+// A damaged journal is set aside, the operator told, and the poll stores its readings all the same.
+TEST(NodeListPoll, ADamagedJournalIsSetAsideAndThePollStillStoresItsReadings) {
+    UnitSimProcess sim("[unit " + LoopbackAddress(0) + "]\ncommunity = public\nboard 2 = PSU-48\nparam 2 .3.0 = 480\n");
+    ASSERT_TRUE(sim.ready()) << sim.error();
+    TestStation station;
+    station.Write("data.ini", Utf8ToCp1251(CrLf({"[GroupNode]", "G", "1", LoopbackAddress(0) + ":" + std::to_string(sim.port()),
+                                                 "Клин"})));
+    const std::string damaged = "SQLite format 3" + std::string(4000, '\x7f');
+    station.Write("journal.sqlite", damaged);
+    RecordingPrompter prompter;
+    PollReport report;
+    {
+        NodeList list(station.path(), prompter, FastSnmp());
+        report = list.Poll();
+    }
+    ASSERT_EQ(prompter.records.size(), 1u);
+    EXPECT_EQ(prompter.records[0].text, JournalSetAsideText(station.file("journal.sqlite.damaged")));
+    EXPECT_EQ(testing::ReadFileBytes(station.file("journal.sqlite.damaged")), damaged);
+    EXPECT_TRUE(report.journal.written);
+    EXPECT_EQ(testing::RunRrdtool({"last", (station.rrd() / "Клин" / "2.rrd").string()}),
+              std::to_string(report.time) + "\n");
+    EXPECT_TRUE(JournalEvents(station.file("journal.sqlite")).empty());
 }
 
 }  // namespace
