@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <system_error>
 #include <utility>
 
@@ -369,6 +370,29 @@ int JournalDb::RemoveEndedBefore(int64_t before) {
     Statement polls(Prepare("DELETE FROM polls WHERE time < ?1"));
     if (polls) polls.Bind(1, before).Done();
     return removed;
+}
+
+std::string AvailabilityText(JournalDb& journal, int unitId, int64_t now) {
+    const auto share = [&](int64_t seconds) {
+        const std::optional<double> value = journal.Availability(unitId, now - seconds);
+        if (!value) return std::string("—");
+        char text[16];
+        std::snprintf(text, sizeof text, "%.1f %%", *value * 100);
+        return std::string(text);
+    };
+    std::string text = "Ответы на опросы: за сутки " + share(86400) + ", за неделю " + share(7 * 86400) +
+                       ", за месяц " + share(30 * 86400);
+    const std::vector<JournalEvent> silences = journal.SilentPeriods(unitId, now - 30 * 86400);
+    if (silences.empty()) return text + "\nБез ответа за месяц: ни разу";
+    text += "\nБез ответа:";
+    for (size_t i = 0; i < silences.size() && i < 3; ++i) {
+        const JournalEvent& silence = silences[i];
+        text += (i ? "; " : " ") + JournalTimeText(silence.begin) + " — " +
+                (silence.end ? JournalTimeText(*silence.end) : std::string("сейчас")) + " (" +
+                DurationText(silence, now) + ")";
+    }
+    if (silences.size() > 3) text += "; всего " + std::to_string(silences.size());
+    return text;
 }
 
 std::string JournalSetAsideText(const fs::path& keptAs) {

@@ -107,6 +107,10 @@ private:
     std::string error_;
 };
 
+// What the unit dialog says of a unit's availability: the share of polls it answered over the last
+// day, week and month ("—" where no poll was), and its latest silent periods (at most three).
+std::string AvailabilityText(JournalDb& journal, int unitId, int64_t now);
+
 // The operator's messages about the journal file.
 std::string JournalSetAsideText(const std::filesystem::path& keptAs);
 std::string JournalUnusableText(const std::filesystem::path& path);

@@ -25,6 +25,23 @@ constexpr std::array<KindWords, 5> kKinds{{
 
 }  // namespace
 
+AlarmStates CollectAlarmStates(const std::vector<JournalEvent>& activeEvents, int unacknowledged) {
+    AlarmStates states;
+    states.active = static_cast<int>(activeEvents.size());
+    states.unacknowledged = unacknowledged;
+    for (const JournalEvent& event : activeEvents) {
+        AlarmStates::Unit& unit = states.units[event.unitId];
+        if (event.kind == EventKind::Silent) {
+            unit.silentSince = event.begin;
+            continue;
+        }
+        unit.alarm = true;
+        unit.unacknowledged = unit.unacknowledged || !event.Acknowledged();
+        if (event.slot > 0) unit.boards[event.slot] = unit.boards[event.slot] || !event.Acknowledged();
+    }
+    return states;
+}
+
 std::string EventKindText(EventKind kind) {
     for (const KindWords& words : kKinds)
         if (words.kind == kind) return words.text;

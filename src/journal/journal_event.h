@@ -4,6 +4,8 @@
 // it is over, an end (instant events end where they begin); until the operator acknowledges it, it is
 // unacknowledged, also after it is over.
 #include <cstdint>
+#include <map>
+#include <vector>
 #include <optional>
 #include <string>
 
@@ -32,6 +34,20 @@ struct JournalEvent {
     bool Active() const { return !end.has_value(); }
     bool Acknowledged() const { return ackedAt.has_value(); }
 };
+
+// What the tree and the tray show of the journal: the active events by unit and board, and the counts.
+struct AlarmStates {
+    struct Unit {
+        bool alarm = false;           // a reading of one of its boards is out of limits, or it restarted...
+        bool unacknowledged = false;  // ...and one of those is not acknowledged
+        int64_t silentSince = 0;      // 0: it answers
+        std::map<int, bool> boards;   // slots with an active alarm: true while one is unacknowledged
+    };
+    std::map<int, Unit> units;
+    int active = 0;
+    int unacknowledged = 0;  // active or over
+};
+AlarmStates CollectAlarmStates(const std::vector<JournalEvent>& activeEvents, int unacknowledged);
 
 // The kind as the journal window shows it ("Вне границ", "Нет ответа", ...).
 std::string EventKindText(EventKind kind);

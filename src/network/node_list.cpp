@@ -504,6 +504,11 @@ void NodeList::OpenJournal() {
     tracker_ = std::make_unique<AlarmTracker>(*journal_, std::move(alarms));
 }
 
+AlarmStates NodeList::JournalStates() {
+    if (!journal_ || !journal_->IsOpen()) return {};
+    return CollectAlarmStates(journal_->ActiveEvents(), journal_->Count().unacknowledged);
+}
+
 fs::path NodeList::JournalPath() const { return DataFolder(stationFolder_) / "journal.sqlite"; }
 
 const AlarmSettings& NodeList::Alarms() const {

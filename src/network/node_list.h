@@ -211,6 +211,8 @@ public:
     WriteFailures SetAlarms(AlarmSettings settings);
     // The alarm journal's file, data/journal.sqlite of the station folder.
     std::filesystem::path JournalPath() const;
+    // The journal's active events by unit and board, and its counts; empty for a read-only list.
+    AlarmStates JournalStates();
     // The catalogue the list was built with (empty when it could not be loaded).
     const board_type::Catalogue& BoardTypes() const { return boardTypes_; }
     // The same catalogue, shared: what is copied out of the list (a StationView) keeps the board types

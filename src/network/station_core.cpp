@@ -50,7 +50,7 @@ void StationCore::PostToWindow(std::function<void(Shared&)> call) {
 
 std::shared_ptr<const StationView> StationCore::TakeView() {
     if (!thread_->list) return std::make_shared<const StationView>();
-    return std::make_shared<const StationView>(*thread_->list, thread_->startTimes);
+    return std::make_shared<const StationView>(*thread_->list, thread_->startTimes, thread_->list->JournalStates());
 }
 
 void StationCore::Started(const std::string& what) {

@@ -5,12 +5,15 @@
 
 namespace kestal {
 
-StationView::StationView(const NodeList& list, const std::map<int, int64_t>& startTimes)
+StationView::StationView(const NodeList& list, const std::map<int, int64_t>& startTimes, AlarmStates alarms)
     : loaded_(true),
       catalogue_(list.SharedBoardTypes()),
       groups_(list.Groups()),
       rrdFolder_(list.RrdFolder()),
-      rrdCacheAddress_(list.RrdCacheAddress()) {
+      rrdCacheAddress_(list.RrdCacheAddress()),
+      journalPath_(list.JournalPath()),
+      alarmSettings_(list.Alarms()),
+      alarms_(std::move(alarms)) {
     for (int id : list.UnitIds()) {
         const Unit& unit = *list.FindUnit(id);
         units_.emplace(id, unit);

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "catalogue/board_type.h"
+#include "journal/alarm_rules.h"
+#include "journal/journal_event.h"
 #include "model/history.h"
 #include "model/limit_rules.h"
 #include "model/unit.h"
@@ -38,8 +40,8 @@ public:
 
     // The view before any node list was built: no groups, no units, not loaded.
     StationView() = default;
-    // The node list as it is now, with the units' start times as last asked.
-    StationView(const NodeList& list, const std::map<int, int64_t>& startTimes);
+    // The node list as it is now, with the units' start times as last asked and the journal's states.
+    StationView(const NodeList& list, const std::map<int, int64_t>& startTimes, AlarmStates alarms = {});
 
     // False for the view before the node list was built.
     bool Loaded() const { return loaded_; }
@@ -72,6 +74,10 @@ public:
     const HistoryBoard* FindHistory(int id, const BoardKey& board) const;
     // The caching daemon the databases are written through; "" when none.
     const std::string& RrdCacheAddress() const { return rrdCacheAddress_; }
+    // The alarm journal: its file, its rules, and its active events by unit and board.
+    const std::filesystem::path& JournalPath() const { return journalPath_; }
+    const AlarmSettings& Alarms() const { return alarmSettings_; }
+    const AlarmStates& AlarmState() const { return alarms_; }
 
 private:
     const UnitExtras* Extras(int id) const;
@@ -84,6 +90,9 @@ private:
     std::map<int32_t, Limits> typeLimits_;
     std::filesystem::path rrdFolder_;
     std::string rrdCacheAddress_;
+    std::filesystem::path journalPath_;
+    AlarmSettings alarmSettings_;
+    AlarmStates alarms_;
 };
 
 }  // namespace kestal

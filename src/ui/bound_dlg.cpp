@@ -3,6 +3,7 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/sizer.h>
+#include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
@@ -31,6 +32,7 @@ constexpr const char* kUnitQuestion = "Вы действительно хоти�
 constexpr const char* kNoTypes = "В каталоге плат нет ни одного типа платы.";
 constexpr const char* kNoBoards = "В блоке нет плат, для которых можно задать границы.";
 constexpr const char* kNothingChanged = "Ни одна граница не изменена: сохранять нечего.";
+constexpr const char* kBadBand = "Полоса возврата: нужно число от 0 до 50. Ничего не сохранено.";
 // The widest text a field is made for: a limit in fixed notation with 2 decimals.
 constexpr const char* kWidestLimit = "-0000000.00";
 
@@ -107,6 +109,7 @@ void BoundDlg::Build(const std::vector<std::string>& entries) {
     rowGrid_ = new wxFlexGridSizer(5, 1, 1);
     top->Add(rowGrid_, wxSizerFlags(0).CentreHorizontal());
     top->AddSpacer(5);
+    BuildRuleRow(top);
     auto* save = new wxButton(this, wxID_ANY, L"Сохранить");
     save->Bind(wxEVT_BUTTON, &BoundDlg::OnSave, this);
     auto* saveRow = new wxBoxSizer(wxHORIZONTAL);
@@ -114,6 +117,37 @@ void BoundDlg::Build(const std::vector<std::string>& entries) {
     top->Add(saveRow, wxSizerFlags().CentreHorizontal().Border(wxBOTTOM, 5));
     SetSizer(top);
     BuildRows(-1);
+}
+
+void BoundDlg::BuildRuleRow(wxBoxSizer* top) {
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    const wxSizerFlags cell = wxSizerFlags().Border(wxRIGHT, 5).CentreVertical();
+    beginAfter_ = new wxSpinCtrl(this, wxID_ANY, "1", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 1, 1000, 1);
+    endAfter_ = new wxSpinCtrl(this, wxID_ANY, "1", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 1, 1000, 1);
+    wxTextValidator filter(wxFILTER_INCLUDE_CHAR_LIST);
+    filter.SetCharIncludes("0123456789.,");
+    clearBand_ = new wxTextCtrl(this, wxID_ANY, "0", wxDefaultPosition,
+                                wxSize(GetTextExtent("00.00").GetWidth() + FromDIP(24), -1), 0, filter);
+    row->Add(new wxStaticText(this, wxID_ANY, L"Тревога после опросов вне границ:"), cell);
+    row->Add(beginAfter_, cell);
+    row->Add(new wxStaticText(this, wxID_ANY, L"снята после опросов в границах:"), cell);
+    row->Add(endAfter_, cell);
+    row->Add(new wxStaticText(this, wxID_ANY, L"полоса возврата, %:"), cell);
+    row->Add(clearBand_, cell);
+    top->Add(row, wxSizerFlags().CentreHorizontal().Border(wxALL, 5));
+}
+
+std::string BoundDlg::SelectedTypeName() const {
+    const board_type::BoardType* type = FindType(View(), selectedType_);
+    return type ? type->name : std::string();
+}
+
+void BoundDlg::ShowRule() {
+    if (!beginAfter_) return;
+    shownRule_ = View().Alarms().RuleOf(SelectedTypeName());
+    beginAfter_->SetValue(shownRule_.beginAfter);
+    endAfter_->SetValue(shownRule_.endAfter);
+    clearBand_->ChangeValue(FieldText(shownRule_.clearBand));
 }
 
 void BoundDlg::BuildRows(int fieldHeight) {
@@ -169,6 +203,7 @@ void BoundDlg::ShowLimits() {
         upperFields_[i]->ChangeValue(upper);
         shown_.emplace_back(lower, upper);
     }
+    ShowRule();
 }
 
 void BoundDlg::OnChoice(wxCommandEvent& event) {
@@ -210,7 +245,17 @@ void BoundDlg::OnSave(wxCommandEvent&) {
         }
         changed.push_back(row);
     }
-    if (changed.empty()) {
+    AlarmRule rule{beginAfter_->GetValue(), endAfter_->GetValue(), shownRule_.clearBand};
+    if (clearBand_->GetValue() != FieldText(shownRule_.clearBand)) {
+        const TypedLimit band = ReadTypedLimit(FromWx(clearBand_->GetValue()));
+        if (band.fault != TypedLimit::Fault::kNone || band.value < 0 || band.value > 50) {
+            ShowNotice(kBadBand, kCaptionWarning);
+            return;
+        }
+        rule.clearBand = band.value;
+    }
+    const bool ruleChanged = rule != shownRule_;
+    if (changed.empty() && !ruleChanged) {
         ShowNotice(kNothingChanged, kCaptionWarning);
         return;
     }
@@ -220,6 +265,8 @@ void BoundDlg::OnSave(wxCommandEvent&) {
     const int id = nodeId_;
     const int32_t type = choiceTypes_[chosen];
     const int slot = typeMode_ ? 0 : choiceSlots_[chosen];
+    const std::string typeName = SelectedTypeName();
+    if (ruleChanged) shownRule_ = rule;
     // Until the core has stored them (after a poll that runs), the rows show what was saved.
     for (const ChangedRow& row : changed) {
         const size_t i = static_cast<size_t>(row.param);
@@ -229,8 +276,13 @@ void BoundDlg::OnSave(wxCommandEvent&) {
     }
     core_.Run(
         kSaving,
-        [changed, typeMode, id, type, slot](NodeList& list) {
+        [changed, typeMode, id, type, slot, ruleChanged, rule, typeName](NodeList& list) {
             WriteFailures failures;
+            if (ruleChanged) {
+                AlarmSettings alarms = list.Alarms();
+                alarms.types[typeName] = rule;
+                failures.Add(list.SetAlarms(std::move(alarms)));
+            }
             for (const ChangedRow& row : changed) {
                 if (typeMode)
                     failures.Add(list.SetTypeLimit(type, row.param, row.lower, row.upper));

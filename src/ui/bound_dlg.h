@@ -16,6 +16,10 @@
 // Without anything to choose (a catalogue without types, a unit without current boards) the dialog
 // shows a line saying so and no rows.
 //
+// Below the rows, the alarm rule of the chosen board's type (for every board of that type): an alarm
+// begins after N polls in a row out of limits and ends after M polls in a row back inside the limits
+// narrowed by a clearing band of H % of their span. It is saved with the limits, when changed.
+//
 // Openers show it modally and destroy it; it has no OK or Cancel button: the close box and Escape
 // close it. It fits its rows whenever they are built, and can be made larger.
 #include <wx/dialog.h>
@@ -25,10 +29,14 @@
 #include <utility>
 #include <vector>
 
+class wxBoxSizer;
 class wxChoice;
+class wxSpinCtrl;
 class wxFlexGridSizer;
 class wxStaticText;
 class wxTextCtrl;
+
+#include "journal/alarm_rules.h"
 
 namespace kestal {
 
@@ -55,6 +63,9 @@ private:
     void OnChoice(wxCommandEvent& event);
     void OnSave(wxCommandEvent& event);
     void OnCharHook(wxKeyEvent& event);
+    void BuildRuleRow(wxBoxSizer* top);
+    void ShowRule();
+    std::string SelectedTypeName() const;
 
     wxChoice* choice_ = nullptr;
     std::vector<wxStaticText*> labels_;
@@ -67,6 +78,10 @@ private:
     std::vector<int> choiceTypes_;
     std::vector<int> choiceSlots_;  // unit mode: the slot of each entry
     wxFlexGridSizer* rowGrid_ = nullptr;
+    wxSpinCtrl* beginAfter_ = nullptr;
+    wxSpinCtrl* endAfter_ = nullptr;
+    wxTextCtrl* clearBand_ = nullptr;
+    AlarmRule shownRule_;
     StationCore& core_;
     std::function<void()> stored_;
 };

@@ -13,12 +13,14 @@
 #include <wx/weakref.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cmath>
 #include <optional>
 #include <set>
 
 #include "model/limit_rules.h"
 #include "network/out_of_limits.h"
+#include "journal/journal_db.h"
 #include "network/station_core.h"
 #include "platform/prompter.h"
 #include "ui/bound_dlg.h"
@@ -124,9 +126,19 @@ void ChangeNodeDlg::BuildUnavailable() {
         top->Add(BuildSnmpBox(), wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT, kFrame));
         communityText_->SetValue(ToWx(View().Community(nodeId_)));
     }
+    top->Add(BuildAvailability(), wxSizerFlags().Border(wxLEFT | wxRIGHT | wxTOP, kFrame));
     top->Add(new wxButton(this, wxID_OK, L"Закрыть"), wxSizerFlags().Centre().Border(wxTOP | wxBOTTOM, 20));
     SetSizerAndFit(top);
     Centre(wxBOTH);
+}
+
+wxStaticText* ChangeNodeDlg::BuildAvailability() {
+    // The journal is a local file: read at once, through a connection of the dialog's own.
+    JournalDb journal(View().JournalPath(), JournalDb::Access::ReadOnly);
+    const std::string text = journal.IsOpen() ? AvailabilityText(journal, nodeId_, std::time(nullptr))
+                                              : std::string("Журнал событий пока пуст: доступность неизвестна.");
+    availability_ = new wxStaticText(this, wxID_ANY, ToWx(text));
+    return availability_;
 }
 
 wxButton* ChangeNodeDlg::AddButton(wxWindow* box, const wchar_t* label,
@@ -157,6 +169,7 @@ void ChangeNodeDlg::BuildLayout(size_t shownRow) {
 
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(row, wxSizerFlags().Border(wxALL, kFrame));
+    top->Add(BuildAvailability(), wxSizerFlags().Border(wxLEFT | wxRIGHT | wxBOTTOM, kFrame));
     top->Add(new wxButton(this, wxID_OK, L"Закрыть"), wxSizerFlags().Centre().Border(wxBOTTOM, kFrame));
 
     radios_[shownRow]->SetValue(true);

@@ -68,7 +68,10 @@ public:
     ~ChangeNodeDlg() override;
 
 private:
+    wxStaticText* availability_ = nullptr;
     void BuildUnavailable();
+    // The unit's availability from the alarm journal.
+    wxStaticText* BuildAvailability();
     void BuildLayout(size_t shownRow);
     wxSizer* BuildBoardList(wxWindow* box);
     wxStaticBoxSizer* BuildFormerBoards(wxWindow* box);

@@ -24,9 +24,11 @@
 #include "platform/prompter.h"
 #include "platform/station_folder.h"
 #include "ui/add_node_dlg.h"
+#include "ui/alarm_sound.h"
 #include "ui/change_node_dlg.h"
 #include "ui/database_folder_command.h"
 #include "ui/help_window.h"
+#include "ui/journal_frame.h"
 #include "ui/history_commands.h"
 #include "ui/limit_reset_command.h"
 #include "ui/log_grid.h"
@@ -75,6 +77,8 @@ constexpr const char* kDeleteCaption = "Удаление узла";
 constexpr const char* kDeletePrompt = "Введите ip-адрес. Узел с данным адресом будет удален!";
 
 constexpr const char* kDeleting = "удаление узла";
+constexpr const char* kRefreshingStates = "обновление состояний";
+constexpr const char* kSavingAlarmSettings = "сохранение настроек тревог";
 constexpr const char* kPollRuns = "Идет опрос...";
 constexpr const char* kRunning = "Выполняется: ";
 constexpr const char* kWaitingForPoll = "Ждут окончания опроса: ";
@@ -165,6 +169,7 @@ MainFrame::MainFrame(const wxString& title, const std::filesystem::path& station
     SetSizer(mainSizer_);
 
     notifier_ = std::make_unique<TroubleNotifier>(DataFolder(stationFolder_));
+    sound_ = std::make_unique<AlarmSound>();
     GetMenuBar()->Check(kMenuNotifications, notifier_->Enabled());
 
     core_ = std::make_unique<StationCore>(stationFolder_, prompter_, [](std::function<void()> call) {
@@ -188,6 +193,9 @@ void MainFrame::OpenNodeList() {
 
 void MainFrame::NodeListOpened() {
     tree_->Fill(View());
+    sound_->SetEnabled(View().Alarms().sound);
+    GetMenuBar()->Check(kMenuSound, sound_->Enabled());
+    ShowAlarmStates();
     if (IsEnabled()) return;  // opened again after an import
     // The window is on screen with its size: from now on the tree and the grid share a change of it.
     splitter_->SetSashGravity(0.5);
@@ -269,6 +277,9 @@ void MainFrame::BuildMenus() {
     file->Append(kMenuDatabaseFolder, L"&Установить папку сохранения БД");
     Bind(wxEVT_MENU, databaseFolder, kMenuDatabaseFolder);
 
+    file->Append(kMenuJournal, L"&Журнал событий\tCtrl+J");
+    Bind(wxEVT_MENU, OnceLoaded([this](wxCommandEvent&) { OpenJournal(); }), kMenuJournal);
+
     auto* settings = new wxMenu;
     settings->Append(kMenuCommonLimits, L"&Задать общее пороговое значение");
     Bind(wxEVT_MENU, commonLimits, kMenuCommonLimits);
@@ -280,6 +291,8 @@ void MainFrame::BuildMenus() {
     Bind(wxEVT_MENU, resetSettings, kMenuResetSettings);
     settings->AppendCheckItem(kMenuNotifications, L"&Уведомлять о новых отказах");
     Bind(wxEVT_MENU, &MainFrame::OnNotificationsSwitch, this, kMenuNotifications);
+    settings->AppendCheckItem(kMenuSound, L"Зв&ук при новых тревогах");
+    Bind(wxEVT_MENU, OnceLoaded([this](wxCommandEvent& event) { OnSoundSwitch(event); }), kMenuSound);
 
     auto* help = new wxMenu;
     help->Append(kMenuAbout, L"&О программе");
@@ -300,8 +313,11 @@ void MainFrame::BuildButtonRow() {
                                kPollButtonSize);
     periodButton_ = new wxButton(this, wxID_ANY, L"Установить период \nсбора данных",
                                  wxDefaultPosition, kPollButtonSize);
+    journalButton_ = new wxButton(this, wxID_ANY, L"Журнал событий", wxDefaultPosition, kPollButtonSize);
     buttonRowSizer_->Add(pollButton_);
     buttonRowSizer_->Add(periodButton_);
+    buttonRowSizer_->Add(journalButton_);
+    journalButton_->Bind(wxEVT_BUTTON, OnceLoaded([this](wxCommandEvent&) { OpenJournal(); }));
     pollButton_->Bind(wxEVT_BUTTON, OnceLoaded([this](wxCommandEvent& event) { OnPollButton(event); }));
     periodButton_->Bind(wxEVT_BUTTON, OnceLoaded([this](wxCommandEvent& event) { OnPeriodButton(event); }));
 }
@@ -446,7 +462,9 @@ void MainFrame::ShowPollReport(PollReport report) {
     lastPollText_ = kLastPoll + FormatPollTime(report.time);
     statusLine_->SetStatusText(ToWx(lastPollText_), 0);
     tray_->ShowPoll(report.time, report.outOfLimits);
-    notifier_->AfterPoll(report.outOfLimits);
+    notifier_->AfterPoll(report.outOfLimits, View().AlarmState().unacknowledged);
+    ShowAlarmStates(report.journal.begun);
+    if (journal_) journal_->Reload(core_->View());
     // The grid keeps the rows: thousands of them are handed over, not copied.
     grid_->ShowPoll(report.outOfLimits);
     // The next poll by the timer is a whole period after this one has ended.
@@ -577,6 +595,46 @@ std::optional<int> MainFrame::UnitToDelete(const std::string& ip) {
 
 void MainFrame::OnHelp(wxCommandEvent&) {
     if (wxFrame* help = OpenHelp(stationFolder_)) helpWindows_.emplace_back(help);
+}
+
+void MainFrame::OpenJournal() {
+    if (journal_) {
+        journal_->Raise();
+        return;
+    }
+    const auto openBoard = [this](int unitId, int slot) {
+        if (const NodeParam* node = View().FindNode(unitId))
+            OpenUnitDialogFor(this, *core_, *node, slot > 0 ? slot : -1,
+                              [this](ChangeNodeDlg& dialog) { history_->BindTo(dialog); });
+    };
+    // The tree and the tray show the acknowledgement once the core has published a view with it.
+    const auto acknowledged = [this] { core_->Run(kRefreshingStates, [](NodeList&) {}, [this] { ShowAlarmStates(); }); };
+    journal_ = new JournalFrame(this, core_->View(), openBoard, acknowledged);
+    journal_->Show();
+}
+
+void MainFrame::ShowAlarmStates(int begun) {
+    const AlarmStates& states = View().AlarmState();
+    tree_->ShowAlarms(states);
+    tray_->ShowAlarms(states.unacknowledged);
+    sound_->Update(begun, states.unacknowledged);
+}
+
+void MainFrame::OnSoundSwitch(wxCommandEvent&) {
+    const bool on = !sound_->Enabled();
+    sound_->SetEnabled(on);
+    GetMenuBar()->Check(kMenuSound, on);
+    ShowAlarmStates();
+    core_->Run(
+        kSavingAlarmSettings,
+        [on](NodeList& list) {
+            AlarmSettings settings = list.Alarms();
+            settings.sound = on;
+            return list.SetAlarms(std::move(settings));
+        },
+        [](WriteFailures failures) {
+            if (failures.count > 0) ShowNotice(FilesNotWrittenText(failures), kCaptionWarning);
+        });
 }
 
 void MainFrame::OnNotificationsSwitch(wxCommandEvent&) {

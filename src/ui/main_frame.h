@@ -64,6 +64,9 @@ class wxStatusBar;
 
 namespace kestal {
 
+class AlarmSound;
+class JournalFrame;
+
 class HistoryCommands;
 class HistoryReader;
 class StationTray;
@@ -86,6 +89,8 @@ public:
         kMenuDeleteNode = 5057,      // "&Удалить узел"
         kMenuTrayOption = 5058,      // "&Сворачивать в system tray"
         kMenuNotifications = 5059,   // "&Уведомлять о новых отказах" (check item)
+        kMenuJournal = 5060,         // "&Журнал событий" (Ctrl+J)
+        kMenuSound = 5061,           // "Зв&ук при новых тревогах" (check item)
     };
 
     // The version the about box shows.
@@ -117,6 +122,9 @@ public:
     wxSplitterWindow* Splitter() const { return splitter_; }
     StationTray& Tray() const { return *tray_; }
     TroubleNotifier& Notifier() const { return *notifier_; }
+    // The journal window while it is open; null otherwise.
+    JournalFrame* Journal() const { return journal_.get(); }
+    AlarmSound& Sound() const { return *sound_; }
     bool TimerRunning() const { return pollTimer_.IsRunning(); }
 
     StationCore& Core() const { return *core_; }
@@ -169,12 +177,18 @@ private:
     std::optional<int> UnitToDelete(const std::string& ip);
     void OnNotificationsSwitch(wxCommandEvent& event);
     void OnHelp(wxCommandEvent& event);
+    // The alarm journal's window: opened, or brought to the front when it is open.
+    void OpenJournal();
+    // The journal's states in the tree, the tray and the alarm sound, as the view has them.
+    void ShowAlarmStates(int begun = 0);
+    void OnSoundSwitch(wxCommandEvent& event);
 
     wxButton* pollButton_ = nullptr;    // "Получить параметры"
     wxButton* periodButton_ = nullptr;  // "Установить период " / "сбора данных"
     wxBoxSizer* buttonRowSizer_ = nullptr;
     wxSplitterWindow* splitter_ = nullptr;
     wxButton* addButton_ = nullptr;  // "Добавить блок", under the tree in the splitter's upper pane
+    wxButton* journalButton_ = nullptr;  // "Журнал событий"
     wxBoxSizer* mainSizer_ = nullptr;
     log_grid::LogGrid* grid_ = nullptr;
     TreeGroupList* tree_ = nullptr;
@@ -190,6 +204,8 @@ private:
     std::unique_ptr<TroubleNotifier> notifier_;
     std::unique_ptr<HistoryCommands> history_;  // the unit dialogs' graph and export requests
     std::vector<wxWeakRef<wxFrame>> helpWindows_;  // closed with the main window, as are graph windows
+    wxWeakRef<JournalFrame> journal_;
+    std::unique_ptr<AlarmSound> sound_;
     PollCountdown countdown_;
     std::vector<std::function<void()>> whenLoaded_;
 };

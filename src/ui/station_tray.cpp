@@ -72,6 +72,19 @@ void StationTray::ShowPoll(std::time_t when, const std::vector<OutOfLimitRow>& r
     std::string text = "Kestal\nПоследний опрос: " + FormatPollTime(when) +
                        "\nПоказаний вне границ: " + std::to_string(rows.size() - silent);
     if (silent > 0) text += "\nБлоков без ответа: " + std::to_string(silent);
+    pollText_ = text;
+    SetTooltip();
+}
+
+void StationTray::ShowAlarms(int unacknowledged) {
+    if (unacknowledged == unacknowledged_) return;
+    unacknowledged_ = unacknowledged;
+    SetTooltip();
+}
+
+void StationTray::SetTooltip() {
+    std::string text = pollText_.empty() ? std::string("Kestal") : pollText_;
+    if (unacknowledged_ > 0) text += "\nНе квитировано тревог: " + std::to_string(unacknowledged_);
     tooltip_ = ToWx(text);
     if (icon_) icon_->SetIcon(wxBitmapBundle(iconImage_), tooltip_);
 }

@@ -51,6 +51,8 @@ public:
     // The tooltip after a poll: its time, the readings out of their limits and the silent units among
     // the rows of the reading grid.
     void ShowPoll(std::time_t when, const std::vector<OutOfLimitRow>& rows);
+    // The alarm journal's count of unacknowledged events, on the tooltip's last line (none for 0).
+    void ShowAlarms(int unacknowledged);
     const wxString& Tooltip() const { return tooltip_; }
 
 private:
@@ -59,6 +61,10 @@ private:
     wxFrame& frame_;
     wxIcon iconImage_;
     std::unique_ptr<wxTaskBarIcon> icon_;
+    void SetTooltip();
+
+    std::string pollText_;
+    int unacknowledged_ = 0;
     wxString tooltip_;
     bool optionOn_ = false;
     bool inTray_ = false;

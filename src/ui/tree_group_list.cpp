@@ -13,7 +13,9 @@ namespace {
 
 constexpr int kAddressColumn = 1;
 constexpr int kStartTimeColumn = 2;
+constexpr int kAlarmColumn = 3;
 constexpr int kNarrowColumnWidth = 150;
+constexpr int kStartTimeColumnWidth = 190;
 constexpr int kIndentPerLevel = 24;
 constexpr int kColumnFlags = wxCOL_RESIZABLE | wxCOL_SORTABLE;
 
@@ -23,7 +25,50 @@ TreeGroupList::TreeGroupList(wxWindow* parent)
     : wxTreeListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "wxTreeListCtrl") {
     AppendColumn(L"Название", kNarrowColumnWidth, wxALIGN_LEFT, kColumnFlags);
     AppendColumn(L"IP", kNarrowColumnWidth, wxALIGN_LEFT, kColumnFlags);
-    AppendColumn(L"Время запуска блока", wxCOL_WIDTH_DEFAULT, wxALIGN_LEFT, kColumnFlags);
+    AppendColumn(L"Время запуска блока", kStartTimeColumnWidth, wxALIGN_LEFT, kColumnFlags);
+    AppendColumn(L"Состояние", wxCOL_WIDTH_DEFAULT, wxALIGN_LEFT, kColumnFlags);
+}
+
+namespace {
+
+std::string AlarmText(bool alarm, bool unacknowledged) {
+    if (!alarm) return {};
+    return unacknowledged ? "Тревога" : "Тревога (квитирована)";
+}
+
+}  // namespace
+
+TreeGroupList::AlarmTexts TreeGroupList::TextsOf(const AlarmStates& states, int id) const {
+    AlarmTexts texts;
+    const auto found = states.units.find(id);
+    if (found == states.units.end()) return texts;
+    const AlarmStates::Unit& unit = found->second;
+    if (unit.silentSince > 0) texts.unit = "Нет ответа с " + FormatPollTime(unit.silentSince);
+    const std::string alarm = AlarmText(unit.alarm, unit.unacknowledged);
+    if (!alarm.empty()) texts.unit += (texts.unit.empty() ? "" : "; ") + alarm;
+    for (const auto& [slot, unacknowledged] : unit.boards) texts.boards[slot] = AlarmText(true, unacknowledged);
+    return texts;
+}
+
+void TreeGroupList::ShowAlarmTexts(const wxTreeListItem& unitRow, int id, AlarmTexts texts) {
+    SetItemText(unitRow, kAlarmColumn, ToWx(texts.unit));
+    for (wxTreeListItem boardRow = GetFirstChild(unitRow); boardRow.IsOk(); boardRow = GetNextSibling(boardRow)) {
+        if (const auto* board = dynamic_cast<const TreeNodeData<BoardRow>*>(GetItemData(boardRow))) {
+            const auto text = texts.boards.find(board->Get().slot);
+            SetItemText(boardRow, kAlarmColumn, text == texts.boards.end() ? wxString() : ToWx(text->second));
+        }
+    }
+    shownAlarms_[id] = std::move(texts);
+}
+
+void TreeGroupList::ShowAlarms(const AlarmStates& states) {
+    // Only the rows whose state changed: setting a text walks the row's siblings.
+    for (const auto& [id, row] : unitRows_) {
+        AlarmTexts texts = TextsOf(states, id);
+        const auto shown = shownAlarms_.find(id);
+        if (shown != shownAlarms_.end() ? shown->second == texts : texts.Empty()) continue;
+        ShowAlarmTexts(row, id, std::move(texts));
+    }
 }
 
 TreeGroupList::~TreeGroupList() = default;
@@ -63,6 +108,7 @@ void TreeGroupList::Fill(const StationView& view) {
     const OpenRows open = CollectOpenRows();
     DeleteAllItems();
     unitRows_.clear();
+    shownAlarms_.clear();
     for (const GroupParam& group : view.Groups()) {
         const wxTreeListItem groupRow = AppendItem(GetRootItem(), ToWx(group.name), -1, -1,
                                                    new TreeNodeData<GroupParam>(group));
@@ -91,6 +137,7 @@ void TreeGroupList::AddBoardRows(const StationView& view, const wxTreeListItem& 
                                                    new TreeNodeData<BoardRow>(BoardRow{node, board.slot}));
         SetItemText(boardRow, kAddressColumn, ToWx(view.BoardName(id, board.slot)));
     }
+    ShowAlarmTexts(unitRow, id, TextsOf(view.AlarmState(), id));
 }
 
 void TreeGroupList::ShowUnitsAgain(const StationView& view, const std::vector<int>& ids) {
@@ -117,6 +164,7 @@ void TreeGroupList::ShowUnitsAgain(const StationView& view, const std::vector<in
 void TreeGroupList::ShowListed(const std::vector<GroupParam>& groups) {
     DeleteAllItems();
     unitRows_.clear();
+    shownAlarms_.clear();
     for (const GroupParam& group : groups) {
         const wxTreeListItem groupRow = AppendItem(GetRootItem(), ToWx(group.name));
         AddUnitRows(groupRow, group, [&](const wxTreeListItem& parent, int, const NodeParam& node) {

@@ -1,6 +1,6 @@
 #pragma once
 // TreeGroupList: the tree in the middle of the main window. Three levels (groups, their units, the
-// boards found in each unit) in three columns: "Название", "IP", "Время запуска блока". Every row
+// boards found in each unit) in four columns: "Название", "IP", "Время запуска блока", "Состояние". Every row
 // carries a TreeNodeData copy of its group, unit, or unit and board slot.
 //
 // The tree is a view of the station: it shows a StationView and owns nothing of the node list. Before
@@ -34,6 +34,9 @@ public:
     void ShowUnitsAgain(const StationView& view, const std::vector<int>& ids);
     // What asking the units told, on every unit row: its start time and the names of its boards.
     void ShowAsked(const StationView& view);
+    // The alarm journal's states in the column "Состояние": a unit silent since when, a unit or board
+    // with an active alarm, acknowledged or not. Only the rows whose state changed are touched.
+    void ShowAlarms(const AlarmStates& states);
 
 private:
     // The board rows of a unit row (none before), and its start time.
@@ -50,7 +53,17 @@ private:
     };
     OpenRows CollectOpenRows() const;
 
+    struct AlarmTexts {
+        std::string unit;
+        std::map<int, std::string> boards;  // by slot
+        bool operator==(const AlarmTexts&) const = default;
+        bool Empty() const { return unit.empty() && boards.empty(); }
+    };
+    AlarmTexts TextsOf(const AlarmStates& states, int id) const;
+    void ShowAlarmTexts(const wxTreeListItem& unitRow, int id, AlarmTexts texts);
+
     std::map<int, wxTreeListItem> unitRows_;  // the unit rows Fill made, by unit id
+    std::map<int, AlarmTexts> shownAlarms_;   // what the column shows, by unit id
 };
 
 }  // namespace kestal

@@ -51,9 +51,12 @@ void TroubleNotifier::Switch() {
     enabled_ = !enabled_;
 }
 
-void TroubleNotifier::AfterPoll(const std::vector<OutOfLimitRow>& rows) {
+void TroubleNotifier::AfterPoll(const std::vector<OutOfLimitRow>& rows, int unacknowledged) {
     const NewTrouble news = watch_.Next(rows);
-    if (enabled_ && news.count > 0) show_(ToWx(kTitle), ToWx(Text(news)));
+    if (!enabled_ || news.count == 0) return;
+    std::string text = Text(news);
+    if (unacknowledged > 0) text += "\nНе квитировано тревог: " + std::to_string(unacknowledged);
+    show_(ToWx(kTitle), ToWx(text));
 }
 
 std::string TroubleNotifier::Text(const NewTrouble& news) {

@@ -37,7 +37,8 @@ public:
 
     // After every poll, with the rows of the reading grid. The news are told when the option is on;
     // they are worked out either way, so that turning the option on does not announce old trouble.
-    void AfterPoll(const std::vector<OutOfLimitRow>& rows);
+    // `unacknowledged`: the alarm journal's count, told on a line of its own when there are any.
+    void AfterPoll(const std::vector<OutOfLimitRow>& rows, int unacknowledged = 0);
 
     // The notification's text for news (count > 0).
     static std::string Text(const NewTrouble& news);

@@ -22,7 +22,12 @@ void OpenUnitDialog(wxWindow* parent, TreeGroupList& tree, StationCore& core, co
         slot = board->Get().slot;
     }
     if (!node) return;
-    ChangeNodeDlg dialog(parent, node->name, *node, core, slot);
+    OpenUnitDialogFor(parent, core, *node, slot, beforeShow);
+}
+
+void OpenUnitDialogFor(wxWindow* parent, StationCore& core, const NodeParam& node, int slot,
+                       const BeforeUnitDialog& beforeShow) {
+    ChangeNodeDlg dialog(parent, node.name, node, core, slot);
     if (beforeShow) beforeShow(dialog);
     dialog.ShowModal();
 }

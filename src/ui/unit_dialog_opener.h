@@ -13,6 +13,7 @@ namespace kestal {
 class ChangeNodeDlg;
 class StationCore;
 class TreeGroupList;
+struct NodeParam;
 
 // Called with the unit dialog before it is shown: the place to bind its graph and export requests.
 using BeforeUnitDialog = std::function<void(ChangeNodeDlg&)>;
@@ -20,6 +21,10 @@ using BeforeUnitDialog = std::function<void(ChangeNodeDlg&)>;
 // Opens the unit dialog for a unit or board row of `tree`; a group row opens nothing.
 void OpenUnitDialog(wxWindow* parent, TreeGroupList& tree, StationCore& core, const wxTreeListItem& row,
                     const BeforeUnitDialog& beforeShow = {});
+
+// Opens the unit dialog of `node` on the board in `slot` (-1: its first board).
+void OpenUnitDialogFor(wxWindow* parent, StationCore& core, const NodeParam& node, int slot,
+                       const BeforeUnitDialog& beforeShow = {});
 
 // Opens the threshold dialog in type mode.
 void OpenTypeLimits(wxWindow* parent, StationCore& core);

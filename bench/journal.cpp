@@ -1,0 +1,151 @@
+// The alarm journal's cost. Two figures, each the median over runs:
+//   poll    what one poll of N units adds for the journal: a poll in which a share of the units falls
+//           silent and a number of readings leave their limits (every event begins), in one transaction
+//   open    what the journal window does to open on a journal of E events and show its last screen:
+//           the ids of every event sorted by begin, then the events of the last rows read
+//
+//   build/bin/bench_journal [--units N] [--silent N] [--out N] [--events E] [--runs R]
+// Defaults: 10000 units, 1000 silent, 5000 readings out, 1000000 events, 5 runs.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "journal/alarm_tracker.h"
+#include "journal/journal_db.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+using kestal::JournalDb;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Options {
+    int units = 10000;
+    int silent = 1000;
+    int out = 5000;
+    int events = 1000000;
+    int runs = 5;
+};
+
+const std::string kBoard = "PSU-48";
+const std::string kLabel = "Напряжение";
+
+// One poll's observation: every unit with four boards of five readings; the first `silent` units
+// silent, `out` readings of the others out of their limits when `fault`.
+kestal::PollObservation Observe(const Options& options, const std::vector<std::string>& names, int64_t time,
+                                bool fault) {
+    kestal::PollObservation poll;
+    poll.time = time;
+    int outLeft = fault ? options.out : 0;
+    for (int id = 1; id <= options.units; ++id) {
+        const bool silent = fault && id <= options.silent;
+        kestal::ObservedUnit unit{id, names[id - 1], silent, 1'700'000'000, {}};
+        if (!silent)
+            for (int slot = 1; slot <= 4; ++slot) unit.boards[slot] = kBoard;
+        poll.units.push_back(std::move(unit));
+    }
+    for (const kestal::ObservedUnit& unit : poll.units) {
+        if (unit.silent) continue;
+        for (int slot = 1; slot <= 4; ++slot)
+            for (int param = 0; param < 5; ++param) {
+                const double value = outLeft-- > 0 ? 99.0 : 20.0;
+                poll.readings.push_back(kestal::ObservedReading{unit.id, &names[unit.id - 1], slot, param, value,
+                                                                {0, 40}, &kBoard, &kLabel, nullptr});
+            }
+    }
+    return poll;
+}
+
+void BenchPoll(const Options& options, const fs::path& folder) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= options.units; ++i) names.push_back("Блок " + std::to_string(i));
+    std::vector<double> times;
+    for (int run = 0; run < options.runs; ++run) {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        JournalDb journal(folder / "journal.sqlite");
+        kestal::AlarmTracker tracker(journal, {});
+        const kestal::PollObservation quiet = Observe(options, names, 1'800'000'000, false);
+        const kestal::PollObservation faulty = Observe(options, names, 1'800'000'600, true);
+        tracker.Record(quiet);  // the poll before: everything inside
+        const auto start = Clock::now();
+        const kestal::JournalChanges changes = tracker.Record(faulty);
+        times.push_back(Ms(Clock::now() - start));
+        if (run == 0) std::printf("  events begun: %d\n", changes.begun);
+    }
+    std::printf("poll of %d units, %d silent, %d readings out: journal %.1f ms (median of %d; min %.1f, max %.1f)\n",
+                options.units, options.silent, options.out, Median(times), options.runs,
+                *std::min_element(times.begin(), times.end()), *std::max_element(times.begin(), times.end()));
+}
+
+void FillJournal(const fs::path& file, int events) {
+    JournalDb journal(file);
+    journal.Begin();
+    for (int i = 0; i < events; ++i) {
+        kestal::JournalEvent event;
+        event.kind = kestal::EventKind::OutOfLimits;
+        event.unitId = 1 + i % 10000;
+        event.unitName = "Блок " + std::to_string(event.unitId);
+        event.slot = 1 + i % 4;
+        event.board = kBoard;
+        event.parameter = kLabel;
+        event.param = i % 5;
+        event.begin = 1'700'000'000 + int64_t{i} * 30;
+        event.end = event.begin + 600;
+        event.worst = 50;
+        event.limits = {0, 40};
+        journal.Add(event);
+    }
+    journal.Commit();
+}
+
+void BenchOpen(const Options& options, const fs::path& folder) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path file = folder / "journal.sqlite";
+    FillJournal(file, options.events);
+    std::vector<double> times;
+    for (int run = 0; run < options.runs; ++run) {
+        const auto start = Clock::now();
+        JournalDb journal(file);
+        const std::vector<int64_t> ids = journal.QueryIds({}, kestal::EventColumn::Begin, false);
+        const std::vector<int64_t> last(ids.end() - std::min<size_t>(ids.size(), 200), ids.end());
+        const std::vector<kestal::JournalEvent> shown = journal.Fetch(last);
+        times.push_back(Ms(Clock::now() - start));
+        if (shown.size() != last.size()) std::printf("  short read: %zu of %zu\n", shown.size(), last.size());
+    }
+    std::printf("journal window on %d events, to its last screen: %.1f ms (median of %d; min %.1f, max %.1f)\n",
+                options.events, Median(times), options.runs, *std::min_element(times.begin(), times.end()),
+                *std::max_element(times.begin(), times.end()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string key = argv[i];
+        const int value = std::atoi(argv[i + 1]);
+        if (key == "--units") options.units = value;
+        else if (key == "--silent") options.silent = value;
+        else if (key == "--out") options.out = value;
+        else if (key == "--events") options.events = value;
+        else if (key == "--runs") options.runs = std::max(1, value);
+    }
+    const fs::path folder = fs::temp_directory_path() / ("bench_journal." + std::to_string(::getpid()));
+    BenchPoll(options, folder);
+    BenchOpen(options, folder);
+    fs::remove_all(folder);
+    return 0;
+}

@@ -1,0 +1,118 @@
+// The alarm journal in the window: a fault shows in the tree's column "Состояние" and in the journal
+// window, which filters, sorts, acknowledges and exports; the tray and the sound follow the count of
+// unacknowledged events.
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "gui/station_window.h"
+#include "journal/journal_db.h"
+#include "support/temp_folder.h"
+#include "ui/alarm_sound.h"
+#include "ui/journal_frame.h"
+#include "ui/main_frame.h"
+#include "ui/station_tray.h"
+#include "ui/tree_group_list.h"
+#include "ui/wx_text.h"
+
+namespace kestal {
+namespace {
+
+using testing::LoopbackAddress;
+
+// Клин: a power board in slot 2 reading 48 on its first parameter. Тверь: silent.
+class JournalWindowTest : public testing::StationWindowTest {
+protected:
+    void SetUp() override {
+        StartUnits("[unit " + LoopbackAddress(0) + "]\nboard 2 = PSU-48\nparam 2 .3.0 = 480\n"
+                   "[unit " + LoopbackAddress(1) + "]\nsilent = yes\n");
+        WriteNodeList({"[GroupNode]", "Север", "1", Address(0), "Клин", "2", Address(1), "Тверь"});
+        OpenWindow();
+        OnCore([&](NodeList& list) { list.SetClock([this] { return now += 600; }); });
+    }
+    void Poll() { Click(ButtonLabelled("Получить параметры")); }
+    // The rows of the tree whose column "Состояние" says something: "<name> | <state>".
+    std::vector<std::string> States() const {
+        std::vector<std::string> lines;
+        TreeGroupList* tree = frame->Tree();
+        auto walk = [&](auto& self, wxTreeListItem parent) -> void {
+            for (wxTreeListItem item = tree->GetFirstChild(parent); item.IsOk(); item = tree->GetNextSibling(item)) {
+                const std::string state = FromWx(tree->GetItemText(item, 3));
+                if (!state.empty()) lines.push_back(FromWx(tree->GetItemText(item, 0)) + " | " + state);
+                self(self, item);
+            }
+        };
+        walk(walk, tree->GetRootItem());
+        return lines;
+    }
+
+    std::time_t now = std::time(nullptr);
+};
+
+TEST_F(JournalWindowTest, AFaultShowsInTheTreeAndTheJournalWindowWhichAcknowledgesIt) {
+    OnCore([](NodeList& list) { list.SetBound(1, 2, 0, 0, 40); });
+    Poll();
+    const std::string silentSince = "Тверь | Нет ответа с " + FormatPollTime(now);
+    EXPECT_EQ(States(), (std::vector<std::string>{"Клин | Тревога", "2 | Тревога", silentSince}));
+    EXPECT_NE(FromWx(frame->Tray().Tooltip()).find("Не квитировано тревог: 2"), std::string::npos);
+
+    ClickMenu(MainFrame::kMenuJournal);
+    JournalFrame* journal = frame->Journal();
+    ASSERT_NE(journal, nullptr);
+    ASSERT_EQ(journal->RowCount(), 2u);
+    journal->SortBy(JournalFrame::kUnit);  // ascending by unit: Клин, then Тверь
+    EXPECT_EQ(journal->EventAt(0)->kind, EventKind::OutOfLimits);
+    EXPECT_EQ(journal->EventAt(0)->worst, 48.0);
+    EXPECT_EQ(journal->EventAt(1)->kind, EventKind::Silent);
+    journal->SortBy(JournalFrame::kUnit);  // the other way
+    EXPECT_EQ(journal->EventAt(0)->unitName, "Тверь");
+
+    journal->SetActiveOnly(true);
+    journal->SetUnacknowledgedOnly(true);
+    EXPECT_EQ(journal->RowCount(), 2u);
+    journal->AcknowledgeShown();
+    EXPECT_EQ(journal->RowCount(), 0u);
+    WaitForCore();
+    EXPECT_EQ(States(), (std::vector<std::string>{"Клин | Тревога (квитирована)", "2 | Тревога (квитирована)",
+                                                  silentSince}));
+    EXPECT_EQ(FromWx(frame->Tray().Tooltip()).find("Не квитировано"), std::string::npos);
+
+    // Back inside its limits: over, and acknowledged already, so shown only without the filter.
+    OnCore([](NodeList& list) { list.SetBound(1, 2, 0, 0, 100); });
+    Poll();
+    EXPECT_EQ(States(), (std::vector<std::string>{silentSince}));
+    EXPECT_EQ(journal->RowCount(), 0u);
+    journal->SetUnacknowledgedOnly(false);
+    journal->SetActiveOnly(false);
+    ASSERT_EQ(journal->RowCount(), 2u);
+
+    testing::TempFolder folder;
+    ASSERT_EQ(journal->ExportShown(folder / "журнал.csv"), "");
+    const std::string csv = testing::ReadFileBytes(folder / "журнал.csv");
+    EXPECT_EQ(csv.rfind("\xEF\xBB\xBFНачало;Конец;", 0), 0u) << csv;
+    EXPECT_NE(csv.find(";Клин;2;PSU-48;"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(";Вне границ;48"), std::string::npos) << csv;
+}
+
+TEST(AlarmSound, RingsForNewAlarmsAndRepeatsWhileOneIsUnacknowledgedUntilMuted) {
+    int rings = 0;
+    AlarmSound sound([&rings] { ++rings; });
+    sound.Update(1, 1);
+    EXPECT_EQ(rings, 0);  // off by default
+    sound.SetEnabled(true);
+    sound.Update(2, 2);
+    EXPECT_EQ(rings, 1);
+    EXPECT_TRUE(sound.Repeating());
+    sound.Update(0, 2);  // nothing new: no tone, the repetition goes on
+    EXPECT_EQ(rings, 1);
+    EXPECT_TRUE(sound.Repeating());
+    sound.Update(0, 0);  // all acknowledged
+    EXPECT_FALSE(sound.Repeating());
+    sound.Update(1, 1);
+    sound.SetEnabled(false);  // muted
+    EXPECT_FALSE(sound.Repeating());
+    EXPECT_EQ(rings, 2);
+}
+
+}  // namespace
+}  // namespace kestal
