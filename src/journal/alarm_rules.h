@@ -5,7 +5,7 @@
 //   begin_after=1         an alarm begins after this many polls in a row out of limits
 //   end_after=1           ... and ends after this many polls in a row back inside the clearing band
 //   clear_band=0          the clearing band, in percent of the limit span, taken off both limits
-//   begin_after.PSU-48=2  the same three for one board type (by its name in the catalogue)
+//   begin_after.Блок питания=2  the same three for one board type (by its name in the catalogue)
 //   retention_days=400    events that ended longer ago are removed when the station opens
 //   sound=no              a sound for every new unacknowledged alarm (yes/no)
 //

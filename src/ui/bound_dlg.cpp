@@ -4,6 +4,7 @@
 #include <wx/choice.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
+#include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
@@ -120,21 +121,23 @@ void BoundDlg::Build(const std::vector<std::string>& entries) {
 }
 
 void BoundDlg::BuildRuleRow(wxBoxSizer* top) {
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    const wxSizerFlags cell = wxSizerFlags().Border(wxRIGHT, 5).CentreVertical();
-    beginAfter_ = new wxSpinCtrl(this, wxID_ANY, "1", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 1, 1000, 1);
-    endAfter_ = new wxSpinCtrl(this, wxID_ANY, "1", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 1, 1000, 1);
+    auto* box = new wxStaticBoxSizer(wxVERTICAL, this, L"Тревога для всех плат этого типа");
+    wxWindow* parent = box->GetStaticBox();
+    auto* grid = new wxFlexGridSizer(2, 5, 10);
+    beginAfter_ = new wxSpinCtrl(parent, wxID_ANY, "1", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 1, 1000, 1);
+    endAfter_ = new wxSpinCtrl(parent, wxID_ANY, "1", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 1, 1000, 1);
     wxTextValidator filter(wxFILTER_INCLUDE_CHAR_LIST);
     filter.SetCharIncludes("0123456789.,");
-    clearBand_ = new wxTextCtrl(this, wxID_ANY, "0", wxDefaultPosition,
-                                wxSize(GetTextExtent("00.00").GetWidth() + FromDIP(24), -1), 0, filter);
-    row->Add(new wxStaticText(this, wxID_ANY, L"Тревога после опросов вне границ:"), cell);
-    row->Add(beginAfter_, cell);
-    row->Add(new wxStaticText(this, wxID_ANY, L"снята после опросов в границах:"), cell);
-    row->Add(endAfter_, cell);
-    row->Add(new wxStaticText(this, wxID_ANY, L"полоса возврата, %:"), cell);
-    row->Add(clearBand_, cell);
-    top->Add(row, wxSizerFlags().CentreHorizontal().Border(wxALL, 5));
+    clearBand_ = new wxTextCtrl(parent, wxID_ANY, "0", wxDefaultPosition, wxDefaultSize, 0, filter);
+    const wxSizerFlags label = wxSizerFlags().CentreVertical();
+    grid->Add(new wxStaticText(parent, wxID_ANY, L"Начинается после опросов вне границ:"), label);
+    grid->Add(beginAfter_, wxSizerFlags().Expand());
+    grid->Add(new wxStaticText(parent, wxID_ANY, L"Снимается после опросов в границах:"), label);
+    grid->Add(endAfter_, wxSizerFlags().Expand());
+    grid->Add(new wxStaticText(parent, wxID_ANY, L"Полоса возврата, % от диапазона:"), label);
+    grid->Add(clearBand_, wxSizerFlags().Expand());
+    box->Add(grid, wxSizerFlags().Border(wxALL, 5));
+    top->Add(box, wxSizerFlags().CentreHorizontal().Border(wxALL, 5));
 }
 
 std::string BoundDlg::SelectedTypeName() const {

@@ -1,6 +1,7 @@
 // The threshold dialog in real windows over units simulated on loopback: what a save stores, how a
 // field is read, how the dialog closes and whether its rows fit.
 #include <gtest/gtest.h>
+#include <wx/spinctrl.h>
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/textctrl.h>
@@ -35,9 +36,22 @@ void Choose(BoundDlg& dialog, int entry) {
     choice->GetEventHandler()->ProcessEvent(picked);
 }
 
+// The limit fields of the rows, in order (the alarm rule's field lies in a box of its own).
+std::vector<wxTextCtrl*> RowFields(BoundDlg& dialog) {
+    std::vector<wxTextCtrl*> fields = WindowsOf<wxTextCtrl>(&dialog);
+    std::erase_if(fields, [&dialog](wxTextCtrl* field) { return field->GetParent() != &dialog; });
+    return fields;
+}
+
+wxTextCtrl* ClearBandField(BoundDlg& dialog) {
+    for (wxTextCtrl* field : WindowsOf<wxTextCtrl>(&dialog))
+        if (field->GetParent() != &dialog) return field;
+    return nullptr;
+}
+
 // Types `lower` and `upper` into row `row` and presses "Сохранить".
 void SaveRow(BoundDlg& dialog, size_t row, const std::string& lower, const std::string& upper) {
-    std::vector<wxTextCtrl*> fields = WindowsOf<wxTextCtrl>(&dialog);
+    std::vector<wxTextCtrl*> fields = RowFields(dialog);
     fields.at(2 * row)->SetValue(ToWx(lower));
     fields.at(2 * row + 1)->SetValue(ToWx(upper));
     wxButton* save = WindowsOf<wxButton>(&dialog).at(0);
@@ -49,7 +63,7 @@ void SaveRow(BoundDlg& dialog, size_t row, const std::string& lower, const std::
 
 std::vector<std::string> FieldTexts(BoundDlg& dialog) {
     std::vector<std::string> texts;
-    for (wxTextCtrl* field : WindowsOf<wxTextCtrl>(&dialog)) texts.push_back(FromWx(field->GetValue()));
+    for (wxTextCtrl* field : RowFields(dialog)) texts.push_back(FromWx(field->GetValue()));
     return texts;
 }
 
@@ -116,6 +130,50 @@ TEST_F(BoundDlgTest, SaveStoresOnlyTheChangedRowAndShowsWhatEachRowHolds) {
     }
 }
 
+// The alarm rule below the rows belongs to the chosen board's type: saved with the limits (alone
+// here), written to data/alarms.ini, and shown for every board of that type; a band out of 0..50 is
+// refused before the question.
+TEST_F(BoundDlgTest, TheAlarmRuleOfTheBoardsTypeIsSavedAndShownForItsBoards) {
+    const auto setRule = [](BoundDlg& dialog, int beginAfter, const std::string& band) {
+        WindowsOf<wxSpinCtrl>(&dialog).at(0)->SetValue(beginAfter);
+        ClearBandField(dialog)->SetValue(ToWx(band));
+        wxButton* save = WindowsOf<wxButton>(&dialog).at(0);
+        wxCommandEvent click(wxEVT_BUTTON, save->GetId());
+        click.SetEventObject(save);
+        save->GetEventHandler()->ProcessEvent(click);
+    };
+    {
+        SeenMessageBox refused;
+        BoundDlg dialog(frame, frame->Core(), 1);
+        wxTEST_DIALOG(dialog.ShowModal(), OnBoundDlg([&](BoundDlg& d) { setRule(d, 2, "60"); }, wxID_CANCEL),
+                      ExpectMessageBox(wxID_OK, refused));
+        EXPECT_TRUE(refused.shown);
+    }
+    SeenMessageBox question;
+    BoundDlg dialog(frame, frame->Core(), 1);
+    const auto onSwitch = [&](BoundDlg& d) {
+        Choose(d, 1);  // the switch in slot 3
+        setRule(d, 3, "12,5");
+    };
+    wxTEST_DIALOG(dialog.ShowModal(), OnBoundDlg(onSwitch, wxID_CANCEL),
+                  ExpectMessageBox(wxID_YES, question));
+    EXPECT_TRUE(question.shown);
+    EXPECT_EQ(question.message, "Вы действительно хотите изменить границы блока?");
+    WaitForCore();
+    const std::string switchType = List().GetBoardTypeBySlot(1, 3).name;
+    EXPECT_EQ(List().Alarms().RuleOf(switchType), (AlarmRule{3, 1, 12.5}));
+    EXPECT_EQ(List().Alarms().RuleOf(List().GetBoardTypeBySlot(1, 1).name), AlarmRule{});
+    EXPECT_NE(testing::ReadFileBytes(station / "data" / "alarms.ini").find("begin_after." + switchType + "=3\n"),
+              std::string::npos);
+    // Москва-2's switch is of the same type: its dialog shows the rule.
+    std::vector<int> spins;
+    BoundDlg other(frame, frame->Core(), 2);
+    wxTEST_DIALOG(other.ShowModal(), OnBoundDlg([&](BoundDlg& d) {
+                      for (wxSpinCtrl* spin : WindowsOf<wxSpinCtrl>(&d)) spins.push_back(spin->GetValue());
+                  }, wxID_CANCEL));
+    EXPECT_EQ(spins, (std::vector<int>{3, 1}));
+}
+
 TEST_F(BoundDlgTest, FieldTakesADecimalCommaAndAnythingElseIsNamedBeforeTheQuestion) {
     struct Case {
         std::string lower, upper;
@@ -163,7 +221,7 @@ TEST_F(BoundDlgTest, EscapeClosesTheDialog) {
                       });
                       wxKeyEvent escape(wxEVT_CHAR_HOOK);
                       escape.m_keyCode = WXK_ESCAPE;
-                      escape.SetEventObject(WindowsOf<wxTextCtrl>(&dialog).at(0));
+                      escape.SetEventObject(RowFields(dialog).at(0));
                       dialog.GetEventHandler()->ProcessEvent(escape);
                   }));
     EXPECT_TRUE(closed);
@@ -175,12 +233,12 @@ TEST_F(BoundDlgTest, EveryTypesRowsFitTheDialog) {
     auto* dialog = new BoundDlg(frame, frame->Core());
     dialog->Show();
     testing::RunMainLoopAtMost(std::chrono::milliseconds(300));
-    const int fieldHeight = WindowsOf<wxTextCtrl>(dialog).at(0)->GetSize().y;
+    const int fieldHeight = RowFields(*dialog).at(0)->GetSize().y;
     const auto fits = [&] {
         const wxRect client(dialog->GetClientSize());
         for (wxWindow* child : dialog->GetChildren())
             if (!client.Contains(child->GetRect())) return false;
-        for (wxTextCtrl* field : WindowsOf<wxTextCtrl>(dialog))
+        for (wxTextCtrl* field : RowFields(*dialog))
             if (field->GetSize().y != fieldHeight) return false;
         return true;
     };
@@ -192,7 +250,7 @@ TEST_F(BoundDlgTest, EveryTypesRowsFitTheDialog) {
         testing::RunMainLoopAtMost(std::chrono::milliseconds(300));
         EXPECT_TRUE(fits()) << "entry " << entry << ": " << dialog->GetClientSize().x << " x "
                             << dialog->GetClientSize().y << ", fields "
-                            << WindowsOf<wxTextCtrl>(dialog).at(0)->GetSize().y << " high, first "
+                            << RowFields(*dialog).at(0)->GetSize().y << " high, first "
                             << fieldHeight;
     }
     dialog->Destroy();
