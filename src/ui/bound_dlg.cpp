@@ -33,7 +33,6 @@ constexpr const char* kUnitQuestion = "Вы действительно хоти�
 constexpr const char* kNoTypes = "В каталоге плат нет ни одного типа платы.";
 constexpr const char* kNoBoards = "В блоке нет плат, для которых можно задать границы.";
 constexpr const char* kNothingChanged = "Ни одна граница не изменена: сохранять нечего.";
-constexpr const char* kBadBand = "Полоса возврата: нужно число от 0 до 50. Ничего не сохранено.";
 // The widest text a field is made for: a limit in fixed notation with 2 decimals.
 constexpr const char* kWidestLimit = "-0000000.00";
 
@@ -110,7 +109,7 @@ void BoundDlg::Build(const std::vector<std::string>& entries) {
     rowGrid_ = new wxFlexGridSizer(5, 1, 1);
     top->Add(rowGrid_, wxSizerFlags(0).CentreHorizontal());
     top->AddSpacer(5);
-    BuildRuleRow(top);
+    const size_t rulePlace = top->GetItemCount();
     auto* save = new wxButton(this, wxID_ANY, L"Сохранить");
     save->Bind(wxEVT_BUTTON, &BoundDlg::OnSave, this);
     auto* saveRow = new wxBoxSizer(wxHORIZONTAL);
@@ -118,17 +117,20 @@ void BoundDlg::Build(const std::vector<std::string>& entries) {
     top->Add(saveRow, wxSizerFlags().CentreHorizontal().Border(wxBOTTOM, 5));
     SetSizer(top);
     BuildRows(-1);
+    // Made after the rows' fields, so that the fields come first among the dialog's children.
+    BuildRuleRow(top, rulePlace);
+    ShowRule();
 }
 
-void BoundDlg::BuildRuleRow(wxBoxSizer* top) {
+void BoundDlg::BuildRuleRow(wxBoxSizer* top, size_t place) {
     auto* box = new wxStaticBoxSizer(wxVERTICAL, this, L"Тревога для всех плат этого типа");
     wxWindow* parent = box->GetStaticBox();
     auto* grid = new wxFlexGridSizer(2, 5, 10);
     beginAfter_ = new wxSpinCtrl(parent, wxID_ANY, "1", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 1, 1000, 1);
     endAfter_ = new wxSpinCtrl(parent, wxID_ANY, "1", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 1, 1000, 1);
-    wxTextValidator filter(wxFILTER_INCLUDE_CHAR_LIST);
-    filter.SetCharIncludes("0123456789.,");
-    clearBand_ = new wxTextCtrl(parent, wxID_ANY, "0", wxDefaultPosition, wxDefaultSize, 0, filter);
+    clearBand_ = new wxSpinCtrlDouble(parent, wxID_ANY, "0", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0, 50,
+                                      0, 0.5);
+    clearBand_->SetDigits(1);
     const wxSizerFlags label = wxSizerFlags().CentreVertical();
     grid->Add(new wxStaticText(parent, wxID_ANY, L"Начинается после опросов вне границ:"), label);
     grid->Add(beginAfter_, wxSizerFlags().Expand());
@@ -137,7 +139,7 @@ void BoundDlg::BuildRuleRow(wxBoxSizer* top) {
     grid->Add(new wxStaticText(parent, wxID_ANY, L"Полоса возврата, % от диапазона:"), label);
     grid->Add(clearBand_, wxSizerFlags().Expand());
     box->Add(grid, wxSizerFlags().Border(wxALL, 5));
-    top->Add(box, wxSizerFlags().CentreHorizontal().Border(wxALL, 5));
+    top->Insert(place, box, wxSizerFlags().CentreHorizontal().Border(wxALL, 5));
 }
 
 std::string BoundDlg::SelectedTypeName() const {
@@ -150,7 +152,7 @@ void BoundDlg::ShowRule() {
     shownRule_ = View().Alarms().RuleOf(SelectedTypeName());
     beginAfter_->SetValue(shownRule_.beginAfter);
     endAfter_->SetValue(shownRule_.endAfter);
-    clearBand_->ChangeValue(FieldText(shownRule_.clearBand));
+    clearBand_->SetValue(shownRule_.clearBand);
 }
 
 void BoundDlg::BuildRows(int fieldHeight) {
@@ -248,15 +250,7 @@ void BoundDlg::OnSave(wxCommandEvent&) {
         }
         changed.push_back(row);
     }
-    AlarmRule rule{beginAfter_->GetValue(), endAfter_->GetValue(), shownRule_.clearBand};
-    if (clearBand_->GetValue() != FieldText(shownRule_.clearBand)) {
-        const TypedLimit band = ReadTypedLimit(FromWx(clearBand_->GetValue()));
-        if (band.fault != TypedLimit::Fault::kNone || band.value < 0 || band.value > 50) {
-            ShowNotice(kBadBand, kCaptionWarning);
-            return;
-        }
-        rule.clearBand = band.value;
-    }
+    const AlarmRule rule{beginAfter_->GetValue(), endAfter_->GetValue(), clearBand_->GetValue()};
     const bool ruleChanged = rule != shownRule_;
     if (changed.empty() && !ruleChanged) {
         ShowNotice(kNothingChanged, kCaptionWarning);

@@ -32,6 +32,7 @@
 class wxBoxSizer;
 class wxChoice;
 class wxSpinCtrl;
+class wxSpinCtrlDouble;
 class wxFlexGridSizer;
 class wxStaticText;
 class wxTextCtrl;
@@ -63,7 +64,7 @@ private:
     void OnChoice(wxCommandEvent& event);
     void OnSave(wxCommandEvent& event);
     void OnCharHook(wxKeyEvent& event);
-    void BuildRuleRow(wxBoxSizer* top);
+    void BuildRuleRow(wxBoxSizer* top, size_t place);
     void ShowRule();
     std::string SelectedTypeName() const;
 
@@ -80,7 +81,7 @@ private:
     wxFlexGridSizer* rowGrid_ = nullptr;
     wxSpinCtrl* beginAfter_ = nullptr;
     wxSpinCtrl* endAfter_ = nullptr;
-    wxTextCtrl* clearBand_ = nullptr;
+    wxSpinCtrlDouble* clearBand_ = nullptr;
     AlarmRule shownRule_;
     StationCore& core_;
     std::function<void()> stored_;

@@ -313,11 +313,8 @@ void MainFrame::BuildButtonRow() {
                                kPollButtonSize);
     periodButton_ = new wxButton(this, wxID_ANY, L"Установить период \nсбора данных",
                                  wxDefaultPosition, kPollButtonSize);
-    journalButton_ = new wxButton(this, wxID_ANY, L"Журнал событий", wxDefaultPosition, kPollButtonSize);
     buttonRowSizer_->Add(pollButton_);
     buttonRowSizer_->Add(periodButton_);
-    buttonRowSizer_->Add(journalButton_);
-    journalButton_->Bind(wxEVT_BUTTON, OnceLoaded([this](wxCommandEvent&) { OpenJournal(); }));
     pollButton_->Bind(wxEVT_BUTTON, OnceLoaded([this](wxCommandEvent& event) { OnPollButton(event); }));
     periodButton_->Bind(wxEVT_BUTTON, OnceLoaded([this](wxCommandEvent& event) { OnPeriodButton(event); }));
 }

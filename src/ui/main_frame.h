@@ -188,7 +188,6 @@ private:
     wxBoxSizer* buttonRowSizer_ = nullptr;
     wxSplitterWindow* splitter_ = nullptr;
     wxButton* addButton_ = nullptr;  // "Добавить блок", under the tree in the splitter's upper pane
-    wxButton* journalButton_ = nullptr;  // "Журнал событий"
     wxBoxSizer* mainSizer_ = nullptr;
     log_grid::LogGrid* grid_ = nullptr;
     TreeGroupList* tree_ = nullptr;

@@ -43,12 +43,6 @@ std::vector<wxTextCtrl*> RowFields(BoundDlg& dialog) {
     return fields;
 }
 
-wxTextCtrl* ClearBandField(BoundDlg& dialog) {
-    for (wxTextCtrl* field : WindowsOf<wxTextCtrl>(&dialog))
-        if (field->GetParent() != &dialog) return field;
-    return nullptr;
-}
-
 // Types `lower` and `upper` into row `row` and presses "Сохранить".
 void SaveRow(BoundDlg& dialog, size_t row, const std::string& lower, const std::string& upper) {
     std::vector<wxTextCtrl*> fields = RowFields(dialog);
@@ -131,29 +125,21 @@ TEST_F(BoundDlgTest, SaveStoresOnlyTheChangedRowAndShowsWhatEachRowHolds) {
 }
 
 // The alarm rule below the rows belongs to the chosen board's type: saved with the limits (alone
-// here), written to data/alarms.ini, and shown for every board of that type; a band out of 0..50 is
-// refused before the question.
+// here), written to data/alarms.ini, and shown for every board of that type.
 TEST_F(BoundDlgTest, TheAlarmRuleOfTheBoardsTypeIsSavedAndShownForItsBoards) {
-    const auto setRule = [](BoundDlg& dialog, int beginAfter, const std::string& band) {
+    const auto setRule = [](BoundDlg& dialog, int beginAfter, double band) {
         WindowsOf<wxSpinCtrl>(&dialog).at(0)->SetValue(beginAfter);
-        ClearBandField(dialog)->SetValue(ToWx(band));
+        WindowsOf<wxSpinCtrlDouble>(&dialog).at(0)->SetValue(band);
         wxButton* save = WindowsOf<wxButton>(&dialog).at(0);
         wxCommandEvent click(wxEVT_BUTTON, save->GetId());
         click.SetEventObject(save);
         save->GetEventHandler()->ProcessEvent(click);
     };
-    {
-        SeenMessageBox refused;
-        BoundDlg dialog(frame, frame->Core(), 1);
-        wxTEST_DIALOG(dialog.ShowModal(), OnBoundDlg([&](BoundDlg& d) { setRule(d, 2, "60"); }, wxID_CANCEL),
-                      ExpectMessageBox(wxID_OK, refused));
-        EXPECT_TRUE(refused.shown);
-    }
     SeenMessageBox question;
     BoundDlg dialog(frame, frame->Core(), 1);
     const auto onSwitch = [&](BoundDlg& d) {
         Choose(d, 1);  // the switch in slot 3
-        setRule(d, 3, "12,5");
+        setRule(d, 3, 12.5);
     };
     wxTEST_DIALOG(dialog.ShowModal(), OnBoundDlg(onSwitch, wxID_CANCEL),
                   ExpectMessageBox(wxID_YES, question));

@@ -88,11 +88,13 @@ TEST_F(MainFrameTest, HasThreeMenusWithFixedIdentifiers) {
     const std::vector<Row> expected{
         {"&Файл", "&Импорт карты Dravelline", 5050},
         {"&Файл", "&Установить папку сохранения БД", 5054},
+        {"&Файл", "&Журнал событий\tCtrl+J", 5060},
         {"&Настройки", "&Задать общее пороговое значение", 5056},
         {"&Настройки", "&Удалить узел", 5057},
         {"&Настройки", "&Сворачивать в system tray", 5058},
         {"&Настройки", "&Сбросить настройки", 5055},
         {"&Настройки", "&Уведомлять о новых отказах", 5059},
+        {"&Настройки", "Зв&ук при новых тревогах", 5061},
         {"&Помощь", "&О программе", 5052},
         {"&Помощь", "&Справка", 5053},
     };
@@ -102,8 +104,9 @@ TEST_F(MainFrameTest, HasThreeMenusWithFixedIdentifiers) {
     for (size_t m = 0; m < bar->GetMenuCount(); ++m) {
         for (wxMenuItem* item : bar->GetMenu(m)->GetMenuItems()) {
             actual.emplace_back(FromWx(bar->GetMenuLabel(m)), FromWx(item->GetItemLabel()), item->GetId());
-            // The notifications switch shows its state; every other item is a plain command.
-            const wxItemKind kind = item->GetId() == MainFrame::kMenuNotifications ? wxITEM_CHECK : wxITEM_NORMAL;
+            // The notifications and sound switches show their state; every other item is a plain command.
+            const bool check = item->GetId() == MainFrame::kMenuNotifications || item->GetId() == MainFrame::kMenuSound;
+            const wxItemKind kind = check ? wxITEM_CHECK : wxITEM_NORMAL;
             EXPECT_EQ(item->GetKind(), kind) << FromWx(item->GetItemLabel());
             EXPECT_TRUE(item->GetHelp().empty());
         }
