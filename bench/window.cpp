@@ -13,14 +13,18 @@
 //   does: the time until its unit dialog is on the screen is given too. The first poll creates the
 //   databases, the second finds them there.
 //
-//   bench_window [--startup N]... [--poll N]... [--silent P]
-// Defaults: start-up of 1000 units; polls of 1000 and 10000 units; 10 % silent. --startup 0 or
-// --poll 0 leaves that kind out.
+//   journal: the alarm journal's window opened on a journal of E events: the time until it is drawn,
+//   and until its last row is drawn after a jump to the end.
+//
+//   bench_window [--startup N]... [--poll N]... [--silent P] [--journal E]...
+// Defaults: start-up of 1000 units; polls of 1000 and 10000 units; 10 % silent; a journal of a million
+// events. --startup 0, --poll 0 or --journal 0 leaves that kind out.
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dataview.h>
 #include <wx/evtloop.h>
+#include <wx/listctrl.h>
 #include <wx/init.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
@@ -29,6 +33,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <memory>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -39,13 +47,16 @@
 
 #include "catalogue/board_type.h"
 #include "platform/station_folder.h"
+#include "journal/journal_db.h"
 #include "network/node_list.h"
+#include "network/station_view.h"
 #include "sim_network.h"
 #include "snmp/snmp_library.h"
 #include "support/recording_prompter.h"
 #include "support/temp_folder.h"
 #include "support/unitsim_process.h"
 #include "ui/change_node_dlg.h"
+#include "ui/journal_frame.h"
 #include "ui/main_frame.h"
 #include "ui/tree_group_list.h"
 #include "ui/wx_text.h"
@@ -255,8 +266,65 @@ void Poll(int units, int silent, const board_type::Catalogue& catalogue) {
     CloseFrame(frame);
 }
 
+// The journal window on a journal of `events` events: the time from creating it until it is drawn,
+// and until its last row is drawn after a jump to the end (as the End key does).
+void JournalWindow(int events) {
+    testing::TempFolder station;
+    std::filesystem::create_directories(station / "data");
+    std::filesystem::copy_file(std::string(KESTAL_SOURCE_DIR) + "/data/boards.json", station / "data" / "boards.json");
+    {
+        JournalDb journal(station / "data" / "journal.sqlite");
+        // Recent enough that opening the station keeps them all.
+        const int64_t first = static_cast<int64_t>(std::time(nullptr)) - int64_t{events} * 30;
+        journal.Begin();
+        for (int i = 0; i < events; ++i) {
+            JournalEvent event;
+            event.unitId = 1 + i % 10000;
+            event.unitName = "Блок " + std::to_string(event.unitId);
+            event.slot = 1 + i % 4;
+            event.board = "PSU-48";
+            event.parameter = "Температура, °C";
+            event.param = 3;
+            event.begin = first + int64_t{i} * 30;
+            event.end = event.begin + 600;
+            event.worst = 50;
+            event.limits = {0, 40};
+            journal.Add(event);
+        }
+        journal.Commit();
+    }
+    testing::RecordingPrompter prompter;
+    auto view = std::make_shared<const StationView>(NodeList(station.path(), prompter), std::map<int, int64_t>{});
+    const Clock::time_point start = Clock::now();
+    auto* window = new JournalFrame(nullptr, view, {}, {});
+    window->Show();
+    bool painted = false;
+    wxListCtrl* list = nullptr;
+    for (wxWindow* child : window->GetChildren())
+        if (auto* found = dynamic_cast<wxListCtrl*>(child)) list = found;
+    list->Bind(wxEVT_PAINT, [&painted](wxPaintEvent& event) {
+        painted = true;
+        event.Skip();
+    });
+    const auto runUntilPainted = [&] {
+        painted = false;
+        const Clock::time_point limit = Clock::now() + std::chrono::seconds(20);
+        while (!painted && Clock::now() < limit) wxTheApp->GetMainLoop()->Dispatch();
+    };
+    runUntilPainted();
+    const Clock::time_point shown = Clock::now();
+    list->EnsureVisible(list->GetItemCount() - 1);
+    list->Refresh();
+    runUntilPainted();
+    const Clock::time_point atEnd = Clock::now();
+    std::printf("journal window, %d events: drawn %.3f s, its last row drawn %.3f s\n", events,
+                Seconds(start, shown), Seconds(start, atEnd));
+    window->Destroy();
+}
+
 struct Options {
     std::vector<int> startUp, poll;
+    std::vector<int> journal;
     int silent = 10;
 };
 
@@ -272,6 +340,8 @@ public:
                 if (units > 0) StartUp(units, options_.silent, catalogue_);
             for (int units : options_.poll)
                 if (units > 0) Poll(units, options_.silent, catalogue_);
+            for (int events : options_.journal)
+                if (events > 0) JournalWindow(events);
             ExitMainLoop();
         });
         return true;
@@ -293,14 +363,16 @@ int main(int argc, char** argv) {
         if (arg == "--startup" && value >= 0 && value <= 64000) options.startUp.push_back(value);
         else if (arg == "--poll" && value >= 0 && value <= 64000) options.poll.push_back(value);
         else if (arg == "--silent" && value >= 0 && value <= 99) options.silent = value;
+        else if (arg == "--journal" && value >= 0 && value <= 10'000'000) options.journal.push_back(value);
         else {
-            std::fprintf(stderr, "usage: bench_window [--startup N]... [--poll N]... [--silent P]\n");
+            std::fprintf(stderr, "usage: bench_window [--startup N]... [--poll N]... [--silent P] [--journal E]...\n");
             return 2;
         }
     }
     if (argc % 2 == 0) return 2;
     if (options.startUp.empty()) options.startUp = {1000};
     if (options.poll.empty()) options.poll = {1000, 10000};
+    if (options.journal.empty()) options.journal = {1000000};
     board_type::CatalogueFile catalogue =
         board_type::ReadBoardsFile(std::string(KESTAL_SOURCE_DIR) + "/data/boards.json");
     if (!catalogue.error.empty() || bench::BenchTypes(catalogue.types).empty()) {
