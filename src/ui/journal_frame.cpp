@@ -44,11 +44,11 @@ struct ColumnInfo {
 };
 
 const ColumnInfo kColumns[JournalFrame::kColumnCount] = {
-    {L"Начало", 140, EventColumn::Begin},       {L"Конец", 140, EventColumn::End},
-    {L"Длительность", 110, EventColumn::Duration}, {L"Блок", 110, EventColumn::Unit},
-    {L"Место", 55, EventColumn::Slot},          {L"Параметр", 170, EventColumn::Parameter},
-    {L"Событие", 120, EventColumn::Kind},       {L"Худшее значение", 130, EventColumn::Worst},
-    {L"Границы", 110, EventColumn::Bounds},     {L"Состояние", 200, EventColumn::State},
+    {L"Начало", 150, EventColumn::Begin},       {L"Конец", 150, EventColumn::End},
+    {L"Длительность", 110, EventColumn::Duration}, {L"Блок", 100, EventColumn::Unit},
+    {L"Место", 50, EventColumn::Slot},          {L"Параметр", 160, EventColumn::Parameter},
+    {L"Событие", 115, EventColumn::Kind},       {L"Худшее значение", 135, EventColumn::Worst},
+    {L"Границы", 105, EventColumn::Bounds},     {L"Состояние", 200, EventColumn::State},
 };
 
 const wxString kKindChoices[] = {L"Все события", L"Вне границ", L"Нет ответа", L"Перезапуск",
@@ -71,7 +71,7 @@ JournalFrame::JournalFrame(wxWindow* parent, std::shared_ptr<const StationView> 
     Query();
     // Every column in view where the screen allows it.
     const wxRect screen = wxGetClientDisplayRect();
-    SetSize(wxSize(std::min(FromDIP(1330), screen.width), std::min(FromDIP(600), screen.height)));
+    SetSize(wxSize(std::min(FromDIP(1300), screen.width), std::min(FromDIP(600), screen.height)));
 }
 
 JournalFrame::~JournalFrame() = default;
