@@ -14,13 +14,7 @@ std::string Field(const std::string& text) {
     return quoted + "\"";
 }
 
-std::string CsvTime(int64_t when) {
-    const std::time_t time = static_cast<std::time_t>(when);
-    std::tm local{};
-    localtime_r(&time, &local);
-    char text[32];
-    return std::string(text, std::strftime(text, sizeof text, "%d.%m.%y %H:%M:%S", &local));
-}
+std::string CsvTime(int64_t when) { return LocalTimeText(when, "%d.%m.%y %H:%M:%S"); }
 
 // A number with the locale's decimal separator, two digits after it, no grouping.
 class NumberWriter {

@@ -65,13 +65,15 @@ std::string EventStateText(const JournalEvent& event) {
     return event.Acknowledged() ? "Завершено, квитировано" : "Завершено, не квитировано";
 }
 
-std::string JournalTimeText(int64_t when) {
+std::string LocalTimeText(int64_t when, const char* format) {
     const std::time_t time = static_cast<std::time_t>(when);
     std::tm local{};
     localtime_r(&time, &local);
-    char text[32];
-    return std::string(text, std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local));
+    char text[64];
+    return std::string(text, std::strftime(text, sizeof text, format, &local));
 }
+
+std::string JournalTimeText(int64_t when) { return LocalTimeText(when, "%Y-%m-%d %H:%M:%S"); }
 
 std::string DurationText(const JournalEvent& event, int64_t now) {
     const int64_t seconds = std::max<int64_t>(0, event.end.value_or(now) - event.begin);

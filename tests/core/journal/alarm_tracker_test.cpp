@@ -3,11 +3,13 @@
 // station, and a damaged journal.
 #include <gtest/gtest.h>
 
+#include <locale>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "journal/alarm_tracker.h"
+#include "journal/journal_csv.h"
 #include "journal/journal_db.h"
 #include "support/temp_folder.h"
 
@@ -185,6 +187,36 @@ TEST(AlarmRules, AreReadPerBoardTypeOverTheStationsAndBadValuesAreNamed) {
     ASSERT_TRUE(SaveAlarmSettings(folder.path(), loaded.values));
     EXPECT_EQ(LoadAlarmSettings(folder.path()).values.RuleOf("PSU-48"), (AlarmRule{2, 3, 5}));
     EXPECT_TRUE(LoadAlarmSettings(folder.path()).problems.empty());
+}
+
+}  // namespace
+}  // namespace kestal
+
+namespace kestal {
+namespace {
+
+struct CommaPoint : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+};
+
+// The readings export's rules: ';' after every field, the locale's decimal separator, local times;
+// a name holding the separator or a quote is quoted, its quotes doubled.
+TEST(JournalCsv, FieldsWithSeparatorsAreQuotedAndNumbersTakeTheLocalesDecimalSeparator) {
+    JournalEvent event;
+    event.kind = EventKind::OutOfLimits;
+    event.unitName = "Узел \"А\"; север";
+    event.slot = 2;
+    event.board = "PSU-48";
+    event.parameter = "Температура, °C";
+    event.begin = kT0;
+    event.worst = 41.5;
+    event.limits = {0, 40};
+    const std::string csv = FormatJournalCsv({event}, std::locale(std::locale::classic(), new CommaPoint), kT0 + 3700);
+    EXPECT_EQ(csv, "\xEF\xBB\xBFНачало;Конец;Длительность;Блок;Место;Плата;Параметр;Событие;Худшее значение;"
+                   "Нижняя граница;Верхняя граница;Состояние;Квитировал;\n" +
+                       LocalTimeText(kT0, "%d.%m.%y %H:%M:%S") +
+                       ";;1:01:40;\"Узел \"\"А\"\"; север\";2;PSU-48;Температура, °C;Вне границ;41,50;0,00;40,00;"
+                       "Активно, не квитировано;;\n");
 }
 
 }  // namespace
