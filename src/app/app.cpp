@@ -10,11 +10,18 @@
 #include "platform/diag_log.h"
 #include "platform/runtime_folder.h"
 #include "platform/station_folder.h"
+#include "platform/station_lock.h"
+#include "platform/prompter.h"
 #include "network/core_libraries.h"
 #include "ui/main_frame.h"
 #include "ui/message_box.h"
 
 namespace kestal {
+
+namespace {
+// A poll of kestal-cli on a big station takes seconds; the window waits that long before it gives up.
+constexpr std::chrono::milliseconds kWindowWait{10000};
+}  // namespace
 
 App::App(std::filesystem::path stationFolder, std::optional<int>& handOverStatus)
     : stationFolder_(std::move(stationFolder)), handOverStatus_(handOverStatus) {}
@@ -46,6 +53,17 @@ bool App::OnInit() {
     // The log first: the SNMP library's messages from its start go into it.
     SetUpDiagLog(DataFolder(stationFolder_).string());
     StartCoreLibraries();
+
+    // The window is the station's writer for its whole run; a command of kestal-cli that writes gets
+    // a moment to finish.
+    stationLock_ = std::make_unique<StationLock>(DataFolder(stationFolder_), "kestal", kWindowWait);
+    if (!stationLock_->Held()) {
+        const std::string refusal = stationLock_->RefusalText(stationFolder_);
+        std::cerr << "kestal: " << refusal << "\n";
+        ShowNotice(refusal, kCaptionWarning);
+        handOverStatus_ = 1;
+        return false;
+    }
 
     // Before the window: a box the window shows while it is made (a bad setting) must not leave a
     // signal to kill the process with nothing saved.

@@ -20,11 +20,13 @@ namespace kestal {
 
 class CServer;
 class MainFrame;
+class StationLock;
 
 class App : public wxApp {
 public:
     // `handOverStatus` is set when this start found the station running: 0 when it handed control to
-    // it, 1 when the running station could not be reached (said on stderr).
+    // it, 1 when the running station could not be reached (said on stderr) or another program (a
+    // command of kestal-cli) kept writing the station folder (said in a box).
     App(std::filesystem::path stationFolder, std::optional<int>& handOverStatus);
     ~App() override;
 
@@ -44,6 +46,7 @@ private:
     bool shutdownRequested_ = false;  // asked for while the window was being made
     std::unique_ptr<wxSingleInstanceChecker> instanceChecker_;
     std::unique_ptr<CServer> channelServer_;
+    std::unique_ptr<StationLock> stationLock_;  // held for the whole run: the station's one writer
 };
 
 }  // namespace kestal

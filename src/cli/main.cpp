@@ -12,6 +12,7 @@
 #include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "cli/printing_prompter.h"
 #include "platform/diag_log.h"
 #include "platform/station_folder.h"
+#include "platform/station_lock.h"
 #include "network/core_libraries.h"
 
 namespace {
@@ -89,6 +91,17 @@ int main(int argc, char** argv) {
         std::error_code ec;
         std::filesystem::create_directories(kestal::DataFolder(station), ec);
         kestal::SetUpDiagLog(kestal::DataFolder(station).string());
+    }
+    // One writer per station: a command that writes its files waits a moment for the window or
+    // another command to finish, and otherwise leaves the station alone.
+    const bool writes = command == "poll" || command == "import-map" || (command == "limits" && args.size() > 3);
+    std::optional<kestal::StationLock> lock;
+    if (writes) {
+        lock.emplace(kestal::DataFolder(station), "kestal-cli " + command, kestal::kWriterWait);
+        if (!lock->Held()) {
+            std::cerr << "kestal-cli: " << lock->RefusalText(station) << "\n";
+            return kestal::kExitError;
+        }
     }
     kestal::StartCoreLibraries();
     kestal::PrintingPrompter prompter(std::cerr);

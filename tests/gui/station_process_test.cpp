@@ -20,6 +20,7 @@
 #include "app/instance_channel.h"
 #include "gui/gui_test_support.h"
 #include "gui/kestal_process.h"
+#include "support/run_process.h"
 #include "gui/x_screen.h"
 #include "support/temp_folder.h"
 
@@ -93,6 +94,24 @@ TEST_F(StationProcessTest, ASecondStartRaisesTheFirstWindowAndEnds) {
 
     EXPECT_TRUE(WaitUntil([&] { return StationAboveCover(*first); }, kLimit));
     EXPECT_FALSE(first->WaitForExit(0ms).has_value());
+}
+
+// The window is the station's one writer for its whole run: a command of kestal-cli that would write
+// its files waits a moment, then leaves the station alone and names the window; once the window has
+// ended, it writes.
+TEST_F(StationProcessTest, AWritingCommandLeavesTheStationToTheRunningWindowAndNamesIt) {
+    auto station = Start("station");
+    WaitUntilRunning(*station);
+    const std::vector<std::string> limits{std::string(KESTAL_BIN_DIR) + "/kestal-cli", "--station",
+                                          (tmp / "station").string(), "limits", "--type", "1", "U_in", "40", "60"};
+    const testing::ProcessResult refused = testing::RunProcess(limits);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("(kestal, процесс " + std::to_string(station->pid()) + ", с "), std::string::npos)
+        << refused.err;
+    station->Signal(SIGTERM);
+    ASSERT_TRUE(station->WaitForExit(kLimit).has_value());
+    const testing::ProcessResult written = testing::RunProcess(limits);
+    EXPECT_EQ(written.status, 0) << written.err;
 }
 
 // Started under su or cron (no XDG_RUNTIME_DIR), a second start found the lock but not the channel and

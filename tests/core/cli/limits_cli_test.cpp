@@ -2,10 +2,16 @@
 // a board and one of a board type, and refusing what it cannot find or read.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+
 #include <map>
 
 #include "core/network/test_station.h"
 #include "platform/codepage.h"
+#include "platform/station_lock.h"
 #include "support/run_process.h"
 #include "support/unitsim_process.h"
 
@@ -71,6 +77,28 @@ TEST_F(LimitsCli, SetsOneLimitOfABoardAndShowsItBack) {
               "I_load\tТок нагрузки, А\t0\t0\n"
               "Temp\tТемпература, °C\t-5\t45.5\n"
               "Fan\tВентилятор, об/мин\t0\t0\n");
+}
+
+// While another program writes the station (the window holds it for its whole run), a command that
+// would write waits a moment and then leaves it alone, naming the holder; one that reads goes on.
+TEST_F(LimitsCli, AWritingCommandLeavesAStationHeldByAnotherWriterAndNamesIt) {
+    const std::map<std::string, std::string> before = LimitFiles();
+    std::optional<StationLock> window(std::in_place, station_.data(), "kestal", std::chrono::milliseconds(0));
+    ASSERT_TRUE(window->Held());
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"limits", "Узел А", "2", "Temp", "-5", "45.5"}, {"limits", "--type", "1", "U_in", "40", "60"}, {"poll"}}) {
+        std::vector<std::string> line{kCli, "--station", station_.path().string()};
+        line.insert(line.end(), args.begin(), args.end());
+        const ProcessResult run = RunProcess(line);
+        EXPECT_EQ(run.status, 1) << args.front();
+        EXPECT_NE(run.err.find("сейчас изменяет другая программа (kestal, процесс " + std::to_string(::getpid()) + ", с "),
+                  std::string::npos)
+            << run.err;
+    }
+    EXPECT_EQ(LimitFiles(), before);
+    EXPECT_EQ(Cli({"Узел А", "2"}).status, 0);  // reading needs no lock
+    window.reset();
+    EXPECT_EQ(Cli({"Узел А", "2", "Temp", "-5", "45.5"}).status, 0);
 }
 
 TEST_F(LimitsCli, TypeLimitReplacesThatParameterOnEveryBoardOfTheType) {
