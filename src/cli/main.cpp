@@ -22,6 +22,7 @@
 #include "cli/journal_commands.h"
 #include "cli/limits_command.h"
 #include "cli/printing_prompter.h"
+#include "cli/watch_command.h"
 #include "platform/diag_log.h"
 #include "platform/station_folder.h"
 #include "platform/station_lock.h"
@@ -49,6 +50,9 @@ constexpr const char* kUsage =
     "                   print the alarm journal's events (tab-separated, or one JSON object per line)\n"
     "  ack ID... | ack --all\n"
     "                   acknowledge events of the alarm journal\n"
+    "  watch [--every MINUTES]\n"
+    "                   poll every period (the window's timer, or MINUTES) until SIGTERM or SIGINT,\n"
+    "                   one line per poll\n"
     "The station folder is --station DIR, else $KESTAL_STATION, else the program's folder.\n"
     "Exit status: 0 done, 1 failed, 2 wrong usage, 3 poll found readings outside their limits.\n";
 
@@ -78,10 +82,11 @@ int main(int argc, char** argv) {
     }
     const size_t expected = command == "import-map" ? 2 : command == "graph" ? 7 : command == "export" ? 6 : 1;
     const bool journalCommand = command == "events" || command == "ack";
+    const bool watch = command == "watch";
     if (command != "units" && command != "poll" && command != "import-map" && command != "limits" &&
-        command != "graph" && command != "export" && !journalCommand)
+        command != "graph" && command != "export" && !journalCommand && !watch)
         return Usage("unknown command " + command);
-    if (command != "limits" && !journalCommand && args.size() != expected) return Usage("wrong number of arguments for " + command);
+    if (command != "limits" && !journalCommand && !watch && args.size() != expected) return Usage("wrong number of arguments for " + command);
 
     const std::filesystem::path station = choice.folder;
     if (command == "units" || journalCommand) {
@@ -94,7 +99,7 @@ int main(int argc, char** argv) {
     }
     // One writer per station: a command that writes its files waits a moment for the window or
     // another command to finish, and otherwise leaves the station alone.
-    const bool writes = command == "poll" || command == "import-map" || (command == "limits" && args.size() > 3);
+    const bool writes = command == "poll" || command == "import-map" || watch || (command == "limits" && args.size() > 3);
     std::optional<kestal::StationLock> lock;
     if (writes) {
         lock.emplace(kestal::DataFolder(station), "kestal-cli " + command, kestal::kWriterWait);
@@ -114,6 +119,8 @@ int main(int argc, char** argv) {
         status = kestal::RunPoll(station, prompter, std::cout);
     } else if (command == "graph") {
         status = kestal::RunGraph(station, {args.begin() + 1, args.end()}, prompter, std::cerr);
+    } else if (watch) {
+        status = kestal::RunWatch(station, {args.begin() + 1, args.end()}, prompter, std::cout, std::cerr);
     } else if (command == "events") {
         status = kestal::RunEvents(station, {args.begin() + 1, args.end()}, std::cout, std::cerr);
     } else if (command == "ack") {

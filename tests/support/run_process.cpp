@@ -17,7 +17,7 @@ extern char** environ;
 namespace kestal::testing {
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, std::chrono::milliseconds timeout,
-                         const std::vector<std::string>& environment) {
+                         const std::vector<std::string>& environment, std::optional<SignalAt> signal) {
     ProcessResult result;
     TempFolder folder;
     const std::string outPath = (folder / "out").string();
@@ -49,9 +49,15 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, std::chrono::mill
         return result;
     }
 
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto started = std::chrono::steady_clock::now();
+    const auto deadline = started + timeout;
+    std::optional<std::chrono::steady_clock::time_point> signalled;
     int wstatus = 0;
     while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+        if (signal && !signalled && std::chrono::steady_clock::now() >= started + signal->after) {
+            kill(pid, signal->signal);
+            signalled = std::chrono::steady_clock::now();
+        }
         if (std::chrono::steady_clock::now() >= deadline) {
             result.timedOut = true;
             kill(pid, SIGKILL);
@@ -61,6 +67,9 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, std::chrono::mill
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (!result.timedOut && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+    if (signalled)
+        result.afterSignal =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - *signalled);
     result.out = ReadFileBytes(outPath);
     result.err = ReadFileBytes(errPath);
     return result;

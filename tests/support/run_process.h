@@ -3,6 +3,7 @@
 // output captured in files of a temporary folder. The wait is bounded: a program still running at the
 // deadline is killed (and reported as such), so a hanging program never hangs the test.
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,20 @@ struct ProcessResult {
     bool timedOut = false;
     std::string out;       // standard output
     std::string err;       // standard error
+    // With a signal sent: how long the program ran on after it, until it ended.
+    std::chrono::milliseconds afterSignal{-1};
+};
+
+// A signal sent to the program once it has run for `after`.
+struct SignalAt {
+    std::chrono::milliseconds after;
+    int signal;
 };
 
 // `environment`: "NAME=value" entries set for the program on top of the test's own environment.
 ProcessResult RunProcess(const std::vector<std::string>& argv,
                          std::chrono::milliseconds timeout = std::chrono::seconds(120),
-                         const std::vector<std::string>& environment = {});
+                         const std::vector<std::string>& environment = {},
+                         std::optional<SignalAt> signal = std::nullopt);
 
 }  // namespace kestal::testing

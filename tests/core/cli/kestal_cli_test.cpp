@@ -4,6 +4,7 @@
 #include <boost/json.hpp>
 
 #include <chrono>
+#include <csignal>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -314,6 +315,33 @@ TEST_F(KestalCli, TheJournalSurvivesAPollKilledAtAnyMoment) {
         ASSERT_GE(events.size(), 1u);
         EXPECT_EQ(boost::json::serialize(events[0]) + "\n", event);
     }
+}
+
+// kestal-cli watch polls every period until SIGTERM or SIGINT; a signal at any moment ends it within
+// two seconds, a poll under way ending first, and leaves every file whole.
+TEST_F(KestalCli, WatchPollsUntilASignalAndEndsWithinTwoSecondsLeavingEveryFileWhole) {
+    const std::regex line("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\tблоков 3\\tбез ответа \\d+\\tвне границ \\d+\\tне записано 0");
+    const std::vector<std::string> watch{kCli, "--station", station_.path().string(), "watch", "--every", "1"};
+    for (const auto [delay, signal] : std::vector<std::pair<int, int>>{
+             {150, SIGTERM}, {400, SIGINT}, {900, SIGTERM}, {1500, SIGTERM}, {2300, SIGINT}}) {
+        SCOPED_TRACE("signal " + std::to_string(signal) + " after " + std::to_string(delay) + " ms");
+        const ProcessResult run = RunProcess(watch, std::chrono::seconds(30), {},
+                                             testing::SignalAt{std::chrono::milliseconds(delay), signal});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_LT(run.afterSignal, std::chrono::milliseconds(2000));
+        std::istringstream lines(run.out);
+        int polls = 0;
+        for (std::string text; std::getline(lines, text); ++polls) EXPECT_TRUE(std::regex_match(text, line)) << text;
+        EXPECT_LE(polls, 1);
+        for (const char* database : {"Узел А/2.rrd", "Узел А/5.rrd", "Узел Б/1.rrd"}) {
+            if (polls == 0) break;  // ended before its first poll had begun
+            EXPECT_EQ(RunProcess({"/usr/bin/rrdtool", "info", (station_.rrd() / database).string()}).status, 0) << database;
+        }
+    }
+    EXPECT_TRUE(std::filesystem::exists(station_.file("checked.ini")));
+    for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{
+             {"watch"}, {"watch", "--every", "0"}, {"watch", "--every", "5x"}, {"watch", "--often"}})
+        EXPECT_EQ(Cli(station_, wrong).status, 2) << wrong.back();
 }
 
 // A caching daemon that hangs up on every connection: before, the first write to it ended kestal-cli
