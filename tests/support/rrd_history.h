@@ -29,4 +29,12 @@ struct PictureCount {
 };
 PictureCount CountLineColours(const std::filesystem::path& png, int height = 0);
 
+// The pixels of a picture near `colour` (each channel within `tolerance`), counted per column, also
+// with ImageMagick: one count for each column of the picture.
+std::vector<int> ColourColumns(const std::filesystem::path& png, int red, int green, int blue, int tolerance = 40);
+
+// True when the file parses as XML, by xmllint where it is installed, else by Python's XML parser;
+// `why` gets the parser's complaint.
+bool ParsesAsXml(const std::filesystem::path& file, std::string* why = nullptr);
+
 }  // namespace kestal::testing
