@@ -66,7 +66,7 @@ GraphFrame::GraphFrame(GraphSubject subject, int param, TimeSpan span, GraphSour
         event.Skip();
         CallAfter([this] { Draw(); });
     });
-    Draw();
+    Draw(Target::kStationPicture);
     FitToPicture();
     canvas_->SetFocus();
 }
@@ -121,7 +121,8 @@ wxSizer* GraphFrame::BuildSpanRow() {
         auto* button = new wxButton(this, wxID_ANY, b.label);
         button->Bind(wxEVT_BUTTON, [this, start = b.start](wxCommandEvent&) {
             const int64_t now = clock_();
-            GoTo({static_cast<int64_t>(start(wxDateTime(static_cast<time_t>(now))).GetTicks()), now});
+            GoTo({static_cast<int64_t>(start(wxDateTime(static_cast<time_t>(now))).GetTicks()), now},
+                 Target::kStationPicture);
         });
         row->Add(button, wxSizerFlags().Border(wxALL, kSpacing));
     }
@@ -154,14 +155,12 @@ bool GraphFrame::ShowPicture(const GraphPicture& picture) {
 }
 
 void GraphFrame::LoadPicture(const fs::path& path) {
+    pngPath_ = path;
     std::ifstream in(path, std::ios::binary);
     GraphPicture picture;
     picture.path = path;
     picture.png.assign(std::istreambuf_iterator<char>(in), {});
-    if (!in || !ShowPicture(picture)) {
-        picture_.path = path;
-        ShowNothing(kNoPictureReason + path.string());
-    }
+    if (!in || !ShowPicture(picture)) ShowNothing(kNoPictureReason + path.string());
 }
 
 void GraphFrame::FitToPicture() {
@@ -187,18 +186,19 @@ GraphOptions GraphFrame::CurrentOptions() const {
     return options;
 }
 
-void GraphFrame::Draw() {
+void GraphFrame::Draw(Target target) {
     const TimeSpan span = spans_.Current();
     const GraphOptions options = CurrentOptions();
     SetTitle(ToWx(options.title));
-    const GraphPicture picture = source_.draw(options, span.start, span.end);
+    const GraphPicture picture = target == Target::kStationPicture ? source_.draw(options, span.start, span.end)
+                                                                  : source_.drawInMemory(options, span.start, span.end);
+    if (target == Target::kStationPicture) pngPath_ = picture.path;
     shownOptions_ = options;
     following_ = EndsNow(span, clock_());
     // A picture of another period would mislead: after a failure the window shows nothing.
     if (picture.drawn && ShowPicture(picture)) {
         values_ = source_.values(options.params, span.start, span.end);
     } else {
-        picture_.path = picture.path;
         ShowNothing(kNotDrawnReason);
     }
     backButton_->Enable(spans_.CanGoBack());
@@ -207,9 +207,9 @@ void GraphFrame::Draw() {
 
 // Moving over time ------------------------------------------------------------------------------------
 
-void GraphFrame::GoTo(const TimeSpan& span) {
+void GraphFrame::GoTo(const TimeSpan& span, Target target) {
     spans_.GoTo(HeldToPresent(span, clock_()));
-    Draw();
+    Draw(target);
 }
 
 void GraphFrame::Back() {

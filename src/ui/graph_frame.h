@@ -17,8 +17,11 @@
 // every poll that stored its board (AfterPoll). On a dark desktop the picture is dark too, and it is
 // drawn again when the desktop's colours change.
 //
-// The window keeps the picture it shows: it shows and saves its own, whatever later graphs write into
-// the station's picture file. A drawing that failed shows nothing (RRDtool's refusal is told by the
+// A graph asked for by its period (from the unit dialog, or with "Час" ... "Год") replaces the
+// station's picture file; exploring it (zooming, moving, going back, the comparison, the parameters, a
+// new poll, the desktop's colours) draws in memory only, so that no disk write slows the operator's
+// moves. The window keeps the picture it shows: it shows and saves its own, whatever later graphs
+// write into the station's picture file. A drawing that failed shows nothing (RRDtool's refusal is told by the
 // source) and leaves nothing to save. A copy that cannot be written is told in a "Внимание" box naming
 // the file and the reason, and leaves no file behind.
 //
@@ -71,7 +74,7 @@ public:
     GraphFrame(GraphSubject subject, int param, TimeSpan span, GraphSource source, Clock clock);
 
     // The picture file last drawn.
-    const std::filesystem::path& PngPath() const { return picture_.path; }
+    const std::filesystem::path& PngPath() const { return pngPath_; }
     // True when the window holds a picture.
     bool HasPicture() const { return shown_.IsOk(); }
     // The picture shown: its plot area and its span (GraphPicture).
@@ -101,8 +104,10 @@ private:
     void FitToPicture();
 
     GraphOptions CurrentOptions() const;
-    void Draw();
-    void GoTo(const TimeSpan& span);
+    // Draws the span shown with the options chosen, into the station's picture file or in memory.
+    enum class Target { kStationPicture, kMemory };
+    void Draw(Target target = Target::kMemory);
+    void GoTo(const TimeSpan& span, Target target = Target::kMemory);
     void Back();
     void Zoom(bool in);
     void Pan(int halves);
@@ -116,6 +121,7 @@ private:
     Clock clock_;
     SpanHistory spans_{TimeSpan{}};
     GraphOptions shownOptions_;
+    std::filesystem::path pngPath_;
     GraphPicture picture_;  // the picture shown, its bytes and plot area
     wxBitmap shown_;
     GraphValues values_;

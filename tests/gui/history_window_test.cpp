@@ -468,6 +468,7 @@ TEST_F(HistoryRequests, DraggingAcrossTheGraphDrawsTheSpanDragged) {
     const GraphPicture whole = frame->Picture();
     ASSERT_EQ(whole.graphStart, now_ - 2 * 86400);
     ASSERT_EQ(whole.graphWidth, 700);
+    const std::string stationPicture = testing::ReadFileBytes(station_.rrd() / "1.png");
     // From a quarter to three quarters of the plot, right to left: the middle day.
     Drag(OnScreen(*frame, whole.graphLeft + 525), OnScreen(*frame, whole.graphLeft + 175));
     ASSERT_TRUE(testing::RunMainLoopUntil([&] { return frame->Span().end != now_; }, 5s));
@@ -477,6 +478,8 @@ TEST_F(HistoryRequests, DraggingAcrossTheGraphDrawsTheSpanDragged) {
     EXPECT_EQ(frame->Picture().graphStart, frame->Span().start);
     EXPECT_EQ(frame->Picture().graphEnd, frame->Span().end);
     EXPECT_NE(FromWx(frame->GetTitle()).find(LocalTimeText(frame->Span().start, "%d.%m.%Y %H:%M")), std::string::npos);
+    // Exploring draws in memory: the station's picture file is the graph asked for.
+    EXPECT_EQ(testing::ReadFileBytes(station_.rrd() / "1.png"), stationPicture);
     // A click is no drag.
     const TimeSpan dragged = frame->Span();
     Drag(OnScreen(*frame, whole.graphLeft + 300), OnScreen(*frame, whole.graphLeft + 301));
