@@ -88,13 +88,14 @@ void AppendComparison(std::vector<std::string>& args, const BoardDb& board, cons
 }
 
 // The limits as dashed lines labelled with their values. RRDtool scales to the lines drawn, not to the
-// rules: a limit that lies near the values (no further from them than their own spread, or half their
-// size where they are flat) also gets an invisible line of its value, so that its rule is in sight.
+// rules: a limit that lies near the values (no further from them than their own spread, or than a
+// quarter of their size where they spread less) also gets an invisible line of its value, so that its
+// rule is in sight. A limit farther off, such as 0 under values of 40, would squeeze them into a band.
 void AppendLimitLines(std::vector<std::string>& args, const std::string& n, const std::string& prefix,
                       const LimitPair& pair, const GraphLook& look) {
     args.push_back("VDEF:chosen_min=" + n + ",MINIMUM");
     args.push_back("VDEF:chosen_max=" + n + ",MAXIMUM");
-    args.push_back("CDEF:limit_reach=" + n + ",POP,chosen_max,chosen_min,-,chosen_min,ABS,chosen_max,ABS,+,2,/,MAX");
+    args.push_back("CDEF:limit_reach=" + n + ",POP,chosen_max,chosen_min,-,chosen_min,ABS,chosen_max,ABS,MAX,0.25,*,MAX");
     const bool alone = prefix.empty();
     const struct {
         const char* vname;

@@ -5,7 +5,7 @@
 //
 // Around that picture the options (GraphOptions) add a title, the chosen parameter's limits as dashed
 // lines labelled with their values (a limit near the values shown is brought into the scale, one far
-// off, such as a limit set only to keep a side open, is named in the legend alone), the same span one
+// off, such as 0 under values of 40, is named in the legend alone), the same span one
 // period earlier as a thin grey line (RRDtool's SHIFT), more parameters each in a colour of its own
 // with its label as legend (the limits then split no line into two colours), the colours of a dark
 // desktop and an SVG picture instead of a PNG one.

@@ -34,8 +34,7 @@ constexpr const char* kSaveFailedText = "Не удалось сохранить 
 constexpr const char* kNoPictureReason = "графика нет: ";
 constexpr const char* kNotDrawnReason = "график не построен";
 constexpr const char* kHint =
-    "Выделите мышью отрезок времени, чтобы рассмотреть его; ← и → сдвигают график, + и − меняют масштаб, "
-    "Backspace возвращает прежний";
+    "Выделите мышью отрезок, чтобы приблизить его; ← → сдвигают, + − меняют масштаб, Backspace — назад";
 constexpr const char* kNoData = "Нет данных";
 constexpr int kSpacing = 3;
 

@@ -205,37 +205,39 @@ TEST_F(BoardHistory, PixelsOfThePictureAreTheTimesRrdtoolDrewThere) {
 }
 
 TEST_F(BoardHistory, LimitLinesAndTheDayBeforeAreDrawn) {
-    // The last day: temp 40 (the day before: 0 for an hour, 20, then 60). A lower limit of 10 lies near
-    // those values, where RRDtool alone would scale a flat line of 40 to 30 ... 50.
-    ASSERT_TRUE(unit_->SetBound(3, 0, 10, 30));
-    const int64_t start = end_ - 86400 + 3600;
+    // Over the two days temp lies from 0 to 60: an upper limit of 100 is near (no further off than the
+    // values spread), where RRDtool alone would end the scale at the values.
+    ASSERT_TRUE(unit_->SetBound(3, 0, 10, 100));
+    const int64_t start = end_ - 2 * 86400;
     GraphOptions options = PlainGraph(0);
     const GraphPicture plain = unit_->Graph(start, end_, BoardKey{3}, options, tmp / "plain.png");
     options.limitLines = true;
     const GraphPicture limited = unit_->Graph(start, end_, BoardKey{3}, options, tmp / "limited.png");
-    options.compare = true;
-    const GraphPicture both = unit_->Graph(start, end_, BoardKey{3}, options, tmp / "both.png");
-    ASSERT_TRUE(plain.drawn && limited.drawn && both.drawn) << LogText();
-    EXPECT_GT(plain.valueMin, 10);
-    EXPECT_LE(limited.valueMin, 10);
-    EXPECT_GE(limited.valueMax, 40);
+    ASSERT_TRUE(plain.drawn && limited.drawn) << LogText();
+    EXPECT_LT(plain.valueMax, 100);
+    EXPECT_GE(limited.valueMax, 100);
+    EXPECT_LE(limited.valueMin, 0);
     auto sum = [](const std::vector<int>& columns) { return std::accumulate(columns.begin(), columns.end(), 0); };
     EXPECT_GT(sum(ColourColumns(limited.path, 0xFF, 0x8C, 0x00, 30)), 500) << "two dashed lines across 700 columns";
     EXPECT_LT(sum(ColourColumns(plain.path, 0xFF, 0x8C, 0x00, 30)), 50);
-    // The day before in grey over the last day.
-    EXPECT_GT(sum(ColourColumns(both.path, 0xA0, 0xA0, 0xA0, 12)),
-              sum(ColourColumns(limited.path, 0xA0, 0xA0, 0xA0, 12)) + 300);
-    EXPECT_LE(both.valueMin, 0);
-    EXPECT_GE(both.valueMax, 60);
 
     // A limit far off (an upper limit set only to keep that side open) does not squash the values into
-    // a line at the bottom: only the near one is brought into sight.
+    // a line at the bottom.
     ASSERT_TRUE(unit_->SetBound(3, 0, 10, 1e9));
-    options.compare = false;
     const GraphPicture far = unit_->Graph(start, end_, BoardKey{3}, options, tmp / "far.png");
     ASSERT_TRUE(far.drawn);
-    EXPECT_LE(far.valueMin, 10);
     EXPECT_LT(far.valueMax, 1000);
+
+    // The last day (40), and the day before (0, 20, then 60) over it in grey.
+    const int64_t dayStart = end_ - 86400 + 3600;
+    const GraphPicture day = unit_->Graph(dayStart, end_, BoardKey{3}, options, tmp / "day.png");
+    options.compare = true;
+    const GraphPicture compared = unit_->Graph(dayStart, end_, BoardKey{3}, options, tmp / "compared.png");
+    ASSERT_TRUE(day.drawn && compared.drawn) << LogText();
+    EXPECT_GT(sum(ColourColumns(compared.path, 0xA0, 0xA0, 0xA0, 12)),
+              sum(ColourColumns(day.path, 0xA0, 0xA0, 0xA0, 12)) + 300);
+    EXPECT_LE(compared.valueMin, 0);
+    EXPECT_GE(compared.valueMax, 60);
     EXPECT_TRUE(prompter.records.empty());
 }
 

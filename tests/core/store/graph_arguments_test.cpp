@@ -32,7 +32,7 @@ Args LimitLines(const std::string& n, const std::string& prefix, const char* low
     const std::string near = ",chosen_min,limit_reach,-,chosen_max,limit_reach,+,LIMIT";
     return {"VDEF:chosen_min=" + n + ",MINIMUM",
             "VDEF:chosen_max=" + n + ",MAXIMUM",
-            "CDEF:limit_reach=" + n + ",POP,chosen_max,chosen_min,-,chosen_min,ABS,chosen_max,ABS,+,2,/,MAX",
+            "CDEF:limit_reach=" + n + ",POP,chosen_max,chosen_min,-,chosen_min,ABS,chosen_max,ABS,MAX,0.25,*,MAX",
             "CDEF:limit_lower=" + n + ",POP,-5.500000" + near,
             "LINE1:limit_lower",
             "HRULE:-5.500000#FF8C00:" + prefix + lower + " -5.5:dashes",
