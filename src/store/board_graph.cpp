@@ -80,7 +80,7 @@ void AppendTwoColours(std::vector<std::string>& args, const std::string& n, cons
 void AppendComparison(std::vector<std::string>& args, const BoardDb& board, const std::string& n,
                       const std::string& legend, int64_t start, int64_t end, const GraphLook& look) {
     const int64_t shift = ComparisonShift(PeriodLength(start, end));
-    const char* when = shift == kDay ? " сутками ранее" : shift == kWeek ? " неделей ранее" : " периодом ранее";
+    const char* when = shift == kDay ? " сутками ранее" : shift == kWeek ? " неделей ранее" : " за предыдущий период";
     args.push_back("DEF:before=" + board.graphPath + ":" + n + ":AVERAGE:start=" + std::to_string(start - shift) +
                    ":end=" + std::to_string(end - shift));
     args.push_back("SHIFT:before:" + std::to_string(shift));

@@ -16,6 +16,17 @@ std::string WithoutBackslashes(const std::string& text, bool escapeColons) {
     return safe;
 }
 
+// The byte at which the character after the first `count` characters of `text` begins (its size when
+// it has no more).
+size_t ByteOfCharacter(const std::string& text, size_t count) {
+    size_t characters = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // inside a character
+        if (characters++ == count) return i;
+    }
+    return text.size();
+}
+
 }  // namespace
 
 const GraphLook& LookOf(GraphTheme theme) {
@@ -34,6 +45,22 @@ const GraphLook& LookOf(GraphTheme theme) {
 
 std::string LegendText(const std::string& text) { return WithoutBackslashes(text, true); }
 
-std::string TitleText(const std::string& text) { return WithoutBackslashes(text, false); }
+std::string TitleText(const std::string& text) {
+    std::string rest = WithoutBackslashes(text, false);
+    std::string lines;
+    for (size_t limit = ByteOfCharacter(rest, kTitleLine); limit < rest.size(); limit = ByteOfCharacter(rest, kTitleLine)) {
+        size_t end = rest.rfind("; ", limit);
+        size_t next = end == std::string::npos ? end : end + 2;
+        if (end != std::string::npos) ++end;  // the line keeps its ';'
+        if (end == std::string::npos || end == 0) {
+            end = rest.rfind(' ', limit);
+            next = end == std::string::npos || end == 0 ? limit : end + 1;
+            if (end == std::string::npos || end == 0) end = limit;
+        }
+        lines += rest.substr(0, end) + "\\n";
+        rest.erase(0, next);
+    }
+    return lines + rest;
+}
 
 }  // namespace kestal

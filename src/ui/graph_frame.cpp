@@ -173,6 +173,18 @@ void GraphFrame::FitToPicture() {
             GetSize().GetHeight() > screen.height ? screen.height : -1);
 }
 
+void GraphFrame::GrowToPicture() {
+    const wxSize missing = shown_.GetSize() + wxSize(2, 2) - canvas_->GetClientSize();
+    if (!IsShown() || (missing.x <= 0 && missing.y <= 0)) return;
+    const wxRect screen = wxDisplay(this).GetClientArea();
+    wxRect rect = GetRect();
+    rect.width = std::min(rect.width + std::max(missing.x, 0), screen.width);
+    rect.height = std::min(rect.height + std::max(missing.y, 0), screen.height);
+    rect.x = std::clamp(rect.x, screen.x, screen.GetRight() + 1 - rect.width);
+    rect.y = std::clamp(rect.y, screen.y, screen.GetBottom() + 1 - rect.height);
+    SetSize(rect);
+}
+
 GraphOptions GraphFrame::CurrentOptions() const {
     GraphOptions options;
     options.params = picker_->Params();
@@ -195,7 +207,10 @@ void GraphFrame::Draw(Target target) {
     shownOptions_ = options;
     following_ = EndsNow(span, clock_());
     // A picture of another period would mislead: after a failure the window shows nothing.
+    const wxSize before = shown_.IsOk() ? shown_.GetSize() : wxSize();
     if (picture.drawn && ShowPicture(picture)) {
+        // More lines in the legend make a taller picture: the window grows to show it.
+        if (shown_.GetWidth() > before.GetWidth() || shown_.GetHeight() > before.GetHeight()) GrowToPicture();
         values_ = source_.values(options.params, span.start, span.end);
     } else {
         ShowNothing(kNotDrawnReason);

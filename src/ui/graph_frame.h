@@ -102,6 +102,8 @@ private:
     bool ShowPicture(const GraphPicture& picture);
     void ShowNothing(const std::string& reason);
     void FitToPicture();
+    // Makes the window larger, as far as the screen allows, where the picture does not fit.
+    void GrowToPicture();
 
     GraphOptions CurrentOptions() const;
     // Draws the span shown with the options chosen, into the station's picture file or in memory.

@@ -583,6 +583,12 @@ TEST_F(HistoryRequests, ComparisonAndMoreParametersAreDrawnAndSavedAsSvg) {
     EXPECT_EQ(frame->Options().params, (std::vector<int>{0, 1}));
     EXPECT_NE(FromWx(frame->GetTitle()).find("Входное напряжение, В; Выходное напряжение, В"), std::string::npos)
         << FromWx(frame->GetTitle());
+    // Each line has its legend: the picture grew taller, and so did the window, to show all of it.
+    const wxImage both = HeldPicture(*frame, scratch);
+    ASSERT_GT(both.GetHeight(), alone.GetHeight());
+    wxWindow* canvas = wxWindow::FindWindowByName("panel", frame);
+    EXPECT_TRUE(testing::RunMainLoopUntil([&] { return canvas->GetClientSize().y >= both.GetHeight(); }, 5s))
+        << canvas->GetClientSize().y << " rows for a picture of " << both.GetHeight();
     // The limits are those of the parameter chosen for them.
     std::vector<wxChoice*> choices = testing::WindowsOf<wxChoice>(frame);
     ASSERT_EQ(choices.size(), 1u);

@@ -110,7 +110,7 @@ TEST(GraphOptionsArguments, TheComparisonLooksBackADayAWeekOrTheSpansLength) {
     struct Case { int64_t length; int64_t shift; const char* legend; };
     const Case cases[] = {
         {3600, 86400, "сутками ранее"},   {86400, 86400, "сутками ранее"},   {86401, 604800, "неделей ранее"},
-        {604800, 604800, "неделей ранее"}, {604801, 604801, "периодом ранее"}, {40 * 86400, 40 * 86400, "периодом ранее"},
+        {604800, 604800, "неделей ранее"}, {604801, 604801, "за предыдущий период"}, {40 * 86400, 40 * 86400, "за предыдущий период"},
     };
     TestCatalogue catalogue;
     const BoardDb board(3, catalogue.alpha(), "/st");
@@ -122,6 +122,29 @@ TEST(GraphOptionsArguments, TheComparisonLooksBackADayAWeekOrTheSpansLength) {
         EXPECT_NE(std::find(args.begin(), args.end(), "SHIFT:before:" + std::to_string(c.shift)), args.end()) << c.length;
         EXPECT_NE(std::find(args.begin(), args.end(), std::string("LINE1:before#A0A0A0:temp ") + c.legend), args.end())
             << c.length;
+    }
+}
+
+// RRDtool cuts a title wider than the picture; a long one is broken into lines it draws one under the
+// other.
+TEST(GraphOptionsArguments, ALongTitleIsBrokenIntoLines) {
+    const std::string unit = "Москва-1, слот 1 (Блок питания): ";
+    const std::string labels = "Входное напряжение, В; Выходное напряжение, В; Температура, °C; ";
+    const std::string period = "09.12.2026 05:38 — 16.12.2026 05:38";
+    struct Case { std::string title; std::string drawn; };
+    const Case cases[] = {
+        {unit + "Входное напряжение, В; " + period, unit + "Входное напряжение, В; " + period},  // 89 characters
+        {unit + labels + period, unit + "Входное напряжение, В; Выходное напряжение, В; Температура, °C;\\n" + period},
+        {std::string(100, 'x') + " y", std::string(96, 'x') + "\\nxxxx y"},  // no place to break before: cut
+        {std::string(200, 'x'), std::string(96, 'x') + "\\n" + std::string(96, 'x') + "\\n" + std::string(8, 'x')},
+    };
+    TestCatalogue catalogue;
+    const BoardDb board(3, catalogue.alpha(), "/st");
+    for (const Case& c : cases) {
+        GraphOptions options = PlainGraph(0);
+        options.title = c.title;
+        const Args args = GraphArguments(board, {}, options, kStart, kEnd, "/p.png");
+        EXPECT_NE(std::find(args.begin(), args.end(), "--title=" + c.drawn), args.end()) << c.title;
     }
 }
 
