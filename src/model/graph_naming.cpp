@@ -1,5 +1,6 @@
 #include "model/graph_naming.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "model/graph_reading.h"
@@ -29,7 +30,8 @@ GraphSubject MakeGraphSubject(int unitId, const std::string& unitName, const Boa
     return subject;
 }
 
-std::string GraphTitle(const GraphSubject& subject, const std::vector<int>& params, int64_t start, int64_t end) {
+std::string GraphTitle(const GraphSubject& subject, std::vector<int> params, int64_t start, int64_t end) {
+    std::sort(params.begin(), params.end());
     std::string labels;
     for (int param : params) labels += (labels.empty() ? "" : "; ") + At(subject.paramLabels, param);
     return subject.unitName + ", слот " + std::to_string(subject.board.slot) + " (" + subject.boardName + "): " +

@@ -25,8 +25,9 @@ GraphSubject MakeGraphSubject(int unitId, const std::string& unitName, const Boa
                               const board_type::BoardType& type);
 
 // "Москва-1, слот 1 (Блок питания): Входное напряжение, В; 01.12.2026 10:00 — 02.12.2026 10:00": the
-// labels of `params` (positions in the subject's parameters) joined by "; ", the period in local time.
-std::string GraphTitle(const GraphSubject& subject, const std::vector<int>& params, int64_t start, int64_t end);
+// labels of `params` (positions in the subject's parameters) in the board's order joined by "; ", the
+// period in local time.
+std::string GraphTitle(const GraphSubject& subject, std::vector<int> params, int64_t start, int64_t end);
 
 // "Москва-1_слот1_U_in_2026-12-01_10-00": unit, slot, the name of parameter `param` and the start in
 // local time, each made safe for a file name (SafeFileNamePart); no extension.

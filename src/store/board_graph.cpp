@@ -2,6 +2,7 @@
 
 #include <rrd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -149,7 +150,11 @@ std::vector<std::string> GraphArguments(const BoardDb& board, const Limits& limi
     if (!options.title.empty()) args.push_back("--title=" + TitleText(options.title));
     if (!options.tag) args.push_back("--disable-rrdtool-tag");
     args.insert(args.end(), look.colours.begin(), look.colours.end());
-    for (int p : options.params) {
+    // The lines in the board's order, each parameter in the colour of its place on the board: choosing
+    // another one for the limits changes no line's colour.
+    std::vector<int> drawn = options.params;
+    std::sort(drawn.begin(), drawn.end());
+    for (int p : drawn) {
         const std::string& n = params.at(static_cast<size_t>(p)).name;
         args.push_back("DEF:" + n + "=" + board.graphPath + ":" + n + ":AVERAGE");
     }
@@ -159,9 +164,10 @@ std::vector<std::string> GraphArguments(const BoardDb& board, const Limits& limi
     const std::optional<LimitPair> pair =
         k < limits.size() && HasLimits(limits[k]) ? std::optional(limits[k]) : std::nullopt;
     if (several) {
-        for (size_t i = 0; i < options.params.size(); ++i) {
-            const board_type::BoardParam& p = params.at(static_cast<size_t>(options.params[i]));
-            args.push_back("LINE1:" + p.name + look.palette[i % look.palette.size()] + ":" + legend(p));
+        for (int i : drawn) {
+            const board_type::BoardParam& p = params.at(static_cast<size_t>(i));
+            args.push_back("LINE1:" + p.name + look.palette[static_cast<size_t>(i) % look.palette.size()] + ":" +
+                           legend(p));
         }
     } else if (pair) {
         AppendTwoColours(args, chosen.name, *pair, look);

@@ -6,8 +6,9 @@
 // Around that picture the options (GraphOptions) add a title, the chosen parameter's limits as dashed
 // lines labelled with their values (a limit near the values shown is brought into the scale, one far
 // off, such as 0 under values of 40, is named in the legend alone), the same span one
-// period earlier as a thin grey line (RRDtool's SHIFT), more parameters each in a colour of its own
-// with its label as legend (the limits then split no line into two colours), the colours of a dark
+// period earlier as a thin grey line (RRDtool's SHIFT), more parameters in the board's order, each in
+// the colour of its place on the board with its label as legend (the limits then split no line into
+// two colours), the colours of a dark
 // desktop and an SVG picture instead of a PNG one.
 //
 // GraphArguments builds RRDtool's argument vector; DrawGraph has RRDtool draw it in memory, hands the

@@ -28,7 +28,7 @@ std::string LegendText(const std::string& text);
 // A title as RRDtool draws it: it breaks lines at a backslash and 'n', so a backslash of the text
 // becomes U+2216; and it cuts a line wider than the picture, so a title longer than kTitleLine
 // characters is broken into lines (RRDtool's "\n") after a "; " or, failing that, a blank.
-inline constexpr size_t kTitleLine = 96;
+inline constexpr size_t kTitleLine = 94;
 std::string TitleText(const std::string& text);
 
 }  // namespace kestal

@@ -211,7 +211,10 @@ void GraphFrame::Draw(Target target) {
     if (picture.drawn && ShowPicture(picture)) {
         // More lines in the legend make a taller picture: the window grows to show it.
         if (shown_.GetWidth() > before.GetWidth() || shown_.GetHeight() > before.GetHeight()) GrowToPicture();
-        values_ = source_.values(options.params, span.start, span.end);
+        // Read out in the board's order, as the legend lists them.
+        std::vector<int> params = options.params;
+        std::sort(params.begin(), params.end());
+        values_ = source_.values(params, span.start, span.end);
     } else {
         ShowNothing(kNotDrawnReason);
     }

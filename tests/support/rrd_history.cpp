@@ -69,7 +69,7 @@ PictureCount CountLineColours(const std::filesystem::path& png, int height) {
     return count;
 }
 
-std::vector<int> ColourColumns(const std::filesystem::path& png, int red, int green, int blue, int tolerance) {
+std::vector<int> ColumnsWhere(const std::filesystem::path& png, const std::function<bool(int, int, int)>& wanted) {
     // As a binary PPM: "P6", width, height, 255, then three bytes a pixel, row by row.
     const ProcessResult ppm = RunProcess({"/usr/bin/convert", png.string(), "-depth", "8", "ppm:-"});
     std::istringstream header(ppm.out);
@@ -81,11 +81,15 @@ std::vector<int> ColourColumns(const std::filesystem::path& png, int red, int gr
     if (ppm.out.size() < pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 3) return {};
     for (size_t i = 0; i < static_cast<size_t>(width) * static_cast<size_t>(height); ++i) {
         const auto* rgb = reinterpret_cast<const unsigned char*>(ppm.out.data() + pixels + 3 * i);
-        if (std::abs(rgb[0] - red) <= tolerance && std::abs(rgb[1] - green) <= tolerance &&
-            std::abs(rgb[2] - blue) <= tolerance)
-            ++columns[i % static_cast<size_t>(width)];
+        if (wanted(rgb[0], rgb[1], rgb[2])) ++columns[i % static_cast<size_t>(width)];
     }
     return columns;
+}
+
+std::vector<int> ColourColumns(const std::filesystem::path& png, int red, int green, int blue, int tolerance) {
+    return ColumnsWhere(png, [=](int r, int g, int b) {
+        return std::abs(r - red) <= tolerance && std::abs(g - green) <= tolerance && std::abs(b - blue) <= tolerance;
+    });
 }
 
 bool ParsesAsXml(const std::filesystem::path& file, std::string* why) {

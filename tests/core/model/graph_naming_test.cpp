@@ -25,7 +25,7 @@ TEST(GraphNaming, TheTitleNamesUnitSlotBoardParametersAndPeriod) {
     EXPECT_EQ(GraphTitle(PowerBoard("Москва-1"), {0}, kStart, kEnd),
               "Москва-1, слот 3 (Блок питания): Входное напряжение, В; 15.12.2026 08:00 — 16.12.2026 08:00");
     EXPECT_EQ(GraphTitle(PowerBoard("Москва-1"), {1, 0}, kStart, kEnd),
-              "Москва-1, слот 3 (Блок питания): Температура, °C; Входное напряжение, В; "
+              "Москва-1, слот 3 (Блок питания): Входное напряжение, В; Температура, °C; "
               "15.12.2026 08:00 — 16.12.2026 08:00");
 }
 

@@ -183,23 +183,33 @@ TEST_F(BoardHistory, GraphReturnsThePictureItWroteAndWhereThePeriodLiesInIt) {
 }
 
 // The plot area's figures that rrd_graph_v reports map the picture's columns to the times RRDtool drew
-// there: the column of the tallest step of the line (temp from 20 to 60) is the time of that change.
+// there: where the line climbs most (temp from 20 to 60, twice the height of any other change) lies
+// the time of that change.
 TEST_F(BoardHistory, PixelsOfThePictureAreTheTimesRrdtoolDrewThere) {
     const int64_t start = end_ - 2 * 86400;
     const GraphPicture picture = unit_->Graph(start, end_, BoardKey{3}, 0);
     ASSERT_TRUE(picture.drawn) << LogText();
-    const std::vector<int> blue = ColourColumns(picture.path, 0x00, 0x0E, 0xE6);
+    // Blue, also where a vertical stretch of the line falls between two columns and is smoothed into
+    // both.
+    const std::vector<int> blue = ColumnsWhere(picture.path, [](int r, int g, int b) { return b - std::max(r, g) > 60; });
     ASSERT_GT(blue.size(), static_cast<size_t>(picture.graphLeft + picture.graphWidth));
-    const auto tallest = std::max_element(blue.begin() + picture.graphLeft + 1,
-                                          blue.begin() + picture.graphLeft + picture.graphWidth - 1);
-    ASSERT_GT(*tallest, 100) << "no step of the line found";
-    const int column = static_cast<int>(tallest - blue.begin());
-    // The change lies inside one hourly average, drawn from the start to the end of its hour; a
-    // column is 247 seconds.
+    // The change falls inside an hourly average, so the line climbs at one or two hour boundaries:
+    // the most blue in 15 columns (an hour is 14.6) is there.
+    constexpr int kWindow = 15;
+    int middle = 0;
+    int most = 0;
+    for (int x = picture.graphLeft; x + kWindow <= picture.graphLeft + picture.graphWidth; ++x) {
+        const int sum = std::accumulate(blue.begin() + x, blue.begin() + x + kWindow, 0);
+        if (sum > most) {
+            most = sum;
+            middle = x + kWindow / 2;
+        }
+    }
+    ASSERT_GT(most, 150) << "no climb of the line found";
     const int64_t change = end_ - 86400 - 7200;
-    EXPECT_NEAR(static_cast<double>(TimeAtPixel(picture, column)), static_cast<double>(change), 3600 + 2 * 247)
-        << "column " << column;
-    EXPECT_NEAR(PixelAtTime(picture, change), column, 17);
+    EXPECT_NEAR(static_cast<double>(TimeAtPixel(picture, middle)), static_cast<double>(change), 5400)
+        << "column " << middle;
+    EXPECT_NEAR(PixelAtTime(picture, change), middle, 22);
     EXPECT_EQ(TimeAtPixel(picture, picture.graphLeft), start);
     EXPECT_EQ(TimeAtPixel(picture, picture.graphLeft + picture.graphWidth), end_);
 }

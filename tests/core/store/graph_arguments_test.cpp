@@ -85,9 +85,9 @@ TEST(GraphOptionsArguments, AddToThePlainPictureWhatTheyName) {
         {"several parameters, the chosen one's limits",
          with({1, 0, 2}, [](GraphOptions& o) { o.limitLines = true; o.compare = true; }), limited,
          Join({Head(false, ""),
-               {"DEF:volt=/st/rrd/u/3.rrd:volt:AVERAGE", "DEF:temp=/st/rrd/u/3.rrd:temp:AVERAGE",
-                "DEF:rx=/st/rrd/u/3.rrd:rx:AVERAGE", "LINE1:volt#000EE6:Напряжение\\: вход, В",
-                "LINE1:temp#00897B:Температура, °C", "LINE1:rx#B000B0:Приём\u2216n, дБм",
+               {"DEF:temp=/st/rrd/u/3.rrd:temp:AVERAGE", "DEF:volt=/st/rrd/u/3.rrd:volt:AVERAGE",
+                "DEF:rx=/st/rrd/u/3.rrd:rx:AVERAGE", "LINE1:temp#000EE6:Температура, °C",
+                "LINE1:volt#00897B:Напряжение\\: вход, В", "LINE1:rx#B000B0:Приём\u2216n, дБм",
                 "DEF:before=/st/rrd/u/3.rrd:volt:AVERAGE:start=" + std::to_string(kStart - 86400) +
                     ":end=" + std::to_string(kEnd - 86400),
                 "SHIFT:before:86400", "LINE1:before#A0A0A0:Напряжение\\: вход, В сутками ранее"},
@@ -134,9 +134,9 @@ TEST(GraphOptionsArguments, ALongTitleIsBrokenIntoLines) {
     struct Case { std::string title; std::string drawn; };
     const Case cases[] = {
         {unit + "Входное напряжение, В; " + period, unit + "Входное напряжение, В; " + period},  // 89 characters
-        {unit + labels + period, unit + "Входное напряжение, В; Выходное напряжение, В; Температура, °C;\\n" + period},
-        {std::string(100, 'x') + " y", std::string(96, 'x') + "\\nxxxx y"},  // no place to break before: cut
-        {std::string(200, 'x'), std::string(96, 'x') + "\\n" + std::string(96, 'x') + "\\n" + std::string(8, 'x')},
+        {unit + labels + period, unit + "Входное напряжение, В; Выходное напряжение, В;\\nТемпература, °C; " + period},
+        {std::string(100, 'x') + " y", std::string(94, 'x') + "\\nxxxxxx y"},  // no place to break before: cut
+        {std::string(200, 'x'), std::string(94, 'x') + "\\n" + std::string(94, 'x') + "\\n" + std::string(12, 'x')},
     };
     TestCatalogue catalogue;
     const BoardDb board(3, catalogue.alpha(), "/st");
