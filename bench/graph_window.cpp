@@ -5,8 +5,8 @@
 //   redraw after a zoom: a drag across the middle half of the month's picture, from the button going
 //   down to the new picture painted (drawn by RRDtool into the station's picture file, its values read,
 //   decoded and painted); "Назад" (not timed) brings the month back for the next run;
-//   reading under the mouse: a move of the pointer over the zoomed picture, from the move to the
-//   status line told and the step's line painted.
+//   reading under the mouse: a move of the pointer over the zoomed picture, from the move to the step
+//   told beside the picture and its line painted.
 //
 //   bench_graph_window [RUNS]   (default 20)
 #include <stdlib.h>
@@ -142,10 +142,12 @@ int Run(int runs) {
                column = left + (column - left + 37) % frame->Picture().graphWidth;
                painted = false;
                Mouse(*canvas, *frame, wxEVT_MOTION, column);
-               return WaitForPaint(painted) && frame->StatusText().find("p0: ") != std::string::npos;
+               return WaitForPaint(painted) && frame->ReadingText().find("p0: ") != std::string::npos;
            }));
-    std::printf("  zoomed to %.1f days; the status line: %s\n", static_cast<double>(frame->Span().Length()) / 86400,
-                frame->StatusText().c_str());
+    std::string reading = frame->ReadingText();
+    std::replace(reading.begin(), reading.end(), '\n', ' ');
+    std::printf("  zoomed to %.1f days; under the pointer: %s\n", static_cast<double>(frame->Span().Length()) / 86400,
+                reading.c_str());
     frame->Destroy();
     wxYield();
     std::error_code ec;

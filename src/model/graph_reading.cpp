@@ -39,7 +39,7 @@ std::string DescribeStep(const StepReading& step, const std::vector<std::string>
     std::string text = LocalTimeText(step.time, "%d.%m.%Y %H:%M");
     for (size_t i = 0; i < step.values.size(); ++i) {
         const double value = step.values[i];
-        text += "   " + (i < labels.size() ? labels[i] : std::string()) + ": ";
+        text += "\n" + (i < labels.size() ? labels[i] : std::string()) + ": ";
         if (std::isnan(value)) {
             text += "нет данных";
             continue;

@@ -1,7 +1,7 @@
 #pragma once
 // The values behind a graph's picture, for reading them under the mouse: the steps RRDtool consolidates
 // for the span shown (rrd_xport of the same definitions), the step nearest a time, and the line that
-// tells it to the operator ("02.12.2026 10:00   Входное напряжение, В: 48.2, в норме").
+// tells it to the operator ("02.12.2026 10:00", then "Входное напряжение, В: 48.2, в норме" ...).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,8 +32,8 @@ struct StepReading {
 // The step whose time lies nearest `time`; none when there are no rows.
 std::optional<StepReading> NearestStep(const GraphValues& values, int64_t time);
 
-// The step's local time ("%d.%m.%Y %H:%M"), then per column its label, its value (or "нет данных") and,
-// where the column has limits, "в норме" or "вышло за пределы". `labels` name the columns.
+// The step's local time ("%d.%m.%Y %H:%M"), then a line per column: its label, its value (or "нет
+// данных") and, where the column has limits, "в норме" or "вышло за пределы". `labels` name the columns.
 std::string DescribeStep(const StepReading& step, const std::vector<std::string>& labels, const Limits& limits);
 
 // `value` with up to six significant digits and a dot ("48.2", "0.05", "3000").

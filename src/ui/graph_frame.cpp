@@ -10,6 +10,8 @@
 #include <wx/mstream.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/statbox.h>
 #include <wx/statusbr.h>
 
 #include <algorithm>
@@ -36,6 +38,7 @@ constexpr const char* kNotDrawnReason = "график не построен";
 constexpr const char* kHint =
     "Выделите мышью отрезок, чтобы приблизить его; ← → сдвигают, + − меняют масштаб, Backspace — назад";
 constexpr const char* kNoData = "Нет данных";
+constexpr const char* kNoPointer = "Наведите указатель на график.";
 constexpr int kSpacing = 3;
 
 bool IsSvgName(const fs::path& path) {
@@ -80,16 +83,12 @@ void GraphFrame::BuildWindow(bool explorable) {
         [this](std::optional<int> column) { OnPointer(column); });
     canvas_->SetInitialSize(wxSize(800, 640));
     middle->Add(canvas_, wxSizerFlags(1).Expand());
-    if (explorable) {
-        picker_ = new GraphParamPicker(this, subject_.paramLabels, shownOptions_.params.at(0), [this] { Draw(); });
-        middle->Add(picker_, wxSizerFlags().Expand().Border(wxALL, kSpacing));
-    }
+    if (explorable) middle->Add(BuildSideColumn(), wxSizerFlags().Expand().Border(wxALL, kSpacing));
     outer->Add(middle, wxSizerFlags(1).Expand());
     SetSizer(outer);
     if (explorable) {
         CreateStatusBar(1);
-        status_ = kHint;
-        SetStatusText(ToWx(status_));
+        SetStatusText(ToWx(kHint));
     }
 
     auto* file = new wxMenu;
@@ -98,6 +97,22 @@ void GraphFrame::BuildWindow(bool explorable) {
     bar->Append(file, L"&Файл");
     SetMenuBar(bar);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnSave(); }, wxID_FILE);
+}
+
+wxSizer* GraphFrame::BuildSideColumn() {
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    picker_ = new GraphParamPicker(this, subject_.paramLabels, shownOptions_.params.at(0), [this] { Draw(); });
+    column->Add(picker_, wxSizerFlags(1).Expand());
+    auto* box = new wxStaticBoxSizer(wxVERTICAL, this, L"Под указателем");
+    readingLabel_ = new wxStaticText(box->GetStaticBox(), wxID_ANY, ToWx(kNoPointer));
+    // Room for the time and two lines a parameter, so that the list above does not shrink and grow
+    // as the pointer moves.
+    const int lines = 1 + 2 * static_cast<int>(subject_.paramLabels.size());
+    readingLabel_->SetMinSize(wxSize(-1, lines * readingLabel_->GetCharHeight()));
+    box->Add(readingLabel_, wxSizerFlags(1).Expand().Border(wxALL, kSpacing));
+    column->Add(box, wxSizerFlags().Expand().Border(wxTOP, kSpacing));
+    reading_ = kNoPointer;
+    return column;
 }
 
 wxSizer* GraphFrame::BuildSpanRow() {
@@ -277,12 +292,10 @@ void GraphFrame::AfterPoll(const PollResult& readings) {
 
 // Reading under the mouse -----------------------------------------------------------------------------
 
-std::string GraphFrame::StatusText() const { return status_; }
-
 void GraphFrame::OnPointer(std::optional<int> column) {
     if (!source_.draw) return;
     std::optional<int> mark;
-    std::string text = kHint;
+    std::string text = kNoPointer;
     if (column && HasPicture()) {
         const int64_t time = TimeAtPixel(picture_, *column);
         if (const std::optional<StepReading> step = NearestStep(values_, time)) {
@@ -297,8 +310,11 @@ void GraphFrame::OnPointer(std::optional<int> column) {
         mark = std::clamp(*mark, picture_.graphLeft, picture_.graphLeft + picture_.graphWidth);
     }
     canvas_->Mark(mark);
-    status_ = text;
-    SetStatusText(ToWx(status_));
+    if (text == reading_) return;
+    reading_ = text;
+    readingLabel_->SetLabel(ToWx(reading_));
+    readingLabel_->Wrap(std::max(picker_->GetClientSize().GetWidth() - 2 * kSpacing, 100));
+    readingLabel_->GetContainingSizer()->Layout();
 }
 
 // Saving ----------------------------------------------------------------------------------------------

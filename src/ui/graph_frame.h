@@ -8,8 +8,8 @@
 //   before; the arrow keys move the span by half its length, + and − zoom in and out around its middle;
 //   "Час" ... "Год" draw the last hour ... year. No span ends after the present (one that would is held
 //   back to end now);
-// - reads the step nearest the pointer on the status line, with its time, values and limits, under a
-//   vertical line;
+// - reads the step nearest the pointer beside the picture ("Под указателем"): its time and each
+//   parameter's value and whether it lies within its limits; a vertical line marks the step;
 // - ticks parameters of the board to draw together and chooses the one whose limits are drawn;
 // - switches on the comparison with the period before (a thin grey line);
 // - saves the picture shown as PNG, or the same picture as SVG ("&Файл" / "&Сохранить как").
@@ -46,6 +46,7 @@
 
 class wxButton;
 class wxCheckBox;
+class wxStaticText;
 class wxKeyEvent;
 
 namespace kestal {
@@ -82,8 +83,8 @@ public:
     const TimeSpan& Span() const { return spans_.Current(); }
     // The options of the picture shown.
     const GraphOptions& Options() const { return shownOptions_; }
-    // What the status line says.
-    std::string StatusText() const;
+    // What the window tells of the step under the pointer ("Под указателем").
+    const std::string& ReadingText() const { return reading_; }
 
     // Writes the picture to `target`, replacing it: SVG when its name ends in ".svg" (in any case), the
     // PNG shown otherwise. "" when done, otherwise the reason.
@@ -98,6 +99,7 @@ public:
 private:
     void BuildWindow(bool explorable);
     wxSizer* BuildSpanRow();
+    wxSizer* BuildSideColumn();
     void LoadPicture(const std::filesystem::path& path);
     bool ShowPicture(const GraphPicture& picture);
     void ShowNothing(const std::string& reason);
@@ -129,12 +131,13 @@ private:
     GraphValues values_;
     std::string missingReason_;  // why there is no picture
     bool following_ = false;     // the span ends at the present
-    std::string status_;
+    std::string reading_;
 
     GraphCanvas* canvas_ = nullptr;
     GraphParamPicker* picker_ = nullptr;
     wxButton* backButton_ = nullptr;
     wxCheckBox* compare_ = nullptr;
+    wxStaticText* readingLabel_ = nullptr;
 };
 
 // Hands a poll's readings to every open graph window (GraphFrame::AfterPoll).

@@ -536,19 +536,19 @@ TEST_F(HistoryRequests, TheValueUnderThePointerIsReadWithItsLimits) {
     for (const Case& c : cases) {
         wxUIActionSimulator().MouseMove(OnScreen(*frame, c.column));
         ASSERT_TRUE(testing::RunMainLoopUntil(
-            [&] { return frame->StatusText().find(c.value) != std::string::npos; }, 3s))
-            << frame->StatusText();
+            [&] { return frame->ReadingText().find(c.value) != std::string::npos; }, 3s))
+            << frame->ReadingText();
         // The step's time, within an hour (a step of the archive) of the time under the pointer.
         const int64_t under = picture.graphStart + (c.column - picture.graphLeft) * 2 * 86400 / 700;
         bool near = false;
         for (int64_t t = under - 3600; t <= under + 3600; t += 60)
-            near = near || frame->StatusText().rfind(LocalTimeText(t, "%d.%m.%Y %H:%M"), 0) == 0;
-        EXPECT_TRUE(near) << frame->StatusText();
+            near = near || frame->ReadingText().rfind(LocalTimeText(t, "%d.%m.%Y %H:%M"), 0) == 0;
+        EXPECT_TRUE(near) << frame->ReadingText();
     }
-    // Off the plot: the hint again.
+    // Off the plot: nothing read.
     wxUIActionSimulator().MouseMove(OnScreen(*frame, 2));
-    EXPECT_TRUE(testing::RunMainLoopUntil([&] { return frame->StatusText().find("Выделите") == 0; }, 3s))
-        << frame->StatusText();
+    EXPECT_TRUE(testing::RunMainLoopUntil([&] { return frame->ReadingText() == "Наведите указатель на график."; }, 3s))
+        << frame->ReadingText();
 }
 
 TEST_F(HistoryRequests, ComparisonAndMoreParametersAreDrawnAndSavedAsSvg) {
