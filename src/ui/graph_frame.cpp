@@ -76,7 +76,7 @@ GraphFrame::GraphFrame(GraphSubject subject, int param, TimeSpan span, GraphSour
 void GraphFrame::BuildWindow(bool explorable) {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
     auto* outer = new wxBoxSizer(wxVERTICAL);
-    outer->Add(explorable ? BuildSpanRow() : new wxBoxSizer(wxHORIZONTAL));
+    outer->Add(explorable ? BuildSpanRow() : new wxBoxSizer(wxHORIZONTAL), wxSizerFlags().Expand());
     auto* middle = new wxBoxSizer(wxHORIZONTAL);
     canvas_ = new GraphCanvas(
         this, [this](int from, int to) { OnDragged(from, to); },
@@ -144,6 +144,12 @@ wxSizer* GraphFrame::BuildSpanRow() {
     compare_ = new wxCheckBox(this, wxID_ANY, L"Сравнить с прошлым периодом");
     compare_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { Draw(); });
     row->Add(compare_, wxSizerFlags().Centre().Border(wxALL, kSpacing));
+    row->AddStretchSpacer();
+    // The menu's item as a button: the toolkit takes no menu command of a window while a dialog is
+    // modal, and the unit dialog that asks for a graph stays open.
+    auto* save = new wxButton(this, wxID_ANY, L"Сохранить как…");
+    save->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSave(); });
+    row->Add(save, wxSizerFlags().Border(wxALL, kSpacing));
     return row;
 }
 

@@ -12,7 +12,8 @@
 //   parameter's value and whether it lies within its limits; a vertical line marks the step;
 // - ticks parameters of the board to draw together and chooses the one whose limits are drawn;
 // - switches on the comparison with the period before (a thin grey line);
-// - saves the picture shown as PNG, or the same picture as SVG ("&Файл" / "&Сохранить как").
+// - saves the picture shown as PNG, or the same picture as SVG ("&Файл" / "&Сохранить как", and the
+//   button "Сохранить как…", which also works while the unit dialog that asked for the graph is open).
 // A graph whose span ends at the present draws again, a span as long ending at the new present, after
 // every poll that stored its board (AfterPoll). On a dark desktop the picture is dark too, and it is
 // drawn again when the desktop's colours change.

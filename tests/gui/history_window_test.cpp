@@ -609,6 +609,18 @@ TEST_F(HistoryRequests, ComparisonAndMoreParametersAreDrawnAndSavedAsSvg) {
     const fs::path png = station_.path() / "график.png";
     ASSERT_EQ(frame->SaveTo(png), "");
     EXPECT_EQ(testing::ReadFileBytes(png).rfind("\x89PNG", 0), 0u);
+    // The button saves as the menu does; the file chooser proposes the unit, slot, parameter and start.
+    wxButton* save = FindButton(frame, "Сохранить как…");
+    ASSERT_NE(save, nullptr);
+    const fs::path chosen = station_.path() / "кнопкой.svg";
+    std::string proposed;
+    wxTEST_DIALOG(Press(save), testing::OnDialog<wxFileDialog>([&](wxFileDialog& dialog) {
+                      proposed = FromWx(dialog.GetFilename());
+                  }, wxID_CANCEL));
+    EXPECT_EQ(proposed, frame->DefaultSaveName());
+    EXPECT_EQ(proposed.rfind("Узел А_слот2_" + sources_[1] + "_", 0), 0u) << proposed;
+    wxTEST_DIALOG(Press(save), AnswerFile(chosen));
+    EXPECT_TRUE(testing::ParsesAsXml(chosen, &why)) << why;
     EXPECT_TRUE(prompter_.records.empty());
 }
 
