@@ -493,7 +493,10 @@ PollReport NodeList::Poll(const PollProgress& progress) {
         for (const auto& [slot, values] : readings) {
             if (BoardState* board = FindBoardToChange(id, slot); board && !silent.count(id)) board->lastReadings = values;
         }
-        if (UnitDb* record = store_->Find(id)) updates.push_back({record, &readings});
+        if (UnitDb* record = store_->Find(id)) {
+            updates.push_back({record, &readings});
+            for (const auto& [slot, values] : readings) report.storedBoards[id].insert(slot);
+        }
     }
     store_->BeginUpdates();
     store_->UpdateAll(updates, report.time, kStoreThreads);

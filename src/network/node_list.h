@@ -62,6 +62,7 @@ class UnitDb;
 // What one poll gave.
 struct PollReport {
     PollResult readings;              // by unit id, then slot: the units that gave readings
+    PolledSlots storedBoards;         // by unit id: the slots of the boards whose databases it updated
     std::vector<OutOfLimitRow> outOfLimits;  // the reading grid's rows; empty: "OK!"
     std::time_t time = 0;             // when the poll ended
     bool treeChanged = false;         // boards appeared: the tree must show them

@@ -286,10 +286,10 @@ void GraphFrame::OnKey(wxKeyEvent& event) {
     else event.Skip();
 }
 
-void GraphFrame::AfterPoll(const PollResult& readings) {
+void GraphFrame::AfterPoll(const PolledSlots& stored) {
     if (!following_ || subject_.board.typeIndex != -1) return;
-    const auto unit = readings.find(subject_.unitId);
-    if (unit == readings.end() || unit->second.count(subject_.board.slot) == 0) return;
+    const auto unit = stored.find(subject_.unitId);
+    if (unit == stored.end() || unit->second.count(subject_.board.slot) == 0) return;
     const int64_t now = clock_();
     const int64_t length = spans_.Current().Length();
     spans_.Replace(HeldToPresent({now - length, now}, now));
@@ -359,10 +359,10 @@ void GraphFrame::OnSave() {
     if (!problem.empty()) ShowNotice(kSaveFailedText + target.string() + ": " + problem, kCaptionWarning);
 }
 
-void TellGraphsOfPoll(const PollResult& readings) {
+void TellGraphsOfPoll(const PolledSlots& stored) {
     for (wxWindow* window : wxTopLevelWindows) {
         if (auto* graph = dynamic_cast<GraphFrame*>(window); graph && !graph->IsBeingDeleted())
-            graph->AfterPoll(readings);
+            graph->AfterPoll(stored);
     }
 }
 

@@ -94,8 +94,9 @@ public:
     // parameter and the start (GraphFileName); for a picture file, its name without the extension.
     std::string DefaultSaveName() const;
 
-    // A poll stored `readings`: a graph of one of those boards whose span ends now draws again.
-    void AfterPoll(const PollResult& readings);
+    // A poll stored readings of the boards `stored` (slots by unit id): a graph of one of them whose
+    // span ends now draws again.
+    void AfterPoll(const PolledSlots& stored);
 
 private:
     void BuildWindow(bool explorable);
@@ -141,7 +142,7 @@ private:
     wxStaticText* readingLabel_ = nullptr;
 };
 
-// Hands a poll's readings to every open graph window (GraphFrame::AfterPoll).
-void TellGraphsOfPoll(const PollResult& readings);
+// Tells every open graph window which boards a poll stored (GraphFrame::AfterPoll).
+void TellGraphsOfPoll(const PolledSlots& stored);
 
 }  // namespace kestal

@@ -460,7 +460,7 @@ void MainFrame::ShowPollReport(PollReport report) {
     notifier_->AfterPoll(report.outOfLimits);
     // The grid keeps the rows: thousands of them are handed over, not copied.
     grid_->ShowPoll(report.outOfLimits);
-    TellGraphsOfPoll(report.readings);
+    TellGraphsOfPoll(report.storedBoards);
     // The next poll by the timer is a whole period after this one has ended.
     if (pollTimer_.IsRunning()) {
         countdown_.Restart();

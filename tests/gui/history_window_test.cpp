@@ -633,10 +633,10 @@ TEST_F(HistoryRequests, AGraphEndingNowFollowsThePollsOfItsBoard) {
     const int64_t before = now_;
     now_ += testing::kStep;
     // A poll of another board, or of another unit, leaves both as they are.
-    TellGraphsOfPoll({{1, {{5, {1.0}}}}, {2, {{2, {1.0}}}}});
+    TellGraphsOfPoll({{1, {5}}, {2, {2}}});
     EXPECT_EQ(following->Span().end, before);
     // A poll that stored the board: the graph ending now moves on, one as long; the other stays.
-    TellGraphsOfPoll({{1, {{2, {1.0}}}}});
+    TellGraphsOfPoll({{1, {2}}});
     EXPECT_EQ(following->Span(), (TimeSpan{now_ - 86400, now_}));
     EXPECT_EQ(following->Picture().graphEnd, now_);
     EXPECT_FALSE(FindButton(following, "Назад")->IsEnabled());
