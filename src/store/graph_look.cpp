@@ -36,7 +36,7 @@ const GraphLook& LookOf(GraphTheme theme) {
                                  {}};
     static const GraphLook dark{
         "#6FA8FF", "#0CFF00", "#FF4040", "#9A9A9A", "#FFB347",
-        {"#6FA8FF", "#40D0C0", "#F070F0", "#E0A060", "#60D0FF", "#B090FF", "#FF80C0", "#B8D070"},
+        {"#6FA8FF", "#40D0C0", "#F070F0", "#FFE066", "#60D0FF", "#B090FF", "#FF80C0", "#B8D070"},
         {"--color=BACK#2B2B2B", "--color=CANVAS#1E1E1E", "--color=SHADEA#2B2B2B", "--color=SHADEB#2B2B2B",
          "--color=FONT#E8E8E8", "--color=AXIS#B0B0B0", "--color=ARROW#B0B0B0", "--color=GRID#4A4A4A",
          "--color=MGRID#707070", "--color=FRAME#B0B0B0"}};
