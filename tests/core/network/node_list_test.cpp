@@ -232,14 +232,15 @@ TEST_F(NodeListTest, FormerBoardsAndTypeLimitsThroughTheList) {
 }
 
 TEST_F(NodeListTest, RepeatedIdInTwoGroupsGivesOneRecordNamedAfterTheFirstGroup) {
-    WriteNodeList({"[GroupNode]", "A", "1", Address(0), "first", "3", Address(2), "three", "[GroupNode]", "B", "1",
-                   Address(1), "second"});
+    WriteNodeList({"[GroupNode]", "A", "1", Address(1), "first", "3", Address(2), "three", "[GroupNode]", "B", "1",
+                   Address(0), "second"});
     NodeList list(station_.path(), prompter_, FastSnmp());
     list.Discover();
     EXPECT_EQ(list.GetIds(), (std::vector<int>{1, 1, 3}));
     EXPECT_EQ(list.GetNames(), (std::vector<std::string>{"first", "first", "three"}));
     EXPECT_EQ(list.UnitIds(), (std::vector<int>{1, 3}));
-    // The later unit of id 1 gives the poller, the first group the name; unit 3 keeps its own record.
+    // The first entry of id 1 is the unit: its name, and its address is the one asked (the later entry's
+    // address has a unit without boards); unit 3 keeps its own record.
     EXPECT_EQ(list.Boards(1).size(), 2u);
     EXPECT_EQ(list.Boards(3).size(), 1u);
     EXPECT_FALSE(list.GetBounds(1, 7).empty());
