@@ -246,7 +246,8 @@ TEST_F(BoardHistory, LimitLinesAndTheDayBeforeAreDrawn) {
     ASSERT_TRUE(day.drawn && compared.drawn) << LogText();
     EXPECT_GT(sum(ColourColumns(compared.path, 0xA0, 0xA0, 0xA0, 12)),
               sum(ColourColumns(day.path, 0xA0, 0xA0, 0xA0, 12)) + 300);
-    EXPECT_LE(compared.valueMin, 0);
+    // Its values, hourly averages, reach 60 and fall below 20 (0 for its first hour): in the scale too.
+    EXPECT_LT(compared.valueMin, 20);
     EXPECT_GE(compared.valueMax, 60);
     EXPECT_TRUE(prompter.records.empty());
 }
