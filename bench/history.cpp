@@ -3,6 +3,12 @@
 // file: the same rrd_graph / rrd_xport arguments given straight to the RRDtool library in this process,
 // and the same command run as "rrdtool graph ..." / "rrdtool xport ..." (one process each time).
 //
+// Then what the graph window does while the operator explores a month of one parameter with its limit
+// lines and the comparison with the month before: the redraw after a zoom (the half of the month
+// dragged across the picture drawn in memory, and the values behind it read), and the reading under
+// the mouse (the nearest step of those values and the line that tells it). bench_graph_window times
+// the same in the window itself, painting included.
+//
 // Usage: bench_history [runs]   (timed runs of each, after one untimed warm-up; default 10)
 #include <fcntl.h>
 #include <rrd.h>
@@ -22,22 +28,20 @@
 #include <vector>
 
 #include "catalogue/board_type.h"
+#include "model/graph_naming.h"
+#include "model/graph_span.h"
 #include "platform/prompter.h"
 #include "store/board_export.h"
 #include "store/board_graph.h"
+#include "store/board_history.h"
 #include "store/db_store.h"
+#include "history_bench.h"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-constexpr int kParams = 8;
-constexpr long kStep = 600;
-constexpr long kYear = 365L * 86400;
-constexpr long kMonth = 31L * 86400;
 
 class PrintingPrompter : public kestal::Prompter {
 public:
@@ -62,54 +66,6 @@ int Run(std::vector<std::string> args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Milliseconds of each of `runs` calls of `work`, after one call not counted.
-std::vector<double> Time(int runs, const std::function<bool()>& work) {
-    if (!work()) {
-        std::fprintf(stderr, "the work failed\n");
-        std::exit(1);
-    }
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto started = Clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times;
-}
-
-void Report(const char* what, const std::vector<double>& ms) {
-    std::printf("  %-44s min %7.1f  median %7.1f  max %7.1f ms\n", what, ms.front(), ms[ms.size() / 2], ms.back());
-}
-
-// A year of readings, written with the library in batches.
-bool WriteYear(const fs::path& file, long end) {
-    std::vector<std::string> create = {"DS:p0:GAUGE:1200:U:U"};
-    for (int p = 1; p < kParams; ++p) create.push_back("DS:p" + std::to_string(p) + ":GAUGE:1200:U:U");
-    for (const char* rra : {"RRA:MAX:0.999:1:6", "RRA:AVERAGE:0.999:6:168", "RRA:AVERAGE:0.999:24:365",
-                            "RRA:AVERAGE:0.999:1008:162"})
-        create.push_back(rra);
-    std::vector<const char*> createArgv;
-    for (const std::string& c : create) createArgv.push_back(c.c_str());
-    const long start = end - kYear;
-    if (rrd_create_r2(file.c_str(), kStep, start - 1, 0, nullptr, nullptr, static_cast<int>(createArgv.size()),
-                      createArgv.data()) != 0)
-        return false;
-    std::vector<std::string> batch;
-    for (long t = start; t <= end; t += kStep) {
-        std::string text = std::to_string(t);
-        for (int p = 0; p < kParams; ++p) text += ":" + std::to_string((t / kStep + p * 7) % 100) + ".5";
-        batch.push_back(text);
-        if (batch.size() == 5000 || t + kStep > end) {
-            std::vector<const char*> argv;
-            for (const std::string& b : batch) argv.push_back(b.c_str());
-            if (rrd_update_r(file.c_str(), nullptr, static_cast<int>(argv.size()), argv.data()) != 0) return false;
-            batch.clear();
-        }
-    }
-    return true;
-}
-
 // Gives `args` (whose first element is RRDtool's program name) to `call` in this process.
 template <class Call>
 bool Library(std::vector<std::string> args, Call call) {
@@ -128,18 +84,7 @@ int main(int argc, char** argv) {
     if (!::mkdtemp(tmpl)) return 1;
     const fs::path folder = tmpl;
 
-    kestal::board_type::BoardType type;
-    type.name = "Bench";
-    type.index = 1;
-    type.board_names = {"BENCH"};
-    for (int p = 0; p < kParams; ++p) {
-        kestal::board_type::BoardParam param;
-        param.name = "p" + std::to_string(p);
-        param.label = "p" + std::to_string(p);
-        param.source_type = "GAUGE";
-        type.params.push_back(param);
-    }
-    const kestal::board_type::Catalogue catalogue = {type};
+    const kestal::board_type::Catalogue catalogue = {BenchType()};
 
     const long end = std::time(nullptr) / kStep * kStep;
     const fs::path database = folder / "rrd" / "unit" / "3.rrd";
@@ -194,6 +139,46 @@ int main(int argc, char** argv) {
                return error.empty();
            }));
     Report("rrdtool xport command (XML to /dev/null)", Time(runs, [&] { return Run(xportCommand) == 0; }));
+
+    std::printf("graph window, a month of one parameter with limit lines and the month before (%d runs):\n", runs);
+    const kestal::HistoryBoard history = unit.HistoryBoards().at(0);
+    const kestal::GraphSubject subject = kestal::MakeGraphSubject(1, "unit", history.key, catalogue[0]);
+    auto windowOptions = [&](const kestal::TimeSpan& span) {
+        kestal::GraphOptions options = kestal::PlainGraph(0);
+        options.title = kestal::GraphTitle(subject, options.params, span.start, span.end);
+        options.limitLines = true;
+        options.compare = true;
+        options.tag = false;
+        return options;
+    };
+    const fs::path picture = folder / "rrd" / kestal::kGraphPictureName;
+    const kestal::TimeSpan month{end - kMonth, end};
+    std::string error;
+    const kestal::GraphPicture monthPicture =
+        kestal::DrawBoardGraph(history, windowOptions(month), month.start, month.end, picture, log, error);
+    // The operator drags across the middle half of the plot.
+    const kestal::TimeSpan zoomed = kestal::SpanBetweenPixels(monthPicture, monthPicture.graphLeft + 175,
+                                                               monthPicture.graphLeft + 525, end);
+    kestal::GraphValues values;
+    Report("redraw after a zoom (picture and values)", Time(runs, [&] {
+               const kestal::GraphPicture drawn = kestal::DrawBoardGraph(history, windowOptions(zoomed), zoomed.start,
+                                                                         zoomed.end, {}, log, error);
+               values = kestal::ReadBoardValues(history, {0}, zoomed.start, zoomed.end, log, error);
+               return drawn.drawn && values.Rows() > 0;
+           }));
+    const kestal::GraphPicture zoomedPicture =
+        kestal::DrawBoardGraph(history, windowOptions(zoomed), zoomed.start, zoomed.end, picture, log, error);
+    int column = zoomedPicture.graphLeft;
+    std::string line;
+    Report("value readout under the mouse", Time(runs, [&] {
+               column = zoomedPicture.graphLeft + (column - zoomedPicture.graphLeft + 37) % zoomedPicture.graphWidth;
+               const auto step = kestal::NearestStep(values, kestal::TimeAtPixel(zoomedPicture, column));
+               if (step) line = kestal::DescribeStep(*step, {"p0"}, values.limits);
+               return step.has_value();
+           }));
+    std::printf("  zoomed to %.1f days, %zu steps of %lld s; under the mouse: %s\n",
+                static_cast<double>(zoomed.Length()) / 86400, values.Rows(), static_cast<long long>(values.step),
+                line.c_str());
 
     // What was timed: the rows and the unknown values of the file written.
     std::ifstream file(csv);

@@ -1,11 +1,13 @@
 #include "cli/history_commands.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <string_view>
 #include <ctime>
 
 #include "cli/cli_commands.h"
+#include "model/graph_naming.h"
 #include "network/history_period.h"
 #include "network/node_list.h"
 
@@ -104,7 +106,54 @@ std::optional<int> FindBoard(const NodeList& list, const std::string& unit, cons
     return std::nullopt;
 }
 
+// The graph's command line: its options and the six arguments.
+struct GraphCommandLine {
+    std::vector<std::string> arguments;
+    std::vector<std::string> moreParams;
+    bool title = false;
+    bool limits = false;
+    bool compare = false;
+    bool svg = false;
+};
+
+// Splits the graph's arguments; what is wrong with them, or "".
+std::string ReadGraphCommandLine(const std::vector<std::string>& args, GraphCommandLine& line) {
+    bool options = true;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (!options || a.rfind("--", 0) != 0) line.arguments.push_back(a);
+        else if (a == "--") options = false;
+        else if (a == "--title") line.title = true;
+        else if (a == "--limits") line.limits = true;
+        else if (a == "--compare") line.compare = true;
+        else if (a == "--svg") line.svg = true;
+        else if (a == "--param" && i + 1 < args.size()) line.moreParams.push_back(args[++i]);
+        else if (a == "--param") return "--param needs a parameter's name";
+        else return "unknown option " + a;
+    }
+    if (line.arguments.size() != 6) return "wrong number of arguments for graph";
+    return {};
+}
+
+// The positions of PARAM and of every --param in the board's type, each once, PARAM first.
+std::optional<int> FindGraphParams(const board_type::BoardType& type, const std::string& slot,
+                                   const GraphCommandLine& line, std::vector<int>& params, std::ostream& err) {
+    std::vector<std::string> names = {line.arguments.at(2)};
+    names.insert(names.end(), line.moreParams.begin(), line.moreParams.end());
+    for (const std::string& name : names) {
+        const std::optional<int> param = board_type::FindParamByName(type, name);
+        if (!param) return Wrong(err, "the board in slot " + slot + " has no parameter " + name);
+        if (std::find(params.begin(), params.end(), *param) == params.end()) params.push_back(*param);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::string GraphUsageProblem(const std::vector<std::string>& args) {
+    GraphCommandLine line;
+    return ReadGraphCommandLine(args, line);
+}
 
 std::optional<int64_t> ParseTimeArgument(const std::string& text) {
     if (std::optional<int64_t> seconds = ParseInteger(text)) return seconds;
@@ -113,20 +162,27 @@ std::optional<int64_t> ParseTimeArgument(const std::string& text) {
 
 int RunGraph(const std::filesystem::path& station, const std::vector<std::string>& args, Prompter& prompter,
              std::ostream& err) {
-    const std::string& unit = args.at(0);
-    const std::string& paramName = args.at(2);
+    GraphCommandLine line;
+    if (const std::string problem = ReadGraphCommandLine(args, line); !problem.empty()) return Wrong(err, problem);
+    const std::vector<std::string>& a = line.arguments;
+    const std::string& unit = a.at(0);
     // Without a name the core would draw into the station's own picture, rrd/1.png.
-    if (args.at(5).empty()) return Wrong(err, "no file named for the picture");
+    if (a.at(5).empty()) return Wrong(err, "no file named for the picture");
     BoardPeriod period;
-    if (std::optional<int> status = ReadPeriod(args.at(1), args.at(3), args.at(4), period, prompter, err))
-        return *status;
+    if (std::optional<int> status = ReadPeriod(a.at(1), a.at(3), a.at(4), period, prompter, err)) return *status;
     NodeList list(station, prompter);
     int id = 0;
     NodeList::StoredBoard board{};
-    if (std::optional<int> status = FindBoard(list, unit, args.at(1), period.slot, id, board, err)) return *status;
-    const std::optional<int> param = board_type::FindParamByName(*board.type, paramName);
-    if (!param) return Wrong(err, "the board in slot " + args.at(1) + " has no parameter " + paramName);
-    const GraphPicture picture = list.Graph(id, board.key, *param, period.start, period.end, args.at(5));
+    if (std::optional<int> status = FindBoard(list, unit, a.at(1), period.slot, id, board, err)) return *status;
+    GraphOptions options;
+    if (std::optional<int> status = FindGraphParams(*board.type, a.at(1), line, options.params, err)) return *status;
+    if (line.title)
+        options.title = GraphTitle(MakeGraphSubject(id, unit, board.key, *board.type), options.params, period.start,
+                                   period.end);
+    options.limitLines = line.limits;
+    options.compare = line.compare;
+    options.format = line.svg ? GraphFormat::kSvg : GraphFormat::kPng;
+    const GraphPicture picture = list.Graph(id, board.key, options, period.start, period.end, a.at(5));
     return picture.drawn ? kExitOk : kExitError;
 }
 

@@ -5,7 +5,7 @@
 //                                                 outside their limits (or "OK!")
 //   kestal-cli [--station DIR] import-map FILE    replace the network with a network map's
 //   kestal-cli [--station DIR] limits ...         show or set limits (see limits_command.h)
-//   kestal-cli [--station DIR] graph UNIT SLOT PARAM START END FILE.png
+//   kestal-cli [--station DIR] graph [OPTION]... UNIT SLOT PARAM START END FILE
 //   kestal-cli [--station DIR] export UNIT SLOT START END FILE.csv
 //
 // The station folder is --station DIR, else $KESTAL_STATION, else the executable's folder.
@@ -41,8 +41,15 @@ constexpr const char* kUsage =
     "  limits UNIT SLOT PARAM LOWER UPPER    set one limit of that board\n"
     "  limits --type TYPE PARAM LOWER UPPER  set one limit of a board type (name or index) and of\n"
     "                                        every board of that type\n"
-    "  graph UNIT SLOT PARAM START END FILE.png\n"
-    "                   draw one parameter of a unit's board (current or former) over a period\n"
+    "  graph [OPTION]... UNIT SLOT PARAM START END FILE\n"
+    "                   draw one parameter of a unit's board (current or former) over a period, as PNG;\n"
+    "                   the options add what the graph window shows:\n"
+    "                     --title       the title: unit, slot and board, the parameters, the period\n"
+    "                     --limits      PARAM's limits, when set, as lines labelled with their values\n"
+    "                     --compare     PARAM one period earlier, a thin grey line (a day for a span up\n"
+    "                                   to a day, a week up to a week, else the span's own length)\n"
+    "                     --param NAME  one more parameter, a line of its own colour (repeatable)\n"
+    "                     --svg         an SVG picture instead of PNG\n"
     "  export UNIT SLOT START END FILE.csv\n"
     "                   write every parameter of a unit's board over a period as CSV\n"
     "                   START, END: seconds since 1970, or local \"YYYY-MM-DD HH:MM[:SS]\", up to 9999\n"
@@ -80,13 +87,19 @@ int main(int argc, char** argv) {
         std::cout << kUsage;
         return kestal::kExitOk;
     }
-    const size_t expected = command == "import-map" ? 2 : command == "graph" ? 7 : command == "export" ? 6 : 1;
+    // graph counts its own arguments, among its options.
+    const size_t expected = command == "import-map" ? 2 : command == "export" ? 6 : 1;
     const bool journalCommand = command == "events" || command == "ack";
     const bool watch = command == "watch";
     if (command != "units" && command != "poll" && command != "import-map" && command != "limits" &&
         command != "graph" && command != "export" && !journalCommand && !watch)
         return Usage("unknown command " + command);
-    if (command != "limits" && !journalCommand && !watch && args.size() != expected) return Usage("wrong number of arguments for " + command);
+    if (command == "graph") {
+        if (const std::string problem = kestal::GraphUsageProblem({args.begin() + 1, args.end()}); !problem.empty())
+            return Usage(problem);
+    } else if (command != "limits" && !journalCommand && !watch && args.size() != expected) {
+        return Usage("wrong number of arguments for " + command);
+    }
 
     const std::filesystem::path station = choice.folder;
     if (command == "units" || journalCommand) {

@@ -24,10 +24,12 @@ struct HistoryBoard {
 inline constexpr const char* kGraphPictureName = "1.png";
 
 // Where a graph was drawn, and whether it was: a picture file that was not drawn keeps what it held
-// before. `png` is the picture itself, empty when RRDtool drew nothing; it is there also when the file
-// could not be written. The plot area is where the period [graphStart, graphEnd] (seconds since 1970
+// before. `png` is the picture itself (an SVG document when one was asked for), empty when RRDtool drew
+// nothing; it is there also when the file could not be written. A picture drawn in memory only has no
+// path. The plot area is where the period [graphStart, graphEnd] (seconds since 1970
 // UTC) lies in the picture: a rectangle of graphWidth x graphHeight pixels, its top left corner
-// graphLeft pixels from the picture's left edge and graphTop from its top.
+// graphLeft pixels from the picture's left edge and graphTop from its top; its bottom edge stands for
+// valueMin and its top edge for valueMax.
 struct GraphPicture {
     std::filesystem::path path;
     bool drawn = false;
@@ -38,6 +40,8 @@ struct GraphPicture {
     int graphHeight = 0;
     int64_t graphStart = 0;
     int64_t graphEnd = 0;
+    double valueMin = 0;
+    double valueMax = 0;
 };
 
 // How an export ended. `fileProblem` names the file and the reason when the file could not be written;

@@ -18,7 +18,21 @@ void HistoryReader::Flush(const StationView& view, const std::filesystem::path& 
 
 GraphPicture HistoryReader::Graph(const StationView& view, int id, const BoardKey& board, int param, int64_t start,
                                   int64_t end) {
-    const std::filesystem::path picture = view.RrdFolder() / kGraphPictureName;
+    return Graph(view, id, board, PlainGraph(param), start, end);
+}
+
+GraphPicture HistoryReader::Graph(const StationView& view, int id, const BoardKey& board, const GraphOptions& options,
+                                  int64_t start, int64_t end) {
+    return Draw(view, id, board, options, start, end, view.RrdFolder() / kGraphPictureName);
+}
+
+GraphPicture HistoryReader::GraphInMemory(const StationView& view, int id, const BoardKey& board,
+                                          const GraphOptions& options, int64_t start, int64_t end) {
+    return Draw(view, id, board, options, start, end, {});
+}
+
+GraphPicture HistoryReader::Draw(const StationView& view, int id, const BoardKey& board, const GraphOptions& options,
+                                 int64_t start, int64_t end, const std::filesystem::path& picture) {
     const HistoryBoard* stored = view.FindHistory(id, board);
     if (!stored) {
         GraphPicture none;
@@ -27,9 +41,18 @@ GraphPicture HistoryReader::Graph(const StationView& view, int id, const BoardKe
     }
     Flush(view, stored->database);
     std::string error;
-    GraphPicture drawn = DrawBoardGraph(*stored, param, start, end, picture, log_, error);
+    GraphPicture drawn = DrawBoardGraph(*stored, options, start, end, picture, log_, error);
     if (!error.empty()) prompter_.Show(error, kCaptionMessage);
     return drawn;
+}
+
+GraphValues HistoryReader::Values(const StationView& view, int id, const BoardKey& board,
+                                  const std::vector<int>& params, int64_t start, int64_t end) {
+    const HistoryBoard* stored = view.FindHistory(id, board);
+    if (!stored) return {};
+    Flush(view, stored->database);
+    std::string error;
+    return ReadBoardValues(*stored, params, start, end, log_, error);
 }
 
 ExportOutcome HistoryReader::Export(const StationView& view, int id, const BoardKey& board, int64_t start,

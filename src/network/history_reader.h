@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "model/graph_options.h"
+#include "model/graph_reading.h"
 #include "model/history.h"
 #include "network/station_view.h"
 #include "platform/diag_log.h"
@@ -28,12 +31,24 @@ public:
     // Parameter `param` of the unit's board over [start, end] (seconds since 1970), drawn into the rrd
     // folder's "1.png"; nothing drawn for a board or parameter the view does not know.
     GraphPicture Graph(const StationView& view, int id, const BoardKey& board, int param, int64_t start, int64_t end);
+    // The same with the options (GraphOptions).
+    GraphPicture Graph(const StationView& view, int id, const BoardKey& board, const GraphOptions& options,
+                       int64_t start, int64_t end);
+    // The same drawn into memory only: a picture saved elsewhere, in another format.
+    GraphPicture GraphInMemory(const StationView& view, int id, const BoardKey& board, const GraphOptions& options,
+                               int64_t start, int64_t end);
+    // The values behind a graph of `params` over [start, end], for reading them under the mouse; none
+    // when RRDtool refuses (logged only: the graph itself tells the operator).
+    GraphValues Values(const StationView& view, int id, const BoardKey& board, const std::vector<int>& params,
+                       int64_t start, int64_t end);
     // Every parameter of the unit's board over [start, end] written to the CSV file `file`.
     ExportOutcome Export(const StationView& view, int id, const BoardKey& board, int64_t start, int64_t end,
                          const std::filesystem::path& file);
 
 private:
     void Flush(const StationView& view, const std::filesystem::path& database);
+    GraphPicture Draw(const StationView& view, int id, const BoardKey& board, const GraphOptions& options,
+                      int64_t start, int64_t end, const std::filesystem::path& picture);
 
     Prompter& prompter_;
     DiagLogger log_;

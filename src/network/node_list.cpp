@@ -340,13 +340,34 @@ std::optional<NodeList::StoredBoard> NodeList::FindStoredBoard(int id, int slot)
 
 GraphPicture NodeList::Graph(int id, const BoardKey& board, int param, int64_t start, int64_t end,
                              const fs::path& picture) {
+    return Graph(id, board, PlainGraph(param), start, end, picture);
+}
+
+GraphPicture NodeList::Graph(int id, const BoardKey& board, const GraphOptions& options, int64_t start, int64_t end,
+                             const fs::path& picture) {
     if (UnitDb* record = store_->Find(id)) {
         FlushBoard(id, board);
-        return record->Graph(start, end, board, param, picture);
+        return record->Graph(start, end, board, options, picture);
     }
     GraphPicture none;
     none.path = picture.empty() ? RrdFolder() / kGraphPictureName : picture;
     return none;
+}
+
+GraphPicture NodeList::GraphInMemory(int id, const BoardKey& board, const GraphOptions& options, int64_t start,
+                                     int64_t end) {
+    UnitDb* record = store_->Find(id);
+    if (!record) return {};
+    FlushBoard(id, board);
+    return record->GraphInMemory(start, end, board, options);
+}
+
+GraphValues NodeList::Values(int id, const BoardKey& board, const std::vector<int>& params, int64_t start,
+                             int64_t end) {
+    UnitDb* record = store_->Find(id);
+    if (!record) return {};
+    FlushBoard(id, board);
+    return record->Values(start, end, board, params);
 }
 
 ExportOutcome NodeList::Export(int id, const BoardKey& board, int64_t start, int64_t end, const fs::path& file) {
@@ -473,7 +494,10 @@ PollReport NodeList::Poll(const PollProgress& progress) {
         for (const auto& [slot, values] : readings) {
             if (BoardState* board = FindBoardToChange(id, slot); board && !silent.count(id)) board->lastReadings = values;
         }
-        if (UnitDb* record = store_->Find(id)) updates.push_back({record, &readings});
+        if (UnitDb* record = store_->Find(id)) {
+            updates.push_back({record, &readings});
+            for (const auto& [slot, values] : readings) report.storedBoards[id].insert(slot);
+        }
     }
     store_->BeginUpdates();
     store_->UpdateAll(updates, report.time, kStoreThreads);

@@ -39,6 +39,8 @@
 #include <vector>
 
 #include "catalogue/board_type.h"
+#include "model/graph_options.h"
+#include "model/graph_reading.h"
 #include "model/history.h"
 #include "model/limit_rules.h"
 #include "model/snmp_settings.h"
@@ -62,6 +64,7 @@ class UnitDb;
 // What one poll gave.
 struct PollReport {
     PollResult readings;              // by unit id, then slot: the units that gave readings
+    PolledSlots storedBoards;         // by unit id: the slots of the boards whose databases it updated
     std::vector<OutOfLimitRow> outOfLimits;  // the reading grid's rows; empty: "OK!"
     std::time_t time = 0;             // when the poll ended
     bool treeChanged = false;         // boards appeared: the tree must show them
@@ -168,6 +171,14 @@ public:
     // picture then keeps what it held (drawn false), as for an unknown unit, board or parameter.
     GraphPicture Graph(int id, const BoardKey& board, int param, int64_t start, int64_t end,
                        const std::filesystem::path& picture = {});
+    // The same with the options (titles, limit lines, the comparison, several parameters, colours, SVG).
+    GraphPicture Graph(int id, const BoardKey& board, const GraphOptions& options, int64_t start, int64_t end,
+                       const std::filesystem::path& picture = {});
+    // The same drawn into memory only (no path): a picture to be saved elsewhere, in another format.
+    GraphPicture GraphInMemory(int id, const BoardKey& board, const GraphOptions& options, int64_t start,
+                               int64_t end);
+    // The values behind a graph of `params` over [start, end], for reading them under the mouse.
+    GraphValues Values(int id, const BoardKey& board, const std::vector<int>& params, int64_t start, int64_t end);
     // Writes every parameter of the board over [start, end] to the CSV file `file`; no file is left
     // behind when it fails (see ExportOutcome).
     ExportOutcome Export(int id, const BoardKey& board, int64_t start, int64_t end,

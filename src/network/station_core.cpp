@@ -172,7 +172,8 @@ bool StationCore::Poll(std::function<void(PollReport)> done) {
             });
             if (report->treeChanged) thread_->startTimes = list.StartTimes();
             // The view holds every board's last readings: the report's copy goes here, where letting
-            // ten thousand units' readings go costs the window nothing.
+            // ten thousand units' readings go costs the window nothing (it keeps which boards were
+            // stored, for the graphs that follow them).
             report->readings.clear();
         },
         [report, done = std::move(done)] {

@@ -1,5 +1,6 @@
 #include "store/board_history.h"
 
+#include <algorithm>
 #include <locale>
 #include <stdexcept>
 #include <system_error>
@@ -8,6 +9,7 @@
 #include "store/board_db.h"
 #include "store/board_export.h"
 #include "store/board_graph.h"
+#include "store/graph_values.h"
 
 namespace kestal {
 
@@ -23,15 +25,34 @@ BoardDb AsBoardDb(const HistoryBoard& board) {
     return db;
 }
 
+// True when every position names one of the board's parameters, and there is one.
+bool KnownParams(const HistoryBoard& board, const std::vector<int>& params) {
+    if (!board.type || params.empty()) return false;
+    return std::all_of(params.begin(), params.end(), [&board](int p) {
+        return p >= 0 && static_cast<size_t>(p) < board.type->params.size();
+    });
+}
+
 }  // namespace
 
 GraphPicture DrawBoardGraph(const HistoryBoard& board, int param, int64_t start, int64_t end,
                             const fs::path& picture, DiagLogger& log, std::string& error) {
+    return DrawBoardGraph(board, PlainGraph(param), start, end, picture, log, error);
+}
+
+GraphPicture DrawBoardGraph(const HistoryBoard& board, const GraphOptions& options, int64_t start, int64_t end,
+                            const fs::path& picture, DiagLogger& log, std::string& error) {
     GraphPicture result;
     result.path = picture;
-    if (!board.type || param < 0 || static_cast<size_t>(param) >= board.type->params.size()) return result;
-    error = DrawGraph(GraphArguments(AsBoardDb(board), board.limits, param, start, end, "-"), result, log);
+    if (!KnownParams(board, options.params)) return result;
+    error = DrawGraph(GraphArguments(AsBoardDb(board), board.limits, options, start, end, "-"), result, log);
     return result;
+}
+
+GraphValues ReadBoardValues(const HistoryBoard& board, const std::vector<int>& params, int64_t start, int64_t end,
+                            DiagLogger& log, std::string& error) {
+    if (!KnownParams(board, params)) return {};
+    return ReadGraphValues(AsBoardDb(board), board.limits, params, start, end, log, error);
 }
 
 ExportOutcome ExportBoard(const HistoryBoard& board, int64_t start, int64_t end, const fs::path& file,

@@ -381,17 +381,37 @@ std::vector<HistoryBoard> UnitDb::HistoryBoards() const {
 }
 
 GraphPicture UnitDb::Graph(int64_t start, int64_t end, const BoardKey& key, int param, const fs::path& picture) {
-    const fs::path file = picture.empty() ? rrdFolder_ / kGraphPictureName : picture;
+    return Graph(start, end, key, PlainGraph(param), picture);
+}
+
+GraphPicture UnitDb::Graph(int64_t start, int64_t end, const BoardKey& key, const GraphOptions& options,
+                           const fs::path& picture) {
+    return Draw(start, end, key, options, picture.empty() ? rrdFolder_ / kGraphPictureName : picture);
+}
+
+GraphPicture UnitDb::GraphInMemory(int64_t start, int64_t end, const BoardKey& key, const GraphOptions& options) {
+    return Draw(start, end, key, options, {});
+}
+
+GraphPicture UnitDb::Draw(int64_t start, int64_t end, const BoardKey& key, const GraphOptions& options,
+                          const fs::path& picture) {
     const int board = PositionOf(key);
     if (board < 0) {
         GraphPicture none;
-        none.path = file;
+        none.path = picture;
         return none;
     }
     std::string error;
-    GraphPicture result = DrawBoardGraph(HistoryAt(static_cast<size_t>(board)), param, start, end, file, log_, error);
+    GraphPicture result = DrawBoardGraph(HistoryAt(static_cast<size_t>(board)), options, start, end, picture, log_, error);
     if (!error.empty()) TellOperator(error);
     return result;
+}
+
+GraphValues UnitDb::Values(int64_t start, int64_t end, const BoardKey& key, const std::vector<int>& params) {
+    const int board = PositionOf(key);
+    if (board < 0) return {};
+    std::string error;
+    return ReadBoardValues(HistoryAt(static_cast<size_t>(board)), params, start, end, log_, error);
 }
 
 ExportOutcome UnitDb::Export(int64_t start, int64_t end, const BoardKey& key, const fs::path& file) {

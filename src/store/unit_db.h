@@ -118,6 +118,15 @@ public:
     // then keeps what it held. Nothing is drawn for an unknown board or a parameter position out of range.
     GraphPicture Graph(int64_t start, int64_t end, const BoardKey& board, int param,
                        const std::filesystem::path& picture = {});
+    // The same with the options (GraphOptions): titles, limit lines, the comparison, several
+    // parameters, colours, SVG.
+    GraphPicture Graph(int64_t start, int64_t end, const BoardKey& board, const GraphOptions& options,
+                       const std::filesystem::path& picture = {});
+    // The same drawn into memory only: the result has the picture's bytes and no path.
+    GraphPicture GraphInMemory(int64_t start, int64_t end, const BoardKey& board, const GraphOptions& options);
+    // The values behind a graph of `params` over [start, end] (GraphValues); none for an unknown board
+    // or parameter, or when RRDtool refuses (logged: the graph itself tells the operator).
+    GraphValues Values(int64_t start, int64_t end, const BoardKey& board, const std::vector<int>& params);
 
     // Writes the CSV history of every parameter of the board `board` over [start, end] to
     // `file`, values in the user's locale. The file is replaced whole, and only when all went well: a
@@ -140,6 +149,8 @@ private:
     void Rewrite(KeptFile& file, const std::filesystem::path& path, const std::string& content);
     // Tells the operator why a graph or an export failed (the error is already in the log).
     void TellOperator(const std::string& error);
+    GraphPicture Draw(int64_t start, int64_t end, const BoardKey& key, const GraphOptions& options,
+                      const std::filesystem::path& picture);
     std::filesystem::path LimitFilePath(const BoardDb& board) const;
     // True for the first board of its slot in `boards_`: the one whose limits "<slot>.txt" holds.
     bool OwnsLimitFile(size_t position) const;

@@ -40,8 +40,17 @@ std::string WithCsvExtension(const std::string& path) {
 
 HistorySource NodeListHistory(std::function<NodeList&()> nodes) {
     HistorySource source;
-    source.graph = [nodes](int id, const BoardKey& board, int param, int64_t start, int64_t end) {
-        return nodes().Graph(id, board, param, start, end);
+    source.graph = [nodes](int id, const BoardKey& board, const GraphOptions& options, int64_t start, int64_t end) {
+        return nodes().Graph(id, board, options, start, end);
+    };
+    source.graphInMemory = [nodes](int id, const BoardKey& board, const GraphOptions& options, int64_t start,
+                                   int64_t end) { return nodes().GraphInMemory(id, board, options, start, end); };
+    source.values = [nodes](int id, const BoardKey& board, const std::vector<int>& params, int64_t start,
+                            int64_t end) { return nodes().Values(id, board, params, start, end); };
+    source.boardType = [nodes](int id, const BoardKey& board) -> const board_type::BoardType* {
+        for (const HistoryBoard& stored : nodes().HistoryBoards(id))
+            if (stored.key == board) return stored.type;
+        return nullptr;
     };
     source.exportTo = [nodes](int id, const BoardKey& board, int64_t start, int64_t end,
                               const std::filesystem::path& file) { return nodes().Export(id, board, start, end, file); };
@@ -74,6 +83,24 @@ bool HistoryCommands::AskPeriod(wxWindow& parent, const char* title, int64_t& st
     return true;
 }
 
+GraphSource HistoryCommands::SourceOf(const NodeParam& unit, const BoardKey& board) const {
+    // The window outlives this object: the source keeps copies of what it needs.
+    auto present = [source = source_, unit] { return source.hasUnit(unit.id, unit.name); };
+    GraphSource graphs;
+    graphs.draw = [source = source_, present, unit, board](const GraphOptions& options, int64_t from, int64_t to) {
+        return present() ? source.graph(unit.id, board, options, from, to) : GraphPicture{};
+    };
+    graphs.drawInMemory = [source = source_, present, unit, board](const GraphOptions& options, int64_t from,
+                                                                     int64_t to) {
+        return present() ? source.graphInMemory(unit.id, board, options, from, to) : GraphPicture{};
+    };
+    graphs.values = [source = source_, present, unit, board](const std::vector<int>& params, int64_t from,
+                                                              int64_t to) {
+        return present() ? source.values(unit.id, board, params, from, to) : GraphValues{};
+    };
+    return graphs;
+}
+
 void HistoryCommands::OnGraph(wxCommandEvent& event, wxWindow& unitDialog) {
     const NodeRequest* requested = Requested(event);
     if (!requested) return;
@@ -83,14 +110,13 @@ void HistoryCommands::OnGraph(wxCommandEvent& event, wxWindow& unitDialog) {
     int64_t start = 0;
     int64_t end = 0;
     if (!AskPeriod(unitDialog, kGraphTitle, start, end)) return;
-    const GraphPicture picture = source_.graph(unit.id, board, param, start, end);
-    auto redraw = [source = source_, unit, board, param](int64_t from, int64_t to) {
-        if (!source.hasUnit(unit.id, unit.name)) return GraphPicture{};
-        return source.graph(unit.id, board, param, from, to);
-    };
-    // The window outlives this object: it keeps copies of what it needs.
-    auto* frame = new GraphFrame(picture.drawn ? picture.path : std::filesystem::path(), redraw,
-                                 [clock = clock_] { return wxDateTime(static_cast<time_t>(clock())); });
+    const board_type::BoardType* type = source_.boardType(unit.id, board);
+    GraphFrame* frame = nullptr;
+    if (type && param >= 0 && static_cast<size_t>(param) < type->params.size())
+        frame = new GraphFrame(MakeGraphSubject(unit.id, unit.name, board, *type), param, TimeSpan{start, end},
+                               SourceOf(unit, board), clock_);
+    else
+        frame = new GraphFrame(std::filesystem::path());
     frame->Centre(wxBOTH);
     // The unit dialog asking for it is modal: the toolkit's grab covers every window of the dialog's
     // window group. A group of its own lets the graph window take clicks while the dialog is open.

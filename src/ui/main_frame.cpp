@@ -27,6 +27,7 @@
 #include "ui/alarm_sound.h"
 #include "ui/change_node_dlg.h"
 #include "ui/database_folder_command.h"
+#include "ui/graph_frame.h"
 #include "ui/help_window.h"
 #include "ui/journal_frame.h"
 #include "ui/history_commands.h"
@@ -340,8 +341,18 @@ void MainFrame::BuildPanes() {
     auto* treePane = new wxPanel(splitter_, wxID_ANY);
     tree_ = new TreeGroupList(treePane);
     HistorySource history;
-    history.graph = [this](int id, const BoardKey& board, int param, int64_t start, int64_t end) {
-        return historyReader_->Graph(View(), id, board, param, start, end);
+    history.graph = [this](int id, const BoardKey& board, const GraphOptions& options, int64_t start, int64_t end) {
+        return historyReader_->Graph(View(), id, board, options, start, end);
+    };
+    history.graphInMemory = [this](int id, const BoardKey& board, const GraphOptions& options, int64_t start,
+                                   int64_t end) {
+        return historyReader_->GraphInMemory(View(), id, board, options, start, end);
+    };
+    history.values = [this](int id, const BoardKey& board, const std::vector<int>& params, int64_t start,
+                            int64_t end) { return historyReader_->Values(View(), id, board, params, start, end); };
+    history.boardType = [this](int id, const BoardKey& board) -> const board_type::BoardType* {
+        const HistoryBoard* stored = View().FindHistory(id, board);
+        return stored ? stored->type : nullptr;
     };
     history.exportTo = [this](int id, const BoardKey& board, int64_t start, int64_t end,
                               const std::filesystem::path& file) {
@@ -464,6 +475,7 @@ void MainFrame::ShowPollReport(PollReport report) {
     if (journal_) journal_->Reload(core_->View());
     // The grid keeps the rows: thousands of them are handed over, not copied.
     grid_->ShowPoll(report.outOfLimits);
+    TellGraphsOfPoll(report.storedBoards);
     // The next poll by the timer is a whole period after this one has ended.
     if (pollTimer_.IsRunning()) {
         countdown_.Restart();

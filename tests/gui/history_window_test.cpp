@@ -2,11 +2,16 @@
 // plain dialog bound as the unit dialog is, over a station whose unit (simulated on loopback) has a
 // board with two days of readings.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/checklst.h>
+#include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/mstream.h>
+#include <wx/scrolwin.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -16,6 +21,7 @@
 #include "core/network/test_station.h"
 #include "gui/gui_test_support.h"
 #include "gui/screen_pixels.h"
+#include "model/graph_reading.h"
 #include "network/node_list.h"
 #include "platform/codepage.h"
 #include "support/recording_prompter.h"
@@ -271,10 +277,13 @@ TEST_F(HistoryRequests, GraphWindowShowsItsOwnPictureAndSavesIt) {
     wxTEST_DIALOG(Request(EVT_NODE_GRAPH, 0), AnswerPeriod(wxID_OK, now_ - 2 * 86400, now_));
     ASSERT_EQ(GraphFrames().size(), 1u);
     GraphFrame* first = GraphFrames()[0];
-    EXPECT_EQ(FromWx(first->GetTitle()), "График");
+    const std::string period = LocalTimeText(now_ - 2 * 86400, "%d.%m.%Y %H:%M") + " — " +
+                               LocalTimeText(now_, "%d.%m.%Y %H:%M");
+    EXPECT_EQ(FromWx(first->GetTitle()), "Узел А, слот 2 (Блок питания): Входное напряжение, В; " + period);
     EXPECT_TRUE(first->HasPicture());
     EXPECT_EQ(first->PngPath(), station_.rrd() / "1.png");
-    EXPECT_EQ(first->DefaultSaveName(), "1");
+    EXPECT_EQ(first->DefaultSaveName(),
+              "Узел А_слот2_" + sources_[0] + "_" + LocalTimeText(now_ - 2 * 86400, "%Y-%m-%d_%H-%M"));
     ASSERT_NE(first->GetMenuBar(), nullptr);
     EXPECT_EQ(FromWx(first->GetMenuBar()->GetMenuLabel(0)), "&Файл");
     const std::string firstPicture = testing::ReadFileBytes(station_.rrd() / "1.png");
@@ -414,6 +423,242 @@ TEST_F(HistoryRequests, AGraphWindowTakesClicksWhileTheUnitDialogIsModal) {
     ASSERT_TRUE(hour.IsOk());
     ASSERT_TRUE(shown.IsOk());
     EXPECT_GT(testing::DifferingPixels(shown, hour), 0) << "the click on \"Год\" drew nothing while the dialog was open";
+}
+
+// The screen position of column `column` of the picture a graph window shows, halfway down its plot.
+wxPoint OnScreen(const GraphFrame& frame, int column) {
+    const auto* canvas =
+        dynamic_cast<wxScrolledWindow*>(wxWindow::FindWindowByName("panel", const_cast<GraphFrame*>(&frame)));
+    const GraphPicture& picture = frame.Picture();
+    const wxPoint at(column, picture.graphTop + picture.graphHeight / 2);
+    return canvas->ClientToScreen(canvas->CalcScrolledPosition(at));
+}
+
+// Opens the graph of the first parameter over the last two days and waits until it is on the screen,
+// the pointer over it.
+GraphFrame* OpenTwoDays(const std::function<void()>& request) {
+    request();
+    if (GraphFrames().size() != 1) return nullptr;
+    GraphFrame* frame = GraphFrames()[0];
+    testing::RunMainLoopUntil([&] { return frame->IsShownOnScreen(); }, 5s);
+    wxUIActionSimulator().MouseMove(OnScreen(*frame, frame->Picture().graphLeft + 10));
+    testing::RunMainLoopUntil([] { return false; }, 200ms);
+    return frame;
+}
+
+void Drag(const wxPoint& from, const wxPoint& to) {
+    wxUIActionSimulator pointer;
+    pointer.MouseMove(from);
+    wxYield();
+    pointer.MouseDown();
+    wxYield();
+    for (int i = 1; i <= 4; ++i) {
+        pointer.MouseMove(from + (to - from) * i / 4);
+        wxYield();
+    }
+    pointer.MouseUp();
+    wxYield();
+}
+
+TEST_F(HistoryRequests, DraggingAcrossTheGraphDrawsTheSpanDragged) {
+    GraphFrame* frame = OpenTwoDays([&] {
+        wxTEST_DIALOG(Request(EVT_NODE_GRAPH, 0), AnswerPeriod(wxID_OK, now_ - 2 * 86400, now_));
+    });
+    ASSERT_NE(frame, nullptr);
+    const GraphPicture whole = frame->Picture();
+    ASSERT_EQ(whole.graphStart, now_ - 2 * 86400);
+    ASSERT_EQ(whole.graphWidth, 700);
+    const std::string stationPicture = testing::ReadFileBytes(station_.rrd() / "1.png");
+    // From a quarter to three quarters of the plot, right to left: the middle day.
+    Drag(OnScreen(*frame, whole.graphLeft + 525), OnScreen(*frame, whole.graphLeft + 175));
+    ASSERT_TRUE(testing::RunMainLoopUntil([&] { return frame->Span().end != now_; }, 5s));
+    EXPECT_NEAR(static_cast<double>(frame->Span().start), static_cast<double>(now_ - 3 * 86400 / 2), testing::kStep);
+    EXPECT_NEAR(static_cast<double>(frame->Span().end), static_cast<double>(now_ - 86400 / 2), testing::kStep);
+    // The picture is of that span, and so are the titles.
+    EXPECT_EQ(frame->Picture().graphStart, frame->Span().start);
+    EXPECT_EQ(frame->Picture().graphEnd, frame->Span().end);
+    EXPECT_NE(FromWx(frame->GetTitle()).find(LocalTimeText(frame->Span().start, "%d.%m.%Y %H:%M")), std::string::npos);
+    // Exploring draws in memory: the station's picture file is the graph asked for.
+    EXPECT_EQ(testing::ReadFileBytes(station_.rrd() / "1.png"), stationPicture);
+    // A click is no drag.
+    const TimeSpan dragged = frame->Span();
+    Drag(OnScreen(*frame, whole.graphLeft + 300), OnScreen(*frame, whole.graphLeft + 301));
+    EXPECT_EQ(frame->Span(), dragged);
+    // "Назад" returns to the two days.
+    wxButton* back = FindButton(frame, "Назад");
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(back->IsEnabled());
+    Press(back);
+    EXPECT_EQ(frame->Span(), (TimeSpan{now_ - 2 * 86400, now_}));
+    EXPECT_FALSE(back->IsEnabled());
+}
+
+TEST_F(HistoryRequests, KeysMoveAndZoomTheSpanButNeverPastThePresent) {
+    GraphFrame* frame = OpenTwoDays([&] {
+        wxTEST_DIALOG(Request(EVT_NODE_GRAPH, 0), AnswerPeriod(wxID_OK, now_ - 2 * 86400, now_));
+    });
+    ASSERT_NE(frame, nullptr);
+    wxWindow::FindWindowByName("panel", frame)->SetFocus();
+    const TimeSpan twoDays{now_ - 2 * 86400, now_};
+    struct Step { int key; TimeSpan span; };
+    const Step steps[] = {
+        {WXK_RIGHT, twoDays},                                       // at the present already: held
+        {WXK_LEFT, {now_ - 3 * 86400, now_ - 86400}},              // back by half
+        {WXK_NUMPAD_ADD, {now_ - 5 * 86400 / 2, now_ - 3 * 86400 / 2}},  // in around the middle
+        {WXK_NUMPAD_SUBTRACT, {now_ - 3 * 86400, now_ - 86400}},   // out again
+        {'-', {now_ - 4 * 86400, now_}},                            // out: held to the present
+        {WXK_BACK, {now_ - 3 * 86400, now_ - 86400}},
+        {WXK_BACK, {now_ - 5 * 86400 / 2, now_ - 3 * 86400 / 2}},
+    };
+    wxUIActionSimulator keys;
+    for (const Step& step : steps) {
+        keys.Char(step.key);
+        testing::RunMainLoopUntil([&] { return frame->Span() == step.span; }, 3s);
+        EXPECT_EQ(frame->Span().start, step.span.start) << step.key;
+        EXPECT_EQ(frame->Span().end, step.span.end) << step.key;
+        EXPECT_TRUE(frame->HasPicture()) << step.key;
+    }
+    EXPECT_TRUE(prompter_.records.empty()) << (prompter_.records.empty() ? "" : prompter_.records[0].text);
+}
+
+TEST_F(HistoryRequests, TheValueUnderThePointerIsReadWithItsLimits) {
+    ASSERT_FALSE(list_->SetBound(1, 2, 0, 10, 30).count);  // the first parameter: 20, then 40
+    GraphFrame* frame = OpenTwoDays([&] {
+        wxTEST_DIALOG(Request(EVT_NODE_GRAPH, 0), AnswerPeriod(wxID_OK, now_ - 2 * 86400, now_));
+    });
+    ASSERT_NE(frame, nullptr);
+    const GraphPicture& picture = frame->Picture();
+    struct Case { int column; const char* value; };
+    const Case cases[] = {
+        {picture.graphLeft + 175, "Входное напряжение, В: 20, в норме"},          // the first day
+        {picture.graphLeft + 525, "Входное напряжение, В: 40, вышло за пределы"},  // the second
+    };
+    for (const Case& c : cases) {
+        wxUIActionSimulator().MouseMove(OnScreen(*frame, c.column));
+        ASSERT_TRUE(testing::RunMainLoopUntil(
+            [&] { return frame->ReadingText().find(c.value) != std::string::npos; }, 3s))
+            << frame->ReadingText();
+        // The step's time, within an hour (a step of the archive) of the time under the pointer.
+        const int64_t under = picture.graphStart + (c.column - picture.graphLeft) * 2 * 86400 / 700;
+        bool near = false;
+        for (int64_t t = under - 3600; t <= under + 3600; t += 60)
+            near = near || frame->ReadingText().rfind(LocalTimeText(t, "%d.%m.%Y %H:%M"), 0) == 0;
+        EXPECT_TRUE(near) << frame->ReadingText();
+    }
+    // Off the plot: nothing read.
+    wxUIActionSimulator().MouseMove(OnScreen(*frame, 2));
+    EXPECT_TRUE(testing::RunMainLoopUntil([&] { return frame->ReadingText() == "Наведите указатель на график."; }, 3s))
+        << frame->ReadingText();
+}
+
+TEST_F(HistoryRequests, ComparisonAndMoreParametersAreDrawnAndSavedAsSvg) {
+    wxTEST_DIALOG(Request(EVT_NODE_GRAPH, 0), AnswerPeriod(wxID_OK, now_ - 86400, now_));
+    ASSERT_EQ(GraphFrames().size(), 1u);
+    GraphFrame* frame = GraphFrames()[0];
+    const fs::path scratch = station_.path() / "held.png";
+    const wxImage alone = HeldPicture(*frame, scratch);
+
+    auto* compare = dynamic_cast<wxCheckBox*>(
+        testing::WindowsOf<wxCheckBox>(frame).empty() ? nullptr : testing::WindowsOf<wxCheckBox>(frame)[0]);
+    ASSERT_NE(compare, nullptr);
+    EXPECT_EQ(FromWx(compare->GetLabel()), "Сравнить с прошлым периодом");
+    compare->SetValue(true);
+    wxCommandEvent tick(wxEVT_CHECKBOX, compare->GetId());
+    tick.SetEventObject(compare);
+    tick.SetInt(1);
+    compare->ProcessWindowEvent(tick);
+    EXPECT_TRUE(frame->Options().compare);
+    const wxImage compared = HeldPicture(*frame, scratch);
+    EXPECT_GT(testing::DifferingPixels(compared, alone), 100);
+
+    // A second parameter ticked in the list: both drawn, both named in the title.
+    std::vector<wxCheckListBox*> lists = testing::WindowsOf<wxCheckListBox>(frame);
+    ASSERT_EQ(lists.size(), 1u);
+    ASSERT_GE(lists[0]->GetCount(), 2u);
+    lists[0]->Check(1);
+    wxCommandEvent check(wxEVT_CHECKLISTBOX, lists[0]->GetId());
+    check.SetEventObject(lists[0]);
+    check.SetInt(1);
+    lists[0]->ProcessWindowEvent(check);
+    EXPECT_EQ(frame->Options().params, (std::vector<int>{0, 1}));
+    EXPECT_NE(FromWx(frame->GetTitle()).find("Входное напряжение, В; Выходное напряжение, В"), std::string::npos)
+        << FromWx(frame->GetTitle());
+    // Each line has its legend: the picture grew taller, and so did the window, to show all of it.
+    const wxImage both = HeldPicture(*frame, scratch);
+    ASSERT_GT(both.GetHeight(), alone.GetHeight());
+    wxWindow* canvas = wxWindow::FindWindowByName("panel", frame);
+    EXPECT_TRUE(testing::RunMainLoopUntil([&] { return canvas->GetClientSize().y >= both.GetHeight(); }, 5s))
+        << canvas->GetClientSize().y << " rows for a picture of " << both.GetHeight();
+    // The limits are those of the parameter chosen for them.
+    std::vector<wxChoice*> choices = testing::WindowsOf<wxChoice>(frame);
+    ASSERT_EQ(choices.size(), 1u);
+    ASSERT_TRUE(choices[0]->IsShown());
+    choices[0]->SetSelection(1);
+    wxCommandEvent choose(wxEVT_CHOICE, choices[0]->GetId());
+    choose.SetEventObject(choices[0]);
+    choose.SetInt(1);
+    choices[0]->ProcessWindowEvent(choose);
+    EXPECT_EQ(frame->Options().params, (std::vector<int>{1, 0}));
+
+    // Saved as SVG: the picture shown, as an XML document; as PNG: the bytes shown.
+    const fs::path svg = station_.path() / "график.SVG";
+    ASSERT_EQ(frame->SaveTo(svg), "");
+    EXPECT_EQ(testing::ReadFileBytes(svg).rfind("<?xml", 0), 0u);
+    std::string why;
+    EXPECT_TRUE(testing::ParsesAsXml(svg, &why)) << why;
+    const fs::path png = station_.path() / "график.png";
+    ASSERT_EQ(frame->SaveTo(png), "");
+    EXPECT_EQ(testing::ReadFileBytes(png).rfind("\x89PNG", 0), 0u);
+    // The button saves as the menu does; the file chooser proposes the unit, slot, parameter and start.
+    wxButton* save = FindButton(frame, "Сохранить как…");
+    ASSERT_NE(save, nullptr);
+    const fs::path chosen = station_.path() / "кнопкой.svg";
+    std::string proposed;
+    wxTEST_DIALOG(Press(save), testing::OnDialog<wxFileDialog>([&](wxFileDialog& dialog) {
+                      proposed = FromWx(dialog.GetFilename());
+                  }, wxID_CANCEL));
+    EXPECT_EQ(proposed, frame->DefaultSaveName());
+    EXPECT_EQ(proposed.rfind("Узел А_слот2_" + sources_[1] + "_", 0), 0u) << proposed;
+    wxTEST_DIALOG(Press(save), AnswerFile(chosen));
+    EXPECT_TRUE(testing::ParsesAsXml(chosen, &why)) << why;
+    EXPECT_TRUE(prompter_.records.empty());
+}
+
+TEST_F(HistoryRequests, AGraphEndingNowFollowsThePollsOfItsBoard) {
+    wxTEST_DIALOG(Request(EVT_NODE_GRAPH, 0), AnswerPeriod(wxID_OK, now_ - 86400, now_));
+    wxTEST_DIALOG(Request(EVT_NODE_GRAPH, 0), AnswerPeriod(wxID_OK, now_ - 2 * 86400, now_ - 86400));
+    ASSERT_EQ(GraphFrames().size(), 2u);
+    GraphFrame* following = GraphFrames()[0]->Span().end == now_ ? GraphFrames()[0] : GraphFrames()[1];
+    GraphFrame* past = following == GraphFrames()[0] ? GraphFrames()[1] : GraphFrames()[0];
+    const int64_t before = now_;
+    now_ += testing::kStep;
+    // A poll of another board, or of another unit, leaves both as they are.
+    TellGraphsOfPoll({{1, {5}}, {2, {2}}});
+    EXPECT_EQ(following->Span().end, before);
+    // A poll that stored the board: the graph ending now moves on, one as long; the other stays.
+    TellGraphsOfPoll({{1, {2}}});
+    EXPECT_EQ(following->Span(), (TimeSpan{now_ - 86400, now_}));
+    EXPECT_EQ(following->Picture().graphEnd, now_);
+    EXPECT_FALSE(FindButton(following, "Назад")->IsEnabled());
+    EXPECT_EQ(past->Span(), (TimeSpan{before - 2 * 86400, before - 86400}));
+}
+
+// A desktop that turns dark: the graph window draws its picture dark as well.
+TEST_F(HistoryRequests, TheGraphFollowsTheDesktopIntoTheDark) {
+    wxTEST_DIALOG(Request(EVT_NODE_GRAPH, 0), AnswerPeriod(wxID_OK, now_ - 86400, now_));
+    ASSERT_EQ(GraphFrames().size(), 1u);
+    GraphFrame* frame = GraphFrames()[0];
+    ASSERT_EQ(frame->Options().theme, GraphTheme::kLight);
+    GtkSettings* settings = gtk_settings_get_default();
+    g_object_set(settings, "gtk-application-prefer-dark-theme", TRUE, "gtk-theme-name", "Adwaita", nullptr);
+    const bool dark = testing::RunMainLoopUntil([&] { return frame->Options().theme == GraphTheme::kDark; }, 5s);
+    g_object_set(settings, "gtk-application-prefer-dark-theme", FALSE, "gtk-theme-name", "Adwaita", nullptr);
+    ASSERT_TRUE(dark);
+    // The picture's corner is RRDtool's background: dark.
+    const wxImage picture = HeldPicture(*frame, station_.path() / "held.png");
+    ASSERT_TRUE(picture.IsOk());
+    EXPECT_LT(picture.GetRed(2, 2) + picture.GetGreen(2, 2) + picture.GetBlue(2, 2), 3 * 80);
+    EXPECT_TRUE(testing::RunMainLoopUntil([&] { return frame->Options().theme == GraphTheme::kLight; }, 5s));
 }
 
 TEST_F(HistoryRequests, FailedExportIsToldAndLeavesNoFile) {

@@ -6,6 +6,7 @@
 #include <wx/timer.h>
 
 #include <chrono>
+#include <map>
 #include <ctime>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "gui/station_window.h"
 #include "support/rrd_reading.h"
 #include "support/unitsim_process.h"
+#include "ui/graph_frame.h"
 #include "ui/log_grid.h"
 #include "ui/tree_group_list.h"
 #include "ui/tree_node_data.h"
@@ -144,6 +146,31 @@ TEST_F(StationPollTest, PollListsReadingsOutsideTheirLimitsAndStoresEveryReading
     Poll();
     EXPECT_EQ(GridRows(), (std::vector<Row>{{"OK!", "", "", "", "", "", ""}}));
     EXPECT_TRUE(frame->Grid()->OkShown());
+}
+
+// Before, a poll's readings were let go on the core's thread: the window learnt of no stored board,
+// and no graph window ending at the present moved on.
+TEST_F(StationPollTest, AGraphEndingNowDrawsAgainAfterAPollThatStoredItsBoard) {
+    Poll();  // the databases are made
+    const int64_t present = std::time(nullptr);
+    std::map<int, int> draws;  // by slot
+    auto graphOf = [&](int slot, int64_t end) {
+        GraphSource source;
+        source.draw = source.drawInMemory = [&draws, slot](const GraphOptions&, int64_t, int64_t) {
+            ++draws[slot];
+            return GraphPicture{};
+        };
+        source.values = [](const std::vector<int>&, int64_t, int64_t) { return GraphValues{}; };
+        const GraphSubject subject{1, "Узел А", BoardKey{slot}, "Блок питания", {"U_in"}, {"Входное напряжение, В"}};
+        return new GraphFrame(subject, 0, {end - 3600, end}, source, [present] { return present; });
+    };
+    std::vector<GraphFrame*> graphs = {graphOf(2, present), graphOf(7, present), graphOf(5, present - 86400)};
+    draws.clear();
+    Poll();
+    // Slot 2 was stored and its graph ends now; slot 7 holds no board yet; slot 5's graph ends in the past.
+    EXPECT_EQ(draws, (std::map<int, int>{{2, 1}}));
+    for (GraphFrame* graph : graphs) graph->Destroy();
+    wxYield();
 }
 
 TEST_F(StationPollTest, PollThatFindsANewBoardShowsItAndLeavesTheOtherRowsAsTheyWere) {

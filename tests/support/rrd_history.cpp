@@ -1,6 +1,8 @@
 #include "support/rrd_history.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 #include "support/run_process.h"
@@ -65,6 +67,40 @@ PictureCount CountLineColours(const std::filesystem::path& png, int height) {
         if (b >= 180 && r <= 90 && g <= 120) ++count.blue;
     }
     return count;
+}
+
+std::vector<int> ColumnsWhere(const std::filesystem::path& png, const std::function<bool(int, int, int)>& wanted) {
+    // As a binary PPM: "P6", width, height, 255, then three bytes a pixel, row by row.
+    const ProcessResult ppm = RunProcess({"/usr/bin/convert", png.string(), "-depth", "8", "ppm:-"});
+    std::istringstream header(ppm.out);
+    std::string magic;
+    int width = 0, height = 0, maximum = 0;
+    if (!(header >> magic >> width >> height >> maximum) || magic != "P6" || width <= 0 || height <= 0) return {};
+    const size_t pixels = static_cast<size_t>(header.tellg()) + 1;
+    std::vector<int> columns(static_cast<size_t>(width), 0);
+    if (ppm.out.size() < pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 3) return {};
+    for (size_t i = 0; i < static_cast<size_t>(width) * static_cast<size_t>(height); ++i) {
+        const auto* rgb = reinterpret_cast<const unsigned char*>(ppm.out.data() + pixels + 3 * i);
+        if (wanted(rgb[0], rgb[1], rgb[2])) ++columns[i % static_cast<size_t>(width)];
+    }
+    return columns;
+}
+
+std::vector<int> ColourColumns(const std::filesystem::path& png, int red, int green, int blue, int tolerance) {
+    return ColumnsWhere(png, [=](int r, int g, int b) {
+        return std::abs(r - red) <= tolerance && std::abs(g - green) <= tolerance && std::abs(b - blue) <= tolerance;
+    });
+}
+
+bool ParsesAsXml(const std::filesystem::path& file, std::string* why) {
+    ProcessResult run;
+    if (std::filesystem::exists("/usr/bin/xmllint"))
+        run = RunProcess({"/usr/bin/xmllint", "--noout", file.string()});
+    else
+        run = RunProcess({"python3", "-c", "import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])",
+                          file.string()});
+    if (why) *why = run.err;
+    return run.status == 0;
 }
 
 }  // namespace kestal::testing

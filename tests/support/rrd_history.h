@@ -29,4 +29,14 @@ struct PictureCount {
 };
 PictureCount CountLineColours(const std::filesystem::path& png, int height = 0);
 
+// The pixels of a picture that `wanted` accepts (red, green, blue from 0 to 255), counted per column,
+// also with ImageMagick: one count for each column of the picture.
+std::vector<int> ColumnsWhere(const std::filesystem::path& png, const std::function<bool(int, int, int)>& wanted);
+// The same for the pixels near a colour (each channel within `tolerance`).
+std::vector<int> ColourColumns(const std::filesystem::path& png, int red, int green, int blue, int tolerance = 40);
+
+// True when the file parses as XML, by xmllint where it is installed, else by Python's XML parser;
+// `why` gets the parser's complaint.
+bool ParsesAsXml(const std::filesystem::path& file, std::string* why = nullptr);
+
 }  // namespace kestal::testing

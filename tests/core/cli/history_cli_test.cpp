@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <ctime>
+#include <numeric>
 
 #include "core/network/test_station.h"
 #include "model/history.h"
@@ -86,6 +87,59 @@ TEST_F(HistoryCli, GraphDrawsThePictureWhereAsked) {
     size_t entries = 0;
     for (const auto& e : fs::directory_iterator(station_.path())) entries += e.is_regular_file() ? 1 : 0;
     EXPECT_EQ(entries, 1u);
+}
+
+TEST_F(HistoryCli, GraphOptionsDrawWhatTheWindowShows) {
+    ASSERT_EQ(Cli({"limits", kUnit, "2", sources_[0], "10", "20"}).status, 0);
+    ASSERT_GE(sources_.size(), 2u);
+    const std::string from = std::to_string(now_ - 6 * 3600);
+    const std::string to = std::to_string(now_ - 60);
+    const fs::path plain = Out("plain.png");
+    ASSERT_EQ(Cli({"graph", kUnit, "2", sources_[0], from, to, plain.string()}).status, 0);
+    const fs::path dressed = Out("dressed.png");
+    ProcessResult run = Cli({"graph", "--title", kUnit, "--limits", "2", sources_[0], "--param", sources_[1],
+                             "--param", sources_[0], from, to, dressed.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto sum = [](const std::vector<int>& columns) { return std::accumulate(columns.begin(), columns.end(), 0); };
+    // The limit lines at 10 and 20 around the readings of 12.5.
+    EXPECT_GT(sum(testing::ColourColumns(dressed, 0xFF, 0x8C, 0x00, 30)), 500);
+    EXPECT_LT(sum(testing::ColourColumns(plain, 0xFF, 0x8C, 0x00, 30)), 50);
+    // The second parameter's line, in a colour of its own, over the first (they read the same).
+    EXPECT_GT(sum(testing::ColourColumns(dressed, 0x00, 0x89, 0x7B, 30)), 300);
+    EXPECT_EQ(sum(testing::ColourColumns(plain, 0x00, 0x89, 0x7B, 30)), 0);
+    // The title takes rows above the plot.
+    EXPECT_GT(testing::CountLineColours(dressed, 1).height, testing::CountLineColours(plain, 1).height);
+
+    const fs::path svg = Out("график.svg");
+    run = Cli({"graph", "--svg", "--compare", "--title", "--limits", kUnit, "2", sources_[0], from, to, svg.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(testing::ReadFileBytes(svg).rfind("<?xml", 0), 0u);
+    std::string why;
+    EXPECT_TRUE(testing::ParsesAsXml(svg, &why)) << why;
+}
+
+TEST_F(HistoryCli, GraphOptionsAreCheckedAsItsArgumentsAre) {
+    const std::string from = std::to_string(now_ - 6 * 3600);
+    const std::string to = std::to_string(now_ - 60);
+    const fs::path target = Out("out.png");
+    struct Case { std::vector<std::string> args; std::string says; };
+    const Case cases[] = {
+        {{"--param", "nosuch", kUnit, "2", sources_[0], from, to}, "has no parameter nosuch"},
+        {{"--bold", kUnit, "2", sources_[0], from, to}, "unknown option --bold"},
+        {{kUnit, "2", sources_[0], from, to, "--param"}, "--param needs a parameter's name"},
+        {{"--title", kUnit, "2", sources_[0], from}, "wrong number of arguments for graph"},
+        // After "--" nothing is an option: here a unit's name.
+        {{"--", "--title", "2", sources_[0], from, to}, "no unit named --title"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"graph"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        if (c.args.back() != "--param" && c.args.size() != 5) args.push_back(target.string());
+        ProcessResult run = Cli(args);
+        EXPECT_EQ(run.status, 2) << c.says << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(target)) << c.says;
+    }
 }
 
 TEST_F(HistoryCli, ExportWritesTheUsersDecimalComma) {

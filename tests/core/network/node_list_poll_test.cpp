@@ -84,6 +84,8 @@ TEST(NodeListPoll, StoresEveryReadingInItsOwnBoardsDatabase) {
         EXPECT_EQ(first.at(1).at(5), (BoardReadings{40.0, 3.3, 4}));
         // The unit that came back is searched before it is read: its board is read at once.
         EXPECT_EQ(first.at(2), (UnitReadings{{1, {50.0, 12.0, 0.5, 25.0, 1000}}}));
+        // What the window learns of the boards stored, once the readings are let go.
+        EXPECT_EQ(firstPoll.storedBoards, (PolledSlots{{1, {2, 5}}, {2, {1}}, {3, {4}}}));
         EXPECT_TRUE(std::filesystem::exists(unitA / "3.rrd"));
         EXPECT_TRUE(std::filesystem::exists(unitB / "1.rrd"));
         EXPECT_EQ(LastUpdate(unitA / "3.rrd"), Values(5, "U"));

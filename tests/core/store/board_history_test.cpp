@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 #include <cmath>
 #include <limits>
 #include <optional>
 
 #include "core/store/store_fixture.h"
+#include "model/graph_span.h"
 #include "store/board_export.h"
 #include "store/board_graph.h"
 #include "store/db_store.h"
@@ -178,6 +180,125 @@ TEST_F(BoardHistory, GraphReturnsThePictureItWroteAndWhereThePeriodLiesInIt) {
     EXPECT_LE(picture.graphTop + picture.graphHeight, size.height);
     EXPECT_EQ(picture.graphStart, start);
     EXPECT_EQ(picture.graphEnd, end_);
+}
+
+// The plot area's figures that rrd_graph_v reports map the picture's columns to the times RRDtool drew
+// there: where the line climbs most (temp from 20 to 60, twice the height of any other change) lies
+// the time of that change.
+TEST_F(BoardHistory, PixelsOfThePictureAreTheTimesRrdtoolDrewThere) {
+    const int64_t start = end_ - 2 * 86400;
+    const GraphPicture picture = unit_->Graph(start, end_, BoardKey{3}, 0);
+    ASSERT_TRUE(picture.drawn) << LogText();
+    // Blue, also where a vertical stretch of the line falls between two columns and is smoothed into
+    // both.
+    const std::vector<int> blue = ColumnsWhere(picture.path, [](int r, int g, int b) { return b - std::max(r, g) > 60; });
+    ASSERT_GT(blue.size(), static_cast<size_t>(picture.graphLeft + picture.graphWidth));
+    // The change falls inside an hourly average, so the line climbs at one or two hour boundaries:
+    // the most blue in 15 columns (an hour is 14.6) is there.
+    constexpr int kWindow = 15;
+    int middle = 0;
+    int most = 0;
+    for (int x = picture.graphLeft; x + kWindow <= picture.graphLeft + picture.graphWidth; ++x) {
+        const int sum = std::accumulate(blue.begin() + x, blue.begin() + x + kWindow, 0);
+        if (sum > most) {
+            most = sum;
+            middle = x + kWindow / 2;
+        }
+    }
+    ASSERT_GT(most, 150) << "no climb of the line found";
+    const int64_t change = end_ - 86400 - 7200;
+    EXPECT_NEAR(static_cast<double>(TimeAtPixel(picture, middle)), static_cast<double>(change), 5400)
+        << "column " << middle;
+    EXPECT_NEAR(PixelAtTime(picture, change), middle, 22);
+    EXPECT_EQ(TimeAtPixel(picture, picture.graphLeft), start);
+    EXPECT_EQ(TimeAtPixel(picture, picture.graphLeft + picture.graphWidth), end_);
+}
+
+TEST_F(BoardHistory, LimitLinesAndTheDayBeforeAreDrawn) {
+    // Over the two days temp lies from 0 to 60: an upper limit of 100 is near (no further off than the
+    // values spread), where RRDtool alone would end the scale at the values.
+    ASSERT_TRUE(unit_->SetBound(3, 0, 10, 100));
+    const int64_t start = end_ - 2 * 86400;
+    GraphOptions options = PlainGraph(0);
+    const GraphPicture plain = unit_->Graph(start, end_, BoardKey{3}, options, tmp / "plain.png");
+    options.limitLines = true;
+    const GraphPicture limited = unit_->Graph(start, end_, BoardKey{3}, options, tmp / "limited.png");
+    ASSERT_TRUE(plain.drawn && limited.drawn) << LogText();
+    EXPECT_LT(plain.valueMax, 100);
+    EXPECT_GE(limited.valueMax, 100);
+    EXPECT_LE(limited.valueMin, 0);
+    auto sum = [](const std::vector<int>& columns) { return std::accumulate(columns.begin(), columns.end(), 0); };
+    EXPECT_GT(sum(ColourColumns(limited.path, 0xFF, 0x8C, 0x00, 30)), 500) << "two dashed lines across 700 columns";
+    EXPECT_LT(sum(ColourColumns(plain.path, 0xFF, 0x8C, 0x00, 30)), 50);
+
+    // A limit far off (an upper limit set only to keep that side open) does not squash the values into
+    // a line at the bottom.
+    ASSERT_TRUE(unit_->SetBound(3, 0, 10, 1e9));
+    const GraphPicture far = unit_->Graph(start, end_, BoardKey{3}, options, tmp / "far.png");
+    ASSERT_TRUE(far.drawn);
+    EXPECT_LT(far.valueMax, 1000);
+
+    // The last day (40), and the day before (0, 20, then 60) over it in grey.
+    const int64_t dayStart = end_ - 86400 + 3600;
+    const GraphPicture day = unit_->Graph(dayStart, end_, BoardKey{3}, options, tmp / "day.png");
+    options.compare = true;
+    const GraphPicture compared = unit_->Graph(dayStart, end_, BoardKey{3}, options, tmp / "compared.png");
+    ASSERT_TRUE(day.drawn && compared.drawn) << LogText();
+    EXPECT_GT(sum(ColourColumns(compared.path, 0xA0, 0xA0, 0xA0, 12)),
+              sum(ColourColumns(day.path, 0xA0, 0xA0, 0xA0, 12)) + 300);
+    // Its values, hourly averages, reach 60 and fall below 20 (0 for its first hour): in the scale too.
+    EXPECT_LT(compared.valueMin, 20);
+    EXPECT_GE(compared.valueMax, 60);
+    EXPECT_TRUE(prompter.records.empty());
+}
+
+TEST_F(BoardHistory, AnSvgPictureParsesAsXml) {
+    GraphOptions options = PlainGraph(0);
+    options.params = {0, 1, 2};
+    options.title = "Узел:1 <&> \"кавычки\" \\n";
+    options.limitLines = true;
+    options.compare = true;
+    options.theme = GraphTheme::kDark;
+    options.format = GraphFormat::kSvg;
+    ASSERT_TRUE(unit_->SetBound(3, 0, 0, 30));
+    const fs::path file = tmp / "график.svg";
+    const GraphPicture picture = unit_->Graph(end_ - 86400, end_, BoardKey{3}, options, file);
+    ASSERT_TRUE(picture.drawn) << LogText();
+    EXPECT_EQ(ReadFileBytes(file).rfind("<?xml", 0), 0u);
+    std::string why;
+    EXPECT_TRUE(ParsesAsXml(file, &why)) << why;
+    // Drawn into memory only: the same kind of document, and no file.
+    const GraphPicture memory = unit_->GraphInMemory(end_ - 86400, end_, BoardKey{3}, options);
+    ASSERT_TRUE(memory.drawn);
+    EXPECT_TRUE(memory.path.empty());
+    EXPECT_EQ(memory.png.rfind("<?xml", 0), 0u);
+    EXPECT_FALSE(fs::exists(Rrd("1.png")));
+}
+
+TEST_F(BoardHistory, ValuesBehindAGraphAreThoseRrdtoolExportsForItsSpan) {
+    const int64_t start = end_ - 12 * 3600;
+    const GraphValues values = unit_->Values(start, end_, BoardKey{3}, {1, 0});
+    ASSERT_GT(values.Rows(), 0u) << LogText();
+    int status = -1;
+    const std::string graphPath = unit_->FindBoard({3})->graphPath;
+    const std::string xml = RunRrdtool({"xport", "--start", std::to_string(start), "--end", std::to_string(end_),
+                                        "--maxrows", "700", "DEF:volt=" + graphPath + ":volt:AVERAGE",
+                                        "DEF:temp=" + graphPath + ":temp:AVERAGE", "XPORT:volt", "XPORT:temp"},
+                                       &status);
+    ASSERT_EQ(status, 0) << xml;
+    auto field = [&xml](const std::string& tag) {
+        const size_t at = xml.find("<" + tag + ">");
+        return at == std::string::npos ? -1LL : std::stoll(xml.substr(at + tag.size() + 2));
+    };
+    // The command stamps the first row with its time: the start of the export and one step.
+    EXPECT_EQ(values.step, field("step"));
+    EXPECT_EQ(values.start + values.step, field("start"));
+    EXPECT_EQ(static_cast<long long>(values.Rows()), field("rows"));
+    EXPECT_EQ(values.params, (std::vector<int>{1, 0}));
+    const std::optional<StepReading> first = NearestStep(values, values.start + values.step);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->values, (std::vector<double>{5, 40}));
+    EXPECT_EQ(values.limits, (Limits{{0, 0}, {0, 0}}));
 }
 
 TEST_F(BoardHistory, RefusedGraphIsToldAndLeavesThePictureAsItWas) {
