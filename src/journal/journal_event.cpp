@@ -65,14 +65,6 @@ std::string EventStateText(const JournalEvent& event) {
     return event.Acknowledged() ? "Завершено, квитировано" : "Завершено, не квитировано";
 }
 
-std::string LocalTimeText(int64_t when, const char* format) {
-    const std::time_t time = static_cast<std::time_t>(when);
-    std::tm local{};
-    localtime_r(&time, &local);
-    char text[64];
-    return std::string(text, std::strftime(text, sizeof text, format, &local));
-}
-
 std::string JournalTimeText(int64_t when) { return LocalTimeText(when, "%Y-%m-%d %H:%M:%S"); }
 
 std::string DurationText(const JournalEvent& event, int64_t now) {

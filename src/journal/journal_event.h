@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "model/graph_reading.h"  // LocalTimeText
 #include "model/limit_rules.h"
 
 namespace kestal {
@@ -56,8 +57,6 @@ std::string EventKindName(EventKind kind);
 std::optional<EventKind> EventKindFromName(const std::string& name);
 // The state as the journal window shows it: active or over, acknowledged or not.
 std::string EventStateText(const JournalEvent& event);
-// A time in local time by strftime's `format`.
-std::string LocalTimeText(int64_t when, const char* format);
 // A time as the journal shows it: local "YYYY-MM-DD HH:MM:SS".
 std::string JournalTimeText(int64_t when);
 // How long an event lasted (until `now` while active): "H:MM:SS", with "N д " before it from a day on.
