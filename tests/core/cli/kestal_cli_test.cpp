@@ -220,8 +220,10 @@ TEST_F(KestalCli, PollKilledAtAnyMomentLeavesEveryFileWhole) {
         std::map<std::string, std::string> files = StationFiles(station_);
         std::erase_if(files, [](const auto& file) {
             const std::string name = std::filesystem::path(file.first).filename().string();
-            // The alarm journal is a database of its own, checked by the journal's kill test.
-            return name.ends_with(".rrd") || name.starts_with(".") || name.starts_with("journal.sqlite");
+            // The alarm journal is a database of its own, checked by the journal's kill test; the writer
+            // lock names whoever held it last.
+            return name.ends_with(".rrd") || name.starts_with(".") || name.starts_with("journal.sqlite") ||
+                   name == "station.lock";
         });
         return files;
     };
