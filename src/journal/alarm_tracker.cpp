@@ -88,6 +88,8 @@ void AlarmTracker::JudgeUnit(const ObservedUnit& unit, int64_t time, JournalChan
             AddInstant(unit, EventKind::Restart, 0, {}, time, changes);
         state.startTime = unit.startTime;
     }
+    // A unit that gave no readings (nothing polled, no board known yet) tells nothing of its slots.
+    if (!unit.boardsSeen) return;
     if (state.boards) {
         for (const auto& [slot, name] : unit.boards) {
             const auto before = state.boards->find(slot);

@@ -41,7 +41,8 @@ struct ObservedUnit {
     std::string name;
     bool silent = false;
     int64_t startTime = 0;               // 0 when not known this poll
-    std::map<int, std::string> boards;   // slot -> board name, of an answering unit
+    bool boardsSeen = false;             // it answered with readings: `boards` are its boards now
+    std::map<int, std::string> boards;   // slot -> board name
 };
 
 struct PollObservation {

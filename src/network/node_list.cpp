@@ -566,7 +566,8 @@ JournalChanges NodeList::RecordInJournal(const PollReport& report) {
         if (const auto start = startTimes.find(id); start != startTimes.end()) observed.startTime = start->second;
         // Boards are judged for units that answered this poll: a unit not asked (no boards polled) or
         // silent tells nothing of its slots.
-        if (!observed.silent && report.readings.count(id))
+        observed.boardsSeen = !observed.silent && report.readings.count(id) > 0;
+        if (observed.boardsSeen)
             for (const auto& [slot, board] : unit.boards) observed.boards[slot] = BoardName(id, slot);
     }
     size_t u = 0;

@@ -42,7 +42,8 @@ public:
                             std::map<int, std::string> boards = {{2, kBoard}}) const {
         PollObservation poll;
         poll.time = kT0 + n * kStep;
-        poll.units.push_back(ObservedUnit{1, kUnitName, silent, startTime, silent ? std::map<int, std::string>{} : boards});
+        poll.units.push_back(ObservedUnit{1, kUnitName, silent, startTime, !silent && !boards.empty(),
+                                          silent ? std::map<int, std::string>{} : boards});
         return poll;
     }
     std::vector<JournalEvent> Events() { return db->Fetch(db->QueryIds({}, EventColumn::Begin, true)); }
@@ -117,6 +118,8 @@ TEST(AlarmTracker, RestartsAndBoardsThatComeAndGoAreInstantEvents) {
     journal.tracker->Record(journal.Observe(0, false, start, {{2, "PSU-48"}}));
     journal.tracker->Record(journal.Observe(1, false, start + 5, {{2, "PSU-48"}, {3, "ETH-8"}}));  // jitter
     journal.tracker->Record(journal.Observe(2, false, kT0 + kStep, {{3, "ETH-8"}}));
+    journal.tracker->Record(journal.Observe(3, false, kT0 + kStep, {}));  // no readings: nothing of its slots
+    journal.tracker->Record(journal.Observe(4, false, kT0 + kStep, {{3, "ETH-8"}}));
     std::vector<std::tuple<EventKind, int, std::string, int64_t>> seen;
     for (const JournalEvent& event : journal.Events()) {
         EXPECT_EQ(event.end, event.begin);
@@ -164,7 +167,7 @@ TEST(AlarmTracker, ADamagedJournalIsSetAsideAndANewOneBegun) {
     AlarmTracker tracker(db, {});
     PollObservation poll;
     poll.time = kT0;
-    poll.units.push_back(ObservedUnit{1, kUnitName, true, 0, {}});
+    poll.units.push_back(ObservedUnit{1, kUnitName, true, 0, false, {}});
     EXPECT_TRUE(tracker.Record(poll).written);
     EXPECT_EQ(db.Count().active, 1);
 }
