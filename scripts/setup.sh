@@ -13,6 +13,7 @@ PACKAGES=(
   libboost-json1.81-dev libboost-log1.81-dev libboost-locale1.81-dev
   librrd-dev rrdtool rrdcached
   libsqlite3-dev sqlite3
+  libxml2-utils
   libsnmp-dev snmp snmpd snmpsim
   xvfb xauth imagemagick libx11-dev fonts-dejavu-core dbus-daemon trayer
   clang libclang-rt-14-dev

@@ -93,13 +93,9 @@ std::vector<int> ColourColumns(const std::filesystem::path& png, int red, int gr
 }
 
 bool ParsesAsXml(const std::filesystem::path& file, std::string* why) {
-    ProcessResult run;
-    if (std::filesystem::exists("/usr/bin/xmllint"))
-        run = RunProcess({"/usr/bin/xmllint", "--noout", file.string()});
-    else
-        run = RunProcess({"python3", "-c", "import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])",
-                          file.string()});
-    if (why) *why = run.err;
+    // xmllint (libxml2-utils) is installed by the setup script.
+    const ProcessResult run = RunProcess({"/usr/bin/xmllint", "--noout", file.string()});
+    if (why) *why = run.err.empty() && run.status != 0 ? "xmllint did not run" : run.err;
     return run.status == 0;
 }
 

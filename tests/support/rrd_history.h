@@ -35,7 +35,7 @@ std::vector<int> ColumnsWhere(const std::filesystem::path& png, const std::funct
 // The same for the pixels near a colour (each channel within `tolerance`).
 std::vector<int> ColourColumns(const std::filesystem::path& png, int red, int green, int blue, int tolerance = 40);
 
-// True when the file parses as XML, by xmllint where it is installed, else by Python's XML parser;
+// True when the file parses as XML, by xmllint (libxml2-utils);
 // `why` gets the parser's complaint.
 bool ParsesAsXml(const std::filesystem::path& file, std::string* why = nullptr);
 
