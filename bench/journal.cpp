@@ -16,6 +16,7 @@
 
 #include "journal/alarm_tracker.h"
 #include "journal/journal_db.h"
+#include "journal_fill.h"
 
 namespace {
 
@@ -89,32 +90,11 @@ void BenchPoll(const Options& options, const fs::path& folder) {
                 *std::min_element(times.begin(), times.end()), *std::max_element(times.begin(), times.end()));
 }
 
-void FillJournal(const fs::path& file, int events) {
-    JournalDb journal(file);
-    journal.Begin();
-    for (int i = 0; i < events; ++i) {
-        kestal::JournalEvent event;
-        event.kind = kestal::EventKind::OutOfLimits;
-        event.unitId = 1 + i % 10000;
-        event.unitName = "Блок " + std::to_string(event.unitId);
-        event.slot = 1 + i % 4;
-        event.board = kBoard;
-        event.parameter = kLabel;
-        event.param = i % 5;
-        event.begin = 1'700'000'000 + int64_t{i} * 30;
-        event.end = event.begin + 600;
-        event.worst = 50;
-        event.limits = {0, 40};
-        journal.Add(event);
-    }
-    journal.Commit();
-}
-
 void BenchOpen(const Options& options, const fs::path& folder) {
     fs::remove_all(folder);
     fs::create_directories(folder);
     const fs::path file = folder / "journal.sqlite";
-    FillJournal(file, options.events);
+    kestal::bench::FillJournal(file, options.events, 1'700'000'000);
     std::vector<double> times;
     for (int run = 0; run < options.runs; ++run) {
         const auto start = Clock::now();

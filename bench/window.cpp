@@ -47,7 +47,7 @@
 
 #include "catalogue/board_type.h"
 #include "platform/station_folder.h"
-#include "journal/journal_db.h"
+#include "journal_fill.h"
 #include "network/node_list.h"
 #include "network/station_view.h"
 #include "sim_network.h"
@@ -272,27 +272,9 @@ void JournalWindow(int events) {
     testing::TempFolder station;
     std::filesystem::create_directories(station / "data");
     std::filesystem::copy_file(std::string(KESTAL_SOURCE_DIR) + "/data/boards.json", station / "data" / "boards.json");
-    {
-        JournalDb journal(station / "data" / "journal.sqlite");
-        // Recent enough that opening the station keeps them all.
-        const int64_t first = static_cast<int64_t>(std::time(nullptr)) - int64_t{events} * 30;
-        journal.Begin();
-        for (int i = 0; i < events; ++i) {
-            JournalEvent event;
-            event.unitId = 1 + i % 10000;
-            event.unitName = "Блок " + std::to_string(event.unitId);
-            event.slot = 1 + i % 4;
-            event.board = "PSU-48";
-            event.parameter = "Температура, °C";
-            event.param = 3;
-            event.begin = first + int64_t{i} * 30;
-            event.end = event.begin + 600;
-            event.worst = 50;
-            event.limits = {0, 40};
-            journal.Add(event);
-        }
-        journal.Commit();
-    }
+    // Recent enough that opening the station keeps them all.
+    bench::FillJournal(station / "data" / "journal.sqlite", events,
+                       static_cast<int64_t>(std::time(nullptr)) - int64_t{events} * 30);
     testing::RecordingPrompter prompter;
     auto view = std::make_shared<const StationView>(NodeList(station.path(), prompter), std::map<int, int64_t>{});
     const Clock::time_point start = Clock::now();

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "model/graph_reading.h"  // LocalTimeText
+#include "platform/local_time.h"
 #include "model/limit_rules.h"
 
 namespace kestal {

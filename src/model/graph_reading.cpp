@@ -27,14 +27,6 @@ std::string ShortNumber(double value) {
     return ec == std::errc{} ? std::string(text, end) : std::string("?");
 }
 
-std::string LocalTimeText(int64_t time, const char* format) {
-    const auto seconds = static_cast<std::time_t>(time);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char text[64];
-    return std::string(text, std::strftime(text, sizeof text, format, &local));
-}
-
 std::string DescribeStep(const StepReading& step, const std::vector<std::string>& labels, const Limits& limits) {
     std::string text = LocalTimeText(step.time, "%d.%m.%Y %H:%M");
     for (size_t i = 0; i < step.values.size(); ++i) {

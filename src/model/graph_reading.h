@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/limit_rules.h"
+#include "platform/local_time.h"
 
 namespace kestal {
 
@@ -38,8 +39,5 @@ std::string DescribeStep(const StepReading& step, const std::vector<std::string>
 
 // `value` with up to six significant digits and a dot ("48.2", "0.05", "3000").
 std::string ShortNumber(double value);
-
-// `time` (seconds since 1970) in local time by the strftime `format`.
-std::string LocalTimeText(int64_t time, const char* format);
 
 }  // namespace kestal

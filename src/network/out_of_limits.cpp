@@ -5,6 +5,7 @@
 
 #include "network/node_list.h"
 #include "model/limit_rules.h"
+#include "platform/local_time.h"
 
 namespace kestal {
 
@@ -18,11 +19,7 @@ std::string FormatPollTime(std::time_t when) {
 
 std::string FormatStartTime(int64_t startTime) {
     if (startTime == 0) return "N/A";
-    const std::time_t when = static_cast<std::time_t>(startTime);
-    std::tm local{};
-    localtime_r(&when, &local);
-    char text[32];
-    return std::string(text, std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local));
+    return LocalTimeText(startTime, "%Y-%m-%d %H:%M:%S");
 }
 
 std::string FormatReading(double value) {

@@ -9,18 +9,11 @@
 #include <ctime>
 #include <thread>
 
+#include "platform/local_time.h"
 #include "platform/station_folder.h"
 
 namespace kestal {
 namespace {
-
-std::string NowText() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    return std::string(text, std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local));
-}
 
 std::string ReadHolder(int fd) {
     char buffer[256];
@@ -55,7 +48,7 @@ StationLock::StationLock(const std::filesystem::path& dataFolder, const std::str
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     held_ = true;
-    const std::string text = program + ", процесс " + std::to_string(::getpid()) + ", с " + NowText() + "\n";
+    const std::string text = program + ", процесс " + std::to_string(::getpid()) + ", с " + LocalTimeText(std::time(nullptr), "%Y-%m-%d %H:%M:%S") + "\n";
     // Who holds it is a courtesy for the next writer: a failure to say so leaves the lock held.
     if (::ftruncate(fd_, 0) == 0) (void)!::pwrite(fd_, text.data(), text.size(), 0);
 }
