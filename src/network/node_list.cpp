@@ -77,7 +77,7 @@ void NodeList::Build() {
                                            std::vector<int>{}, boardTypes_, prompter_);
         for (const auto& [id, unit] : units_) store_->TakeUnit(Boards(id), id, unit.name);
     }
-    store_->UseCache(ShowProblems(LoadStoreSettings(DataFolder(stationFolder_)), prompter_).rrdcached);
+    UseStoreSettings();
     if (access_ == Access::ReadWrite) OpenJournal();
     LoadComments();
     LoadChecked();
@@ -87,6 +87,17 @@ void NodeList::Build() {
         files_.RemoveStaleTemporaries();
         RemoveStaleTemporaries(store_->RrdFolder());
     }
+}
+
+void NodeList::UseStoreSettings() {
+    const StoreSettings settings = ShowProblems(LoadStoreSettings(DataFolder(stationFolder_)), prompter_);
+    if (!settings.remote || access_ == Access::ReadOnly) {
+        store_->UseCache(settings.rrdcached);
+        return;
+    }
+    const fs::path root = IsUnixSocketAddress(settings.rrdcached) ? settings.remoteFolder : fs::path();
+    const std::string problem = store_->UseRemote(settings.rrdcached, root, DataFolder(stationFolder_) / kSpoolFileName);
+    if (!problem.empty()) prompter_.Show(problem, kCaptionWarning);
 }
 
 void NodeList::BuildUnits() {

@@ -296,6 +296,8 @@ private:
     void Build();
     // A record for every unit of the groups (the first group holding an id), with its known boards.
     void BuildUnits();
+    // The store's caching daemon, or the daemon that keeps its databases, from store.ini.
+    void UseStoreSettings();
     Unit* FindUnitToChange(int id);
     BoardState* FindBoardToChange(int id, int slot);
     // The id of a new unit: one past the largest so far, or, once that would overflow, the smallest

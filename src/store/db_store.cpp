@@ -58,7 +58,7 @@ void DbStore::PlaceRecord(const BoardList& boards, int id, const std::string& na
         failures_.Add(old->second.TakeWriteFailures());
         records_.erase(old);
     }
-    records_.try_emplace(id, boards, name, rrdFolder_, *catalogue_, *prompter_);
+    records_.try_emplace(id, boards, name, rrdFolder_, *catalogue_, *prompter_, remote_.get());
 }
 
 void DbStore::BuildPending(int id) const {
@@ -66,7 +66,7 @@ void DbStore::BuildPending(int id) const {
     if (pending == pending_.end()) return;
     const PendingRecord record = std::move(pending->second);
     pending_.erase(pending);
-    records_.try_emplace(id, record.boards, record.name, rrdFolder_, *catalogue_, *prompter_);
+    records_.try_emplace(id, record.boards, record.name, rrdFolder_, *catalogue_, *prompter_, remote_.get());
 }
 
 void DbStore::BuildAll() {
@@ -96,7 +96,7 @@ void DbStore::Update(UnitDb& record, const UnitReadings& readings, std::time_t n
 }
 
 void DbStore::UpdateAll(const std::vector<UnitUpdate>& updates, std::time_t now, int threads) {
-    SpreadWork(updates.size(), cache_ ? 1 : threads,
+    SpreadWork(updates.size(), cache_ || remote_ ? 1 : threads,
                [&](size_t i) { Update(*updates[i].record, *updates[i].readings, now); });
 }
 
@@ -106,11 +106,26 @@ void DbStore::UseCache(const std::string& address) {
     cache_ = address.empty() ? nullptr : std::make_unique<RrdCache>(address);
 }
 
+std::string DbStore::UseRemote(const std::string& address, const fs::path& root, const fs::path& spoolFile) {
+    cache_ = nullptr;
+    remote_ = std::make_unique<RemoteDatabases>(address, root, spoolFile);
+    return remote_->LoadSpool();
+}
+
+std::string DbStore::RemoteAddress() const { return remote_ ? remote_->Address() : std::string(); }
+
 void DbStore::BeginUpdates() {
     if (cache_) cache_->NewRound();
+    if (remote_) remote_->BeginRound();
 }
 
 bool DbStore::EndUpdates() {
+    if (remote_) {
+        const std::string told = remote_->EndRound();
+        if (!told.empty()) prompter_->Show(told, kCaptionMessage);
+        failures_.Add(remote_->TakeWriteFailures());
+        return remote_->Unreachable();
+    }
     if (!cache_ || !cache_->Unreachable()) return false;
     DIAG_LOG(log_, warning) << "rrdcached " << cache_->Address()
                             << " cannot be reached: the databases were written directly";
@@ -128,6 +143,12 @@ WriteFailures DbStore::TakeWriteFailures() {
 bool DbStore::SetFolder(const fs::path& workingFolder) {
     const fs::path newRrdFolder = workingFolder / "rrd";
     if (!rrdFolder_.empty() && SameFolder(newRrdFolder, rrdFolder_)) return true;
+    if (remote_) {
+        prompter_->Show("Базы данных хранятся на сервере баз RRD " + remote_->Address() +
+                            "; папку баз нельзя перенести с этой станции.",
+                        kCaptionWarning);
+        return false;
+    }
     std::error_code ec;
     fs::create_directories(newRrdFolder, ec);
     if (ec) {

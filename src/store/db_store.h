@@ -69,6 +69,14 @@ public:
     // Sends every later update through the RRD caching daemon at `address` ("unix:/path", "/path" or
     // "host:port"); an empty address: the store writes the files itself.
     void UseCache(const std::string& address);
+    // Keeps every database with the caching daemon at `address` (RemoteDatabases): created, updated and
+    // read through it, named `root` / "<unit folder>/<slot>.rrd"; what it does not take waits in
+    // `spoolFile`. Records built before keep their files. Returns a sentence for the operator when the
+    // spool a former run left was damaged.
+    std::string UseRemote(const std::string& address, const std::filesystem::path& root,
+                          const std::filesystem::path& spoolFile);
+    // The daemon that keeps the databases; "" when they are the station's own files.
+    std::string RemoteAddress() const;
     // Writes the type limits and every record's board record and limit files now, as the store does
     // when it goes; what could not be written is kept for TakeWriteFailures.
     void Save();
@@ -136,6 +144,7 @@ private:
     const board_type::Catalogue* catalogue_;
     Prompter* prompter_;
     std::unique_ptr<RrdCache> cache_;
+    std::unique_ptr<RemoteDatabases> remote_;
     DiagLogger log_;
     WriteFailures failures_;
 };
