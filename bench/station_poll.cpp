@@ -13,9 +13,10 @@
 // unitsim received during the asking part of poll 2 (up to the moment its readings are stamped, just
 // before they are stored). The cost of silent units is poll 2 of a silent case less poll 2 of
 // the 0 % case of the same size. "store" is "direct" (the station writes its databases) or "rrdcached"
-// (a private daemon on a unix socket takes the updates).
+// (a private daemon on a unix socket takes the updates) or "remote" (--rrdcached 2: the databases live
+// with a private daemon on 127.0.0.1 over TCP, store.ini remote=yes).
 //
-//   bench_station_poll [--units N]... [--silent P]... [--concurrent N]... [--rrdcached 0|1]...
+//   bench_station_poll [--units N]... [--silent P]... [--concurrent N]... [--rrdcached 0|1|2]...
 //                      [--sequential-max N]
 // Defaults: 1000 and 10000 units; 0 and 10 % silent; the default bound and 1 (one after the other,
 // run only for cases of at most --sequential-max units with no silent unit, default 1000: a silent
@@ -81,7 +82,7 @@ struct Case {
     int units;
     int silent;
     int concurrent;
-    bool rrdcached;
+    int rrdcached;  // 0: direct, 1: through a daemon, 2: the databases live with a daemon on 127.0.0.1
 };
 
 void Run(const Case& c, const board_type::Catalogue& catalogue) {
@@ -104,12 +105,16 @@ void Run(const Case& c, const board_type::Catalogue& catalogue) {
                                              "\r\nconcurrent_units=" + std::to_string(c.concurrent) + "\r\n");
     std::optional<testing::RrdCachedProcess> daemon;
     if (c.rrdcached) {
-        daemon.emplace();
+        if (c.rrdcached == 2)
+            daemon.emplace(std::chrono::hours(2), std::chrono::seconds(10), testing::RrdCachedProcess::Listen::Loopback);
+        else
+            daemon.emplace();
         if (!daemon->ready()) {
             std::printf("rrdcached did not start\n");
             std::exit(1);
         }
-        WriteFile(station / "data/store.ini", "rrdcached=" + daemon->address() + "\r\n");
+        WriteFile(station / "data/store.ini", "rrdcached=" + daemon->address() + "\r\n" +
+                                                   (c.rrdcached == 2 ? "remote=yes\r\n" : ""));
     }
 
     testing::RecordingPrompter prompter;
@@ -149,7 +154,7 @@ void Run(const Case& c, const board_type::Catalogue& catalogue) {
     std::printf("%6d units %3d%% silent  %-11s  %-9s  start-up %7.2f s  poll 1 %7.2f s  poll 2 %7.2f s (ask %6.2f, store %6.2f)  %7.0f GET/s  "
                 "RSS %6.1f MiB  peak %6.1f MiB  %zu silent reported  kestal-cli limits %5.2f s  kestal-cli poll %6.2f s\n",
                 c.units, c.silent, c.concurrent == 1 ? "sequential" : ("engine " + std::to_string(c.concurrent)).c_str(),
-                c.rrdcached ? "rrdcached" : "direct",
+                c.rrdcached == 2 ? "remote" : c.rrdcached ? "rrdcached" : "direct",
                 startUp, first, second, asking, second - asking, asked / asking, ResidentMiB(), PeakMiB(), report.silentUnits.size(),
                 limitsCommand, pollCommand);
 }
@@ -166,11 +171,11 @@ int main(int argc, char** argv) {
         if (arg == "--units" && value >= 1 && value <= 64000) units.push_back(value);
         else if (arg == "--silent" && value >= 0 && value <= 99) silent.push_back(value);
         else if (arg == "--concurrent" && value >= 1 && value <= kMaxConcurrentUnits) concurrent.push_back(value);
-        else if (arg == "--rrdcached" && (value == 0 || value == 1)) cached.push_back(value);
+        else if (arg == "--rrdcached" && value >= 0 && value <= 2) cached.push_back(value);
         else if (arg == "--sequential-max") sequentialMax = value;
         else {
             std::fprintf(stderr, "usage: bench_station_poll [--units N]... [--silent P]... [--concurrent N]... "
-                                 "[--rrdcached 0|1]... [--sequential-max N]\n");
+                                 "[--rrdcached 0|1|2]... [--sequential-max N]\n");
             return 2;
         }
     }
@@ -191,7 +196,7 @@ int main(int argc, char** argv) {
             for (int n : concurrent)
                 for (int r : cached) {
                     if (n == 1 && (s > 0 || u > sequentialMax)) continue;
-                    Run(Case{u, s, n, r == 1}, catalogue.types);
+                    Run(Case{u, s, n, r}, catalogue.types);
                 }
     return 0;
 }

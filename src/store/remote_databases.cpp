@@ -6,6 +6,7 @@ extern "C" {  // the client header declares no C linkage of its own
 }
 
 #include <charconv>
+#include <system_error>
 #include <utility>
 
 #include "platform/local_time.h"
@@ -92,6 +93,11 @@ RemoteDatabases::Outcome RemoteDatabases::Send(const SpooledWork& work, std::str
         const char* values[] = {work.text.c_str()};
         status = rrdc_update(path.c_str(), 1, values);
     } else {
+        if (!root_.empty()) {
+            // Over a unix socket the client library resolves the name here: its folder must exist.
+            std::error_code ec;
+            fs::create_directories(fs::path(path).parent_path(), ec);
+        }
         const Answer exists = Exists(path);
         if (exists == Answer::Unknown) return Outcome::Spooled;
         if (exists == Answer::Yes) return Outcome::Done;

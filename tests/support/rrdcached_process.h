@@ -31,8 +31,10 @@ public:
     bool ready() const { return ready_; }
     // The address to give the station: "unix:<socket path>" or "127.0.0.1:<port>".
     std::string address() const;
-    // The folder of the databases of a daemon on 127.0.0.1.
-    std::filesystem::path BaseFolder() const { return folder_ / "base"; }
+    // The daemon's base folder: where it keeps the databases named relative to it.
+    std::filesystem::path BaseFolder() const {
+        return listen_ == Listen::Loopback ? folder_ / "base" : folder_.path();
+    }
     // Stops the daemon now (SIGTERM, then SIGKILL after a bounded wait). Idempotent.
     void Stop();
     // Kills the daemon as a crash would (SIGKILL): its journal stays for the next start.

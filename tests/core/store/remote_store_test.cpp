@@ -178,6 +178,29 @@ TEST_F(RemoteStoreTest, ASpoolLeftByAFormerRunIsReplayedAndAnOutOfOrderUpdateIsR
     EXPECT_FALSE(fs::exists(SpoolFile()));
 }
 
+
+// Over a unix socket the client library sends absolute names: the databases are named in the daemon's
+// folder as this machine sees it (remote_folder).
+TEST_F(StoreTest, OverAUnixSocketTheDatabasesAreNamedInTheDaemonsFolder) {
+    std::signal(SIGPIPE, SIG_IGN);
+    RrdCachedProcess daemon;
+    ASSERT_TRUE(daemon.ready());
+    DbStore store(std::vector<BoardList>{}, tmp.path(), {}, {}, catalogue.types, prompter);
+    const fs::path root = daemon.BaseFolder() / "базы";
+    EXPECT_EQ(store.UseRemote(daemon.address(), root, tmp.path() / "data" / kSpoolFileName), "");
+    store.TakeUnit({{3, alpha()}}, 1, "a");
+    const std::time_t t = Future();
+    store.BeginUpdates();
+    store.Update(*store.Find(1), {{3, {25.3, 1, 2}}}, t);
+    EXPECT_FALSE(store.EndUpdates());
+    EXPECT_EQ(store.TakeWriteFailures().count, 0) << LogText();
+    int status = -1;
+    RunRrdtool({"flushcached", "--daemon", daemon.address(), (root / "a/3.rrd").string()}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(RrdLastUpdate(root / "a/3.rrd").time, t);
+    EXPECT_EQ(DatabasesUnder(tmp.path()), std::vector<std::string>{});
+}
+
 TEST(UpdateSpool, KeepsOddPathsAndStopsAtADamagedLine) {
     std::deque<SpooledWork> work;
     work.push_back({SpooledWork::Kind::Create, "a b%/1 2\n.rrd", {}, 1700000000, 600, {"DS:x:GAUGE:1200:U:U", "RRA:MAX:0.999:1:6"}});
