@@ -11,6 +11,7 @@
 #include "platform/station_folder.h"
 #include "snmp/snmp_settings.h"
 #include "snmp/unit_table.h"
+#include "platform/atomic_file.h"
 #include "store/db_store.h"
 #include "store/file_keeping.h"
 #include "store/store_settings.h"
@@ -480,6 +481,8 @@ PollReport NodeList::Poll(const PollProgress& progress) {
     report.silentUnits = table_->SilentIds();
     LogSilenceChanges(report.silentUnits);
 
+    // The first files of the units this poll found new are flushed together, once, when the poll ends.
+    DeferredNewFileSync newFiles;
     const std::vector<int> changed = table_->ChangedIds();
     if (!changed.empty()) report.treeChanged = true;
     for (int id : changed) {

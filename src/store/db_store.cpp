@@ -76,8 +76,8 @@ void DbStore::BuildAll() {
 void DbStore::AddUnit(const BoardList& boards, int id, const std::string& name) {
     if (rrdFolder_.empty()) return;
     // The old record writes its files first, so that the new one reads the latest board record and
-    // limits rather than those of the last poll.
-    if (UnitDb* old = Find(id)) old->Release();
+    // limits rather than those of the last poll. A record never built has nothing to write.
+    if (auto old = records_.find(id); old != records_.end()) old->second.Release();
     PlaceRecord(boards, id, name);
     records_.at(id).Release();
 }
