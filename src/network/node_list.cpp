@@ -485,10 +485,8 @@ PollReport NodeList::Poll(const PollProgress& progress) {
     DeferredNewFileSync newFiles;
     const std::vector<int> changed = table_->ChangedIds();
     if (!changed.empty()) report.treeChanged = true;
-    for (int id : changed) {
-        MergeBoards(id, !firstAsked.count(id));
-        RegisterAgain(id);
-    }
+    for (int id : changed) MergeBoards(id, !firstAsked.count(id));
+    RegisterAgain(changed);
     report.changedUnits = changed;
     if (SyncBoards(&report.changedUnits)) report.treeChanged = true;
     std::sort(report.changedUnits.begin(), report.changedUnits.end());
@@ -683,6 +681,17 @@ void NodeList::RegisterAgain(int id) {
     if (access_ == Access::ReadOnly || !table_->Find(id)) return;
     const NodeParam* node = FindNode(id);
     store_->AddUnit(Boards(id), id, node ? node->name : kUnknownUnitName);
+}
+
+void NodeList::RegisterAgain(const std::vector<int>& ids) {
+    if (access_ == Access::ReadOnly) return;
+    std::vector<DbStore::NewUnit> units;
+    for (int id : ids) {
+        if (!table_->Find(id)) continue;
+        const NodeParam* node = FindNode(id);
+        units.push_back({Boards(id), id, node ? node->name : kUnknownUnitName});
+    }
+    store_->AddUnits(units, 4);
 }
 
 fs::path NodeList::RrdFolder() const { return store_->RrdFolder(); }

@@ -323,6 +323,8 @@ private:
     void MergeBoards(int id, bool cameBack = false);
     // Registers the unit with the store again, under its name (or "Unkn" when no group holds it).
     void RegisterAgain(int id);
+    // The same for several units at once (DbStore::AddUnits).
+    void RegisterAgain(const std::vector<int>& ids);
     // What the list's files and the store could not write since the last call. Every operation that
     // writes takes them at its start (they were logged where they happened) and returns those of its own.
     WriteFailures TakeFailures();

@@ -1,5 +1,6 @@
 #include "store/db_store.h"
 
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -52,13 +53,13 @@ void DbStore::Save() {
     for (auto& [id, record] : records_) record.Release();
 }
 
-void DbStore::PlaceRecord(const BoardList& boards, int id, const std::string& name) {
+void DbStore::PlaceRecord(const BoardList& boards, int id, const std::string& name, bool createDatabases) {
     pending_.erase(id);
     if (auto old = records_.find(id); old != records_.end()) {
         failures_.Add(old->second.TakeWriteFailures());
         records_.erase(old);
     }
-    records_.try_emplace(id, boards, name, rrdFolder_, *catalogue_, *prompter_, remote_.get());
+    records_.try_emplace(id, boards, name, rrdFolder_, *catalogue_, *prompter_, remote_.get(), createDatabases);
 }
 
 void DbStore::BuildPending(int id) const {
@@ -80,6 +81,33 @@ void DbStore::AddUnit(const BoardList& boards, int id, const std::string& name) 
     if (auto old = records_.find(id); old != records_.end()) old->second.Release();
     PlaceRecord(boards, id, name);
     records_.at(id).Release();
+}
+
+void DbStore::AddUnits(const std::vector<NewUnit>& units, int threads) {
+    if (rrdFolder_.empty()) return;
+    std::vector<UnitDb*> placed;
+    for (const NewUnit& unit : units) {
+        if (auto old = records_.find(unit.id); old != records_.end()) old->second.Release();
+        PlaceRecord(unit.boards, unit.id, unit.name, /*createDatabases=*/false);
+        placed.push_back(&records_.at(unit.id));
+    }
+    // The records share no file: their databases are made side by side, as copies of one empty database
+    // per type (the slow part of a new station). A daemon's databases are made through its connection.
+    std::optional<DatabaseTemplates> templates;
+    if (!remote_) {
+        // RRDtool's own default start: ten seconds ago, so that an update right away is accepted.
+        templates.emplace(rrdFolder_, std::time(nullptr) - 10);
+        for (const NewUnit& unit : units) {
+            for (const UnitBoard& board : unit.boards) {
+                std::string why;
+                if (board.type && !templates->Prepare(*board.type, &why))
+                    DIAG_LOG(log_, warning) << "Cannot prepare the database of " << board.type->name << ": " << why;
+            }
+        }
+    }
+    const DatabaseTemplates* copies = templates ? &*templates : nullptr;
+    SpreadWork(placed.size(), remote_ ? 1 : threads, [&](size_t i) { placed[i]->CreateDatabases(copies); });
+    for (UnitDb* record : placed) record->Release();
 }
 
 void DbStore::RemoveUnit(int id) {

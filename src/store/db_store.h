@@ -49,6 +49,14 @@ public:
     // (Re)registers a unit: the record of that id, if any, writes its files and goes; a new record is
     // built (folder, missing databases, former boards, limits) and writes its files.
     void AddUnit(const BoardList& boards, int id, const std::string& name);
+    // AddUnit for several units at once, their missing databases created on up to `threads` threads
+    // (one with a caching daemon): what the first poll of a big station does.
+    struct NewUnit {
+        BoardList boards;
+        int id;
+        std::string name;
+    };
+    void AddUnits(const std::vector<NewUnit>& units, int threads);
 
     // Lets the unit's record go; its files stay.
     void RemoveUnit(int id);
@@ -122,7 +130,7 @@ public:
     const std::filesystem::path& RrdFolder() const { return rrdFolder_; }
 
 private:
-    void PlaceRecord(const BoardList& boards, int id, const std::string& name);
+    void PlaceRecord(const BoardList& boards, int id, const std::string& name, bool createDatabases = true);
     // Builds the record of a unit taken but not built yet.
     void BuildPending(int id) const;
     // Builds every record not built yet: for the operations on every unit's files.

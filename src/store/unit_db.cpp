@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "platform/atomic_file.h"
+#include "store/database_templates.h"
 #include "store/file_keeping.h"
 #include "store/rrd_error.h"
 
@@ -19,15 +20,6 @@ namespace kestal {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr unsigned long kStep = 600;
-constexpr const char* kDataSourceTail = ":1200:U:U";
-constexpr const char* kArchives[] = {
-    "RRA:MAX:0.999:1:6",
-    "RRA:AVERAGE:0.999:6:168",
-    "RRA:AVERAGE:0.999:24:365",
-    "RRA:AVERAGE:0.999:1008:162",
-};
 
 // Appends `value` in fixed notation with `decimals` decimals and a dot, whatever the locale.
 void AppendFixed(std::string& text, double value, int decimals) {
@@ -96,14 +88,6 @@ bool IsInside(const fs::path& inner, const fs::path& outer) {
     return o == outer.end();
 }
 
-std::vector<std::string> DatabaseDefinitions(const board_type::BoardType& type) {
-    std::vector<std::string> definitions;
-    for (const board_type::BoardParam& param : type.params)
-        definitions.push_back("DS:" + param.name + ":" + param.source_type + kDataSourceTail);
-    definitions.insert(definitions.end(), std::begin(kArchives), std::end(kArchives));
-    return definitions;
-}
-
 }  // namespace
 
 std::string UnitFolderName(const std::string& name) {
@@ -140,7 +124,7 @@ BoardList RecordedBoards(const fs::path& storeFolder, const std::string& unitNam
 }
 
 UnitDb::UnitDb(const BoardList& boards, const std::string& unitName, const fs::path& storeFolder,
-               const board_type::Catalogue& catalogue, Prompter& prompter, RemoteDatabases* remote)
+               const board_type::Catalogue& catalogue, Prompter& prompter, RemoteDatabases* remote, bool createDatabases)
     : name_(unitName), folder_(storeFolder / UnitFolderName(unitName)), rrdFolder_(storeFolder), remote_(remote),
       dbFolder_(remote ? remote->UnitFolder(UnitFolderName(unitName)) : folder_), catalogue_(&catalogue),
       prompter_(&prompter) {
@@ -151,7 +135,7 @@ UnitDb::UnitDb(const BoardList& boards, const std::string& unitName, const fs::p
         if (type) boards_.emplace_back(slot, *type, dbFolder_);
     }
     currentCount_ = boards_.size();
-    CreateDatabases();
+    if (createDatabases) CreateDatabases();
     LoadFormerBoards();
     LoadLimits();
 }
@@ -168,21 +152,26 @@ void UnitDb::Rewrite(KeptFile& file, const fs::path& path, const std::string& co
 
 WriteFailures UnitDb::TakeWriteFailures() { return std::exchange(failures_, WriteFailures{}); }
 
-void UnitDb::CreateDatabases() {
+void UnitDb::CreateDatabases(const DatabaseTemplates* templates) {
     for (const BoardDb& board : boards_) {
         const std::vector<std::string> definitions = DatabaseDefinitions(*board.type);
         // RRDtool's own default start: ten seconds ago, so that an update right away is accepted.
         const std::time_t start = std::time(nullptr) - 10;
         if (remote_) {
             std::string refusal;
-            if (!remote_->Create(board.path, start, kStep, definitions, &refusal)) WriteFailed(board.path, refusal);
+            if (!remote_->Create(board.path, start, kDatabaseStep, definitions, &refusal)) WriteFailed(board.path, refusal);
             continue;
         }
         std::error_code ec;
         if (fs::exists(board.path, ec)) continue;
+        if (templates) {
+            std::string why;
+            if (!templates->Copy(*board.type, board.path, &why)) WriteFailed(board.path, why);
+            continue;
+        }
         std::vector<const char*> argv;
         for (const std::string& d : definitions) argv.push_back(d.c_str());
-        const int status = rrd_create_r2(board.path.c_str(), kStep, start, /*no_overwrite=*/1,
+        const int status = rrd_create_r2(board.path.c_str(), kDatabaseStep, start, /*no_overwrite=*/1,
                                          /*sources=*/nullptr, /*template=*/nullptr, static_cast<int>(argv.size()),
                                          argv.data());
         const std::string error = TakeRrdError(log_);

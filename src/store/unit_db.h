@@ -30,6 +30,7 @@
 #include "store/board_graph.h"
 #include "store/board_history.h"
 #include "store/limits.h"
+#include "store/database_templates.h"
 #include "store/rrd_cache.h"
 #include "store/remote_databases.h"
 #include "model/write_failures.h"
@@ -53,12 +54,15 @@ public:
     // `catalogue` (the node list's) must outlive the record: former boards and default limits are
     // looked up in it.
     // With `remote`, the databases are the daemon's (RemoteDatabases); the board record and the limit files
-    // stay in the unit folder.
+    // stay in the unit folder. Without `createDatabases` the missing databases wait for CreateDatabases.
+    // Former boards are found as ever.
     UnitDb(const BoardList& boards, const std::string& unitName, const std::filesystem::path& storeFolder,
-           const board_type::Catalogue& catalogue, Prompter& prompter, RemoteDatabases* remote = nullptr);
+           const board_type::Catalogue& catalogue, Prompter& prompter, RemoteDatabases* remote = nullptr,
+           bool createDatabases = true);
 
-    // Creates the database of every board whose file does not exist yet.
-    void CreateDatabases();
+    // Creates the database of every board whose file does not exist yet; as copies of `templates`, when
+    // given, for a store of its own files (each board type prepared there).
+    void CreateDatabases(const DatabaseTemplates* templates = nullptr);
 
     // Writes one update per current board that has an entry (by slot) in `readings`, with the current
     // time (or `now`, seconds since 1970 UTC), then writes the board record and the limit files. Former
