@@ -41,8 +41,7 @@ RemoteDatabases::RemoteDatabases(std::string address, fs::path root, fs::path sp
     : address_(std::move(address)), root_(std::move(root)), spool_(std::move(spoolFile)) {}
 
 RemoteDatabases::~RemoteDatabases() {
-    if (spool_.Changed() && !spool_.Save())
-        DIAG_LOG(log_, warning) << "Cannot write " << spool_.File().string();
+    if (!spool_.Save()) DIAG_LOG(log_, warning) << "Cannot write " << spool_.File().string();
     if (rrdc_is_connected(address_.c_str())) rrdc_disconnect();
     TakeRrdError(log_, info);
 }
@@ -51,7 +50,7 @@ std::string RemoteDatabases::LoadSpool() {
     std::string problem = spool_.Load();
     if (!spool_.Empty()) {
         outageStart_ = spool_.OutageStart();
-        DIAG_LOG(log_, warning) << spool_.Size() << " spooled database operations for rrdcached " << address_
+        DIAG_LOG(log_, warning) << spool_.FileSize() << " spooled database operations for rrdcached " << address_
                                 << " wait in " << spool_.File().string();
     }
     return problem;
@@ -73,6 +72,8 @@ void RemoteDatabases::ConnectionLost() {
     unreachable_ = true;
     if (outageStart_ == 0) outageStart_ = std::time(nullptr);
     spool_.Prepend(std::exchange(taken_, {}));
+    // What the replay handed over may be lost as well: the file stays, to be replayed again.
+    fileDelivered_ = false;
 }
 
 RemoteDatabases::Answer RemoteDatabases::Exists(const fs::path& database) {
@@ -120,7 +121,7 @@ RemoteDatabases::Outcome RemoteDatabases::Send(const SpooledWork& work, std::str
 bool RemoteDatabases::Create(const fs::path& database, std::time_t start, unsigned long step,
                              const std::vector<std::string>& definitions, std::string* error) {
     SpooledWork work{SpooledWork::Kind::Create, database.string(), {}, start, step, definitions};
-    if (unreachable_ || !spool_.Empty()) {
+    if (MustSpool()) {
         spool_.Add(std::move(work));
         return true;
     }
@@ -137,7 +138,7 @@ bool RemoteDatabases::Create(const fs::path& database, std::time_t start, unsign
 RemoteDatabases::Outcome RemoteDatabases::Update(const fs::path& database, const std::string& text,
                                                  std::string* error) {
     SpooledWork work{SpooledWork::Kind::Update, database.string(), text, 0, 0, {}};
-    if (unreachable_ || !spool_.Empty()) {
+    if (MustSpool()) {
         spool_.Add(std::move(work));
         return Outcome::Spooled;
     }
@@ -160,38 +161,48 @@ bool RemoteDatabases::AlreadyDelivered(const SpooledWork& work) {
 }
 
 void RemoteDatabases::Replay() {
-    if (spool_.Empty() || !Connected()) return;
-    DIAG_LOG(log_, info) << "Replaying " << spool_.Size() << " spooled database operations to rrdcached " << address_;
-    while (!spool_.Empty()) {
-        const SpooledWork work = spool_.Front();  // a lost connection puts work before it
+    if (spool_.FileSize() == 0 || !Connected()) return;
+    DIAG_LOG(log_, info) << "Replaying " << spool_.FileSize() << " spooled database operations to rrdcached " << address_;
+    size_t replayed = 0;
+    const bool all = spool_.ForEachInFile([&](const SpooledWork& work) {
         std::string error;
         const Outcome outcome = Send(work, &error);
-        if (outcome == Outcome::Spooled) {
-            ConnectionLost();
-            return;
-        }
+        if (outcome == Outcome::Spooled) return false;
         const bool update = work.kind == SpooledWork::Kind::Update;
-        if (outcome == Outcome::Done) {
-            taken_.push_back(work);
-        } else if (!update || !AlreadyDelivered(work)) {
+        if (outcome == Outcome::Refused && (!update || !AlreadyDelivered(work))) {
             DIAG_LOG(log_, warning) << "rrdcached " << address_ << " refused a spooled operation on " << work.path
                                     << ": " << error;
             failures_.Add(work.path + ": " + error);
         }
-        if (update) ++replayed_;
-        spool_.PopFront();
+        if (update) ++replayed;
+        return true;
+    });
+    if (!all) {
+        ConnectionLost();
+        return;
     }
+    fileDelivered_ = true;
+    replayedInRound_ = replayed;
+}
+
+bool RemoteDatabases::MustSpool() const {
+    // Work a failed save left waiting goes first as well.
+    return unreachable_ || (spool_.FileSize() > 0 && !fileDelivered_) || spool_.PendingSize() > 0;
 }
 
 void RemoteDatabases::BeginRound() {
     taken_.clear();
     unreachable_ = false;
+    fileDelivered_ = false;
     Replay();
 }
 
 std::string RemoteDatabases::EndRound() {
     taken_.clear();
-    if (spool_.Changed() && !spool_.Save()) {
+    if (fileDelivered_ && !unreachable_ && spool_.DropFile()) replayed_ += replayedInRound_;
+    replayedInRound_ = 0;
+    fileDelivered_ = false;
+    if (!spool_.Save()) {
         DIAG_LOG(log_, warning) << "Cannot write " << spool_.File().string();
         failures_.Add(spool_.File().string() + ": cannot write the file");
     }

@@ -61,7 +61,7 @@ public:
     std::string EndRound();
     // The daemon could not be reached in this round.
     bool Unreachable() const { return unreachable_; }
-    size_t Spooled() const { return spool_.Size(); }
+    size_t Spooled() const { return spool_.FileSize() + spool_.PendingSize(); }
 
     // Replayed updates the daemon refused, and a spool file that could not be written.
     WriteFailures TakeWriteFailures();
@@ -77,14 +77,18 @@ private:
     // own time.
     bool AlreadyDelivered(const SpooledWork& work);
     void Replay();
+    // Work must wait in the spool: the daemon is away, or the file holds older work not yet delivered.
+    bool MustSpool() const;
 
     std::string address_;
     std::filesystem::path root_;
     UpdateSpool spool_;
     std::vector<SpooledWork> taken_;  // what the daemon took in this round
     bool unreachable_ = false;
+    bool fileDelivered_ = false;  // this round handed the whole file to the daemon
     std::time_t outageStart_ = 0;  // of the outage the spool holds, 0 when there is none
     size_t replayed_ = 0;          // updates replayed in the outage's end
+    size_t replayedInRound_ = 0;  // updates of the file this round replayed
     WriteFailures failures_;
     DiagLogger log_;
 };

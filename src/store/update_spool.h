@@ -1,16 +1,20 @@
 #pragma once
 // The work a remote store could not hand to its caching daemon (databases to create, updates), kept in
-// order until the daemon answers again. Its file, "<data folder>/rrd_spool.txt", is rewritten whole
-// (atomically) after every poll that changed it and removed once the spool is empty, so that a station
-// closed or killed during an outage replays it when it opens again. Lines, "\n" at the end of each:
+// order until the daemon answers again, in "<data folder>/rrd_spool.txt". What a poll adds is appended
+// to the file and flushed to disk when the poll ends, so that a station closed or killed during an
+// outage replays it when it opens again; memory holds one poll's work at most, however long the
+// outage. The file is read back in order as it is replayed and removed once all of it was delivered.
+// Lines, "\n" at the end of each:
 //   kestal-spool 1 <the outage's start, seconds since 1970>
 //   create <path> <start> <step> <definition>...
 //   update <path> <update text>
 // A path is written with '%', ' ', CR and LF as "%25", "%20", "%0D" and "%0A"; definitions and update
 // texts hold no space.
+#include <cstdint>
 #include <ctime>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,37 +38,46 @@ class UpdateSpool {
 public:
     explicit UpdateSpool(std::filesystem::path file);
 
-    // Reads the file, if there is one. A line that cannot be read ends the reading: what came before
-    // is kept, the file is kept under "<name>.damaged" and the returned sentence, for the operator,
-    // names the file and the line. Empty when all was read.
+    // Reads through the file a former run left, if any, and counts its work. A line that cannot be
+    // read ends it: the file is kept under "<name>.damaged", cut before that line, and the returned
+    // sentence, for the operator, names the file and the line. Empty when all was read.
     std::string Load();
-    // Writes the spool to its file (removes the file when the spool is empty). False when it could
-    // not: the spool is still in memory and the next Save tries again.
-    bool Save();
-    // True when the spool changed since it was loaded or saved.
-    bool Changed() const { return changed_; }
 
-    bool Empty() const { return work_.empty(); }
-    size_t Size() const { return work_.size(); }
-    const SpooledWork& Front() const { return work_.front(); }
-    void PopFront();
-    // Puts `work` before what the spool holds, in its order.
-    void Prepend(std::vector<SpooledWork> work);
+    // Work in the file, and work added since the last Save.
+    size_t FileSize() const { return inFile_; }
+    size_t PendingSize() const { return pending_.size(); }
+    bool Empty() const { return inFile_ == 0 && pending_.empty(); }
+
     void Add(SpooledWork work);
-    // When the outage began: the time of the first work spooled, 0 while the spool is empty.
+    // Puts `work` before what was added since the last Save, in its order.
+    void Prepend(std::vector<SpooledWork> work);
+
+    // Hands the file's work, in order, to `send` until it returns false. True when all was handed.
+    bool ForEachInFile(const std::function<bool(const SpooledWork&)>& send) const;
+
+    // Appends what was added since the last Save to the file (begun with its first line when new) and
+    // flushes it to disk. False when it could not: the work stays added, the next Save tries again.
+    bool Save();
+    // Everything in the file was delivered: the file goes (what was added since stays).
+    bool DropFile();
+
+    // When the outage began: the time the spool was first given work, 0 while it is empty.
     std::time_t OutageStart() const { return outageStart_; }
     const std::filesystem::path& File() const { return file_; }
 
 private:
     std::filesystem::path file_;
-    std::deque<SpooledWork> work_;
+    std::deque<SpooledWork> pending_;
+    size_t inFile_ = 0;
+    std::uintmax_t fileBytes_ = 0;  // the file's length after the last Load or Save
     std::time_t outageStart_ = 0;
-    bool changed_ = false;
 };
 
-// The file text of a spool; `ParseSpool` reads it back (false, with the 1-based line, when a line is
-// not one of the spool's).
-std::string FormatSpool(std::time_t outageStart, const std::deque<SpooledWork>& work);
-bool ParseSpool(const std::string& text, std::time_t& outageStart, std::deque<SpooledWork>& work, int& badLine);
+// One line of work, and back: false when the line is not one of the spool's.
+std::string FormatSpoolLine(const SpooledWork& work);
+bool ParseSpoolLine(const std::string& line, SpooledWork& work);
+// The spool's first line, and back.
+std::string FormatSpoolHeader(std::time_t outageStart);
+bool ParseSpoolHeader(const std::string& line, std::time_t& outageStart);
 
 }  // namespace kestal

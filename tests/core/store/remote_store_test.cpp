@@ -201,32 +201,54 @@ TEST_F(StoreTest, OverAUnixSocketTheDatabasesAreNamedInTheDaemonsFolder) {
     EXPECT_EQ(DatabasesUnder(tmp.path()), std::vector<std::string>{});
 }
 
+// The spool's file: odd paths and creations come back as they went, a damaged or cut-short line ends
+// the reading (kept aside, the file cut before it), and later polls append after what was sound.
 TEST(UpdateSpool, KeepsOddPathsAndStopsAtADamagedLine) {
-    std::deque<SpooledWork> work;
-    work.push_back({SpooledWork::Kind::Create, "a b%/1 2\n.rrd", {}, 1700000000, 600, {"DS:x:GAUGE:1200:U:U", "RRA:MAX:0.999:1:6"}});
-    work.push_back({SpooledWork::Kind::Update, "u\r/3.rrd", "1700000600:1.5:U", 0, 0, {}});
-    const std::string text = FormatSpool(1700000001, work);
-    std::time_t start = 0;
-    std::deque<SpooledWork> read;
-    int badLine = 0;
-    ASSERT_TRUE(ParseSpool(text, start, read, badLine)) << text;
-    EXPECT_EQ(start, 1700000001);
-    ASSERT_EQ(read.size(), 2u);
-    EXPECT_EQ(read[0].path, work[0].path);
-    EXPECT_EQ(read[0].definitions, work[0].definitions);
-    EXPECT_EQ(read[0].start, 1700000000);
-    EXPECT_EQ(read[1].path, work[1].path);
-    EXPECT_EQ(read[1].text, work[1].text);
+    const SpooledWork create{SpooledWork::Kind::Create, "a b%/1 2\n.rrd", {}, 1700000000, 600,
+                             {"DS:x:GAUGE:1200:U:U", "RRA:MAX:0.999:1:6"}};
+    const SpooledWork update{SpooledWork::Kind::Update, "u\r/3.rrd", "1700000600:1.5:U", 0, 0, {}};
+    const auto read = [](const UpdateSpool& spool) {
+        std::vector<SpooledWork> work;
+        spool.ForEachInFile([&](const SpooledWork& w) {
+            work.push_back(w);
+            return true;
+        });
+        return work;
+    };
+    TempFolder folder;
+    const fs::path file = folder / "spool";
+    {
+        UpdateSpool spool(file);
+        spool.Add(create);
+        spool.Add(update);
+        ASSERT_TRUE(spool.Save());
+        EXPECT_EQ(spool.PendingSize(), 0u);
+    }
+    UpdateSpool again(file);
+    EXPECT_EQ(again.Load(), "");
+    const std::vector<SpooledWork> back = read(again);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].path, create.path);
+    EXPECT_EQ(back[0].definitions, create.definitions);
+    EXPECT_EQ(back[0].start, create.start);
+    EXPECT_EQ(back[1].path, update.path);
+    EXPECT_EQ(back[1].text, update.text);
+    EXPECT_GT(again.OutageStart(), 0);
 
+    const std::string sound = ReadFileBytes(file);
     for (const std::string& bad : {std::string("update a/1.rrd\n"), std::string("erase a/1.rrd 1:1\n"),
-                                   std::string("update a/%7.rrd 1:1\n"), std::string("create a/1.rrd x 600 DS\n")}) {
-        TempFolder folder;
-        WriteFileBytes(folder / "spool", text + bad);
-        UpdateSpool spool(folder / "spool");
+                                   std::string("update a/%7.rrd 1:1\n"), std::string("create a/1.rrd x 600 DS\n"),
+                                   std::string("update a/1.rrd 1:1")}) {
+        WriteFileBytes(file, sound + bad + "update a/2.rrd 2:2\n");
+        fs::remove(folder / "spool.damaged");
+        UpdateSpool spool(file);
         const std::string told = spool.Load();
         EXPECT_NE(told.find("строка 4"), std::string::npos) << bad << told;
-        EXPECT_EQ(spool.Size(), 2u) << bad;
         EXPECT_TRUE(fs::exists(folder / "spool.damaged")) << bad;
+        EXPECT_EQ(spool.FileSize(), 2u) << bad;
+        spool.Add(update);
+        ASSERT_TRUE(spool.Save());
+        EXPECT_EQ(ReadFileBytes(file), sound + FormatSpoolLine(update)) << bad;
     }
 }
 
