@@ -14,6 +14,7 @@
 #include "platform/codepage.h"
 #include "support/recording_prompter.h"
 #include "support/rrd_reading.h"
+#include "support/rrdcached_process.h"
 #include "support/unitsim_process.h"
 
 namespace kestal {
@@ -163,6 +164,24 @@ TEST_F(PollWatchTest, TheStationDatabaseHoldsEachPollsFigures) {
               (Values{"2", "1", "1", std::to_string(second.statistics.requests), "1", "1", "2"}));
     EXPECT_GE(std::stod(stored[0]), 0.99) << "the silent unit's two tries of half a second";
     EXPECT_TRUE(prompter_.records.empty());
+}
+
+// With a caching daemon the station's figures go through it, as the units' readings do.
+TEST_F(PollWatchTest, TheStationDatabaseIsWrittenThroughTheCachingDaemon) {
+    testing::RrdCachedProcess daemon;
+    ASSERT_TRUE(daemon.ready());
+    station_.Write("store.ini", "rrdcached=" + daemon.address() + "\n");
+    NodeList list(station_.path(), prompter_, Timing());
+    list.SetClock([this] { return now_; });
+    const PollReport report = Poll(list);
+    const std::filesystem::path database = list.StationDbPath();
+    EXPECT_EQ(LastUpdate(database), Values(8, "U")) << "held by the daemon, not yet in the file";
+    ASSERT_TRUE(list.FlushForRead(database));
+    const Values stored = LastUpdate(database);
+    ASSERT_EQ(stored.size(), 8u);
+    EXPECT_EQ(Values(stored.begin() + 1, stored.end()),
+              (Values{"2", "2", "0", std::to_string(report.statistics.requests), "0", "0", "2"}));
+    EXPECT_EQ(report.writeFailures.count, 0);
 }
 
 TEST_F(PollWatchTest, AReadOnlyListWritesNoStationDatabase) {
