@@ -91,6 +91,7 @@ public:
         kMenuNotifications = 5059,   // "&Уведомлять о новых отказах" (check item)
         kMenuJournal = 5060,         // "&Журнал событий" (Ctrl+J)
         kMenuSound = 5061,           // "Зв&ук при новых тревогах" (check item)
+        kMenuPollStatistics = 5062,  // "&Статистика опроса"
     };
 
     // The version the about box shows.
@@ -206,6 +207,7 @@ private:
     wxWeakRef<JournalFrame> journal_;
     std::unique_ptr<AlarmSound> sound_;
     PollCountdown countdown_;
+    TickGate tickGate_;  // the timer's ticks while a poll runs: skipped, logged once a run
     std::vector<std::function<void()>> whenLoaded_;
 };
 

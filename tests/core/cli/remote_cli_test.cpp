@@ -30,9 +30,10 @@ ProcessResult Cli(const TestStation& station, std::vector<std::string> args) {
     return RunProcess(args, std::chrono::seconds(60));
 }
 
+// A unit's database in the station folder (the station's own poll figures, station.rrd, stay with it).
 bool HasDatabase(const fs::path& folder) {
     for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.path().extension() == ".rrd") return true;
+        if (entry.path().extension() == ".rrd" && entry.path().filename() != "station.rrd") return true;
     return false;
 }
 
