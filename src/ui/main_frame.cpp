@@ -221,7 +221,8 @@ void MainFrame::ShowActivity(const CoreActivity& activity) {
     else if (!activity.running.empty())
         statusLine_->SetStatusText(ToWx(kRunning + activity.running), 0);
     else
-        statusLine_->SetStatusText(ToWx(lastPollText_), 0);
+        ShowLastPoll();
+    if (pollRuns || !activity.running.empty()) showingLastPoll_ = false;
     const std::string waiting = WaitingText(activity, pollRuns);
     if (!waiting.empty())
         statusLine_->SetStatusText(ToWx(waiting), 1);
@@ -384,19 +385,33 @@ void MainFrame::BuildPanes() {
     splitter_->SplitHorizontally(treePane, grid_, -(FromDIP(kGridPaneHeight) + splitter_->GetSashSize()));
 }
 
+void MainFrame::ShowLastPoll() {
+    showingLastPoll_ = true;
+    const int border = FromDIP(kBorder);
+    const std::string full = lastPollText_ + lastPollDuration_;
+    const int fullWidth = statusLine_->GetTextExtent(ToWx(full)).x;
+    const bool fits = fullWidth + countdownWidth_ + 3 * border <= statusLine_->GetClientSize().x;
+    const int widths[] = {std::max(pollTimeWidth_, fits ? fullWidth : 0) + border, -1};
+    statusLine_->SetStatusWidths(2, widths);
+    statusLine_->SetStatusText(ToWx(fits ? full : lastPollText_), 0);
+}
+
 void MainFrame::BuildStatusLine() {
     // The two texts side by side must fit a window of 560 pixels: the status line keeps the toolkit's
     // own font and leaves out the size grip (the window's border resizes it as well).
     statusLine_ = CreateStatusBar(2, wxSTB_DEFAULT_STYLE & ~wxSTB_SIZEGRIP, wxID_ANY, "status_line");
     statusLine_->SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
     // The time of the last poll takes the room its longest text needs; the countdown the rest.
-    const int pollTimeWidth =
-        std::max(statusLine_->GetTextExtent(ToWx(std::string(kLastPoll) + "00.00.00 00:00 (000,0 с)")).x,
-                 statusLine_->GetTextExtent(ToWx("Идет опрос: 00000 из 00000")).x);
-    const int widths[] = {pollTimeWidth + FromDIP(kBorder), -1};
-    statusLine_->SetStatusWidths(2, widths);
+    pollTimeWidth_ = std::max(statusLine_->GetTextExtent(ToWx(std::string(kLastPoll) + "00.00.00 00:00")).x,
+                              statusLine_->GetTextExtent(ToWx("Идет опрос: 00000 из 00000")).x);
+    countdownWidth_ = statusLine_->GetTextExtent(ToWx(kNextPollIn + std::string("1439:59"))).x;
     lastPollText_ = kNoPollYet;
-    statusLine_->SetStatusText(ToWx(kNoPollYet), 0);
+    ShowLastPoll();
+    // The poll's duration goes after its time where the window leaves room for it.
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        if (showingLastPoll_) CallAfter([this] { ShowLastPoll(); });
+    });
     statusLine_->SetStatusText(ToWx(kNoPeriod), 1);
 }
 
@@ -472,9 +487,9 @@ void MainFrame::ShowPollReport(PollReport report) {
     // Only the units whose boards changed are shown again: a tree filled anew at ten thousand units
     // takes seconds.
     if (report.treeChanged) tree_->ShowUnitsAgain(View(), report.changedUnits);
-    lastPollText_ =
-        kLastPoll + FormatPollTime(report.time) + " (" + FormatPollDuration(report.statistics.duration) + ")";
-    statusLine_->SetStatusText(ToWx(lastPollText_), 0);
+    lastPollText_ = kLastPoll + FormatPollTime(report.time);
+    lastPollDuration_ = " (" + FormatPollDuration(report.statistics.duration) + ")";
+    ShowLastPoll();
     tray_->ShowPoll(report.time, report.outOfLimits);
     notifier_->AfterPoll(report.outOfLimits, View().AlarmState().unacknowledged);
     ShowAlarmStates(report.journal.begun);

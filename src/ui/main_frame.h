@@ -159,6 +159,8 @@ private:
     // The tree with "Добавить блок" and the grid, in the two panes of the splitter.
     void BuildPanes();
     void BuildStatusLine();
+    // The last poll in the status line's first field, with its duration when the window leaves room.
+    void ShowLastPoll();
     void OnCloseRequest(wxCloseEvent& event);
 
     void OnPollButton(wxCommandEvent& event);
@@ -199,6 +201,10 @@ private:
     std::unique_ptr<StationCore> core_;
     std::unique_ptr<HistoryReader> historyReader_;  // what graphs and exports read
     std::string lastPollText_;                      // the status line's first field while nothing runs
+    std::string lastPollDuration_;  // " (2,3 с)" after it, where the window leaves room
+    bool showingLastPoll_ = false;   // the first field shows the last poll (no work runs)
+    int pollTimeWidth_ = 0;          // the first field's least width
+    int countdownWidth_ = 0;         // the longest countdown's
     bool stopping_ = false;
     std::unique_ptr<StationTray> tray_;
     std::unique_ptr<TroubleNotifier> notifier_;
