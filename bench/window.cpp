@@ -1,28 +1,31 @@
 // Window benchmark: the station's main window, built as the program builds it, over unitsim units of
-// four boards each. Needs a display (run it under Xvfb). Two kinds of case, one line each:
+// four boards each, in one group. Needs a display (run it under Xvfb). Kinds of case, one line each:
 //
 //   start-up, on a station that has polled before: the time from creating the window until it is first
 //   drawn (its status line painted), until its tree shows every unit's known boards (the node list
 //   built from the files), and until its tree is complete (units asked, start times shown); also the
-//   event loop's longest
-//   wait meanwhile.
+//   event loop's longest wait meanwhile: a timer ticks every 10 ms, and the largest gap between two
+//   ticks (less the 10 ms) is what the operator would see as a frozen window.
+//   filter, on the same window once complete: a fragment of a unit's name typed into the filter box
+//   above the tree; the time from the end of the typing pause (the box's timer) until the tree has
+//   been drawn filtered, with how many units it shows; then the box emptied again, the same way.
 //   poll: "Получить параметры" pressed on a loaded window with the unit dialog of the first unit open;
-//   the poll's wall time, and the longest wait of the event loop while it runs: a timer ticks every
-//   10 ms, and the largest gap between two ticks (less the 10 ms) is what the operator would see as a
-//   frozen window. A second into the poll the second unit's tree row is activated, as a double click
-//   does: the time until its unit dialog is on the screen is given too. The first poll creates the
-//   databases, the second finds them there.
+//   the poll's wall time, and the longest wait of the event loop while it runs. A second into the poll
+//   the second unit's tree row is activated, as a double click does: the time until its unit dialog is
+//   on the screen is given too. The first poll creates the databases, the second finds them there.
 //
 //   journal: the alarm journal's window opened on a journal of E events: the time until it is drawn,
 //   and until its last row is drawn after a jump to the end.
 //
-//   bench_window [--startup N]... [--poll N]... [--silent P] [--journal E]...
-// Defaults: start-up of 1000 units; polls of 1000 and 10000 units; 10 % silent; a journal of a million
-// events. --startup 0, --poll 0 or --journal 0 leaves that kind out.
+//   bench_window [--startup N]... [--filter TEXT]... [--poll N]... [--silent P] [--journal E]...
+// Defaults: start-up of 1000 units, filtered by "unit 12" (111 units of 10000) and "unit 9999"; polls
+// of 1000 and 10000 units; 10 % silent; a journal of a million events. --startup 0, --poll 0 or
+// --journal 0 leaves that kind out.
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dataview.h>
+#include <gtk/gtk.h>
 #include <wx/evtloop.h>
 #include <wx/listctrl.h>
 #include <wx/init.h>
@@ -58,6 +61,7 @@
 #include "ui/change_node_dlg.h"
 #include "ui/journal_frame.h"
 #include "ui/main_frame.h"
+#include "ui/tree_filter_box.h"
 #include "ui/tree_group_list.h"
 #include "ui/wx_text.h"
 
@@ -157,7 +161,47 @@ void CloseFrame(MainFrame* frame) {
     wxTheApp->ProcessIdle();
 }
 
-void StartUp(int units, int silent, const board_type::Catalogue& catalogue) {
+// Counts the draws of the tree: the toolkit draws it by its own code, so no paint event marks them.
+struct TreeDraws {
+    explicit TreeDraws(TreeGroupList* tree) : widget(tree->GtkGetTreeView()) {
+        handler = g_signal_connect_after(widget, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer data) -> gboolean {
+                                             auto* self = static_cast<TreeDraws*>(data);
+                                             if (self->armed && self->first == Clock::time_point{})
+                                                 self->first = Clock::now();
+                                             return FALSE;
+                                         }),
+                                         this);
+    }
+    ~TreeDraws() { g_signal_handler_disconnect(widget, handler); }
+    GtkWidget* widget;
+    gulong handler = 0;
+    bool armed = false;         // counting from now on
+    Clock::time_point first{};  // the end of the first draw once armed
+};
+
+// Types `text` into the filter box (as one change) and returns the milliseconds from the end of the
+// typing pause until the tree has been drawn filtered; `shown` is how many units it then shows.
+double Filter(MainFrame* frame, const std::string& text, size_t& shown) {
+    TreeFilterBox* box = frame->FilterBox();
+    TreeGroupList* tree = frame->Tree();
+    TreeDraws draws(tree);
+    Clock::time_point pauseEnd{};
+    // Bound after the box's own handler, so called before it.
+    const auto atPauseEnd = [&](wxTimerEvent& event) {
+        pauseEnd = Clock::now();
+        draws.armed = true;
+        event.Skip();
+    };
+    box->Bind(wxEVT_TIMER, atPauseEnd, box->Pause().GetId());
+    box->SetValue(ToWx(text));
+    const bool drawn = RunLoopUntil([&] { return draws.first != Clock::time_point{}; }, std::chrono::seconds(60));
+    box->Unbind(wxEVT_TIMER, atPauseEnd, box->Pause().GetId());
+    shown = tree->Model().ShownUnits();
+    if (!drawn) return -1;
+    return std::chrono::duration<double, std::milli>(draws.first - pauseEnd).count();
+}
+
+void StartUp(int units, int silent, const std::vector<std::string>& filters, const board_type::Catalogue& catalogue) {
     Network network(units, silent, catalogue);
     {
         // A station that has polled before: its files name every answering unit's boards.
@@ -198,6 +242,20 @@ void StartUp(int units, int silent, const board_type::Catalogue& catalogue) {
                 "tree complete %6.2f s  longest loop wait %6.1f ms\n",
                 units, silent, Seconds(start, drawn), Seconds(start, known), Seconds(start, complete),
                 probe.LongestWaitMs());
+    for (const std::string& text : filters) {
+        RunLoopUntil([] { return false; }, std::chrono::seconds(1));  // the loop settles
+        size_t shown = 0;
+        probe.Reset();
+        const double filterMs = Filter(frame, text, shown);
+        const double waitMs = probe.LongestWaitMs();
+        size_t all = 0;
+        RunLoopUntil([] { return false; }, std::chrono::seconds(1));
+        probe.Reset();
+        const double clearMs = Filter(frame, "", all);
+        std::printf("%6d units %3d%% silent  filter \"%s\": %zu units shown, drawn %6.1f ms after the pause "
+                    "(longest loop wait %6.1f ms); emptied: %zu units, drawn %6.1f ms (longest loop wait %6.1f ms)\n",
+                    units, silent, text.c_str(), shown, filterMs, waitMs, all, clearMs, probe.LongestWaitMs());
+    }
     CloseFrame(frame);
 }
 
@@ -213,8 +271,7 @@ wxButton* PollButton(MainFrame* frame) {
 // its unit dialog is on the screen; the dialog is closed again at once.
 double OpenSecondUnitDialog(MainFrame* frame) {
     TreeGroupList* tree = frame->Tree();
-    const wxTreeListItem group = tree->GetFirstChild(tree->GetRootItem());
-    const wxTreeListItem row = tree->GetNextSibling(tree->GetFirstChild(group));
+    const wxDataViewItem row = tree->Children(tree->Children().front()).at(1);
     const Clock::time_point start = Clock::now();
     double openedMs = -1;
     wxTimer look;
@@ -228,9 +285,8 @@ double OpenSecondUnitDialog(MainFrame* frame) {
         }
     });
     look.Start(2);
-    wxDataViewCtrl* view = tree->GetDataView();
-    wxDataViewEvent activated(wxEVT_DATAVIEW_ITEM_ACTIVATED, view, wxDataViewItem(row.GetID()));
-    view->GetEventHandler()->ProcessEvent(activated);
+    wxDataViewEvent activated(wxEVT_DATAVIEW_ITEM_ACTIVATED, tree, row);
+    tree->GetEventHandler()->ProcessEvent(activated);
     return openedMs;
 }
 
@@ -306,6 +362,7 @@ void JournalWindow(int events) {
 
 struct Options {
     std::vector<int> startUp, poll;
+    std::vector<std::string> filters;
     std::vector<int> journal;
     int silent = 10;
 };
@@ -319,7 +376,7 @@ public:
         SetExitOnFrameDelete(false);
         CallAfter([this] {
             for (int units : options_.startUp)
-                if (units > 0) StartUp(units, options_.silent, catalogue_);
+                if (units > 0) StartUp(units, options_.silent, options_.filters, catalogue_);
             for (int units : options_.poll)
                 if (units > 0) Poll(units, options_.silent, catalogue_);
             for (int events : options_.journal)
@@ -342,17 +399,19 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string arg = argv[i];
         const int value = std::atoi(argv[i + 1]);
-        if (arg == "--startup" && value >= 0 && value <= 64000) options.startUp.push_back(value);
+        if (arg == "--filter") options.filters.push_back(argv[i + 1]);
+        else if (arg == "--startup" && value >= 0 && value <= 64000) options.startUp.push_back(value);
         else if (arg == "--poll" && value >= 0 && value <= 64000) options.poll.push_back(value);
         else if (arg == "--silent" && value >= 0 && value <= 99) options.silent = value;
         else if (arg == "--journal" && value >= 0 && value <= 10'000'000) options.journal.push_back(value);
         else {
-            std::fprintf(stderr, "usage: bench_window [--startup N]... [--poll N]... [--silent P] [--journal E]...\n");
+            std::fprintf(stderr, "usage: bench_window [--startup N]... [--filter TEXT]... [--poll N]... [--silent P] [--journal E]...\n");
             return 2;
         }
     }
     if (argc % 2 == 0) return 2;
     if (options.startUp.empty()) options.startUp = {1000};
+    if (options.filters.empty()) options.filters = {"unit 12", "unit 9999"};
     if (options.poll.empty()) options.poll = {1000, 10000};
     if (options.journal.empty()) options.journal = {1000000};
     board_type::CatalogueFile catalogue =

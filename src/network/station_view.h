@@ -86,9 +86,11 @@ public:
     const AlarmSettings& Alarms() const { return alarmSettings_; }
     const AlarmStates& AlarmState() const { return alarms_; }
 
-private:
+    // What is kept of a unit besides its record, in one look-up (the tree reads ten thousand units at
+    // a time); null for an unknown unit.
     const UnitExtras* Extras(int id) const;
 
+private:
     bool loaded_ = false;
     std::shared_ptr<const board_type::Catalogue> catalogue_;  // keeps the boards' types alive
     std::vector<GroupParam> groups_;

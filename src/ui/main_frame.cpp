@@ -1,5 +1,6 @@
 #include "ui/main_frame.h"
 
+#include <wx/accel.h>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/menu.h>
@@ -38,8 +39,8 @@
 #include "ui/poll_statistics_window.h"
 #include "ui/station_look.h"
 #include "ui/station_tray.h"
+#include "ui/tree_filter_box.h"
 #include "ui/tree_group_list.h"
-#include "ui/tree_node_data.h"
 #include "ui/trouble_notifier.h"
 #include "ui/unit_dialog_opener.h"
 #include "ui/wx_text.h"
@@ -121,12 +122,8 @@ std::string WaitingText(const CoreActivity& activity, bool pollRuns) {
 // The address of the unit of the tree's selected row (a unit row, or a board row of the unit); ""
 // when no such row is selected.
 std::string SelectedUnitAddress(const TreeGroupList& tree) {
-    const wxTreeListItem row = tree.GetSelection();
-    if (!row.IsOk()) return {};
-    wxClientData* data = tree.GetItemData(row);
-    if (auto* unit = dynamic_cast<TreeNodeData<NodeParam>*>(data)) return unit->Get().ip;
-    if (auto* board = dynamic_cast<TreeNodeData<BoardRow>*>(data)) return board->Get().unit.ip;
-    return {};
+    const NodeParam* unit = tree.UnitOf(tree.GetSelection());
+    return unit ? unit->ip : std::string();
 }
 
 // The timer stays stopped. The file is kept under another name at once: the next start then does
@@ -306,6 +303,11 @@ void MainFrame::BuildMenus() {
     help->Append(kMenuHelp, L"&Справка");
     Bind(wxEVT_MENU, &MainFrame::OnHelp, this, kMenuHelp);
 
+    // Ctrl+F puts the focus in the filter box above the tree; no menu names it.
+    wxAcceleratorEntry findUnit(wxACCEL_CTRL, 'F', kFocusFilter);
+    SetAcceleratorTable(wxAcceleratorTable(1, &findUnit));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { FocusFilter(); }, kFocusFilter);
+
     auto* bar = new wxMenuBar;
     bar->Append(file, L"&Файл");
     bar->Append(settings, L"&Настройки");
@@ -344,6 +346,16 @@ void MainFrame::BuildPanes() {
     });
 
     auto* treePane = new wxPanel(splitter_, wxID_ANY);
+    // Above the tree: the filter box. Enter in it opens the first unit found, as activating its row does.
+    filterBox_ = new TreeFilterBox(
+        treePane, [this](const std::string& typed) { tree_->SetFilter(typed); },
+        [this] {
+            const wxDataViewItem first = tree_->FirstUnitRow();
+            if (first.IsOk())
+                OpenRow(first);
+            else
+                wxBell();
+        });
     tree_ = new TreeGroupList(treePane);
     HistorySource history;
     history.graph = [this](int id, const BoardKey& board, const GraphOptions& options, int64_t start, int64_t end) {
@@ -368,13 +380,11 @@ void MainFrame::BuildPanes() {
         return node && node->name == name;
     };
     history_ = std::make_unique<HistoryCommands>(std::move(history));
-    tree_->Bind(wxEVT_TREELIST_ITEM_ACTIVATED, [this](wxTreeListEvent& event) {
-        if (!Loaded()) return;  // the rows listed before the list is built carry no unit
-        OpenUnitDialog(this, *tree_, *core_, event.GetItem(), [this](ChangeNodeDlg& dialog) { history_->BindTo(dialog); });
-    });
+    tree_->Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, [this](wxDataViewEvent& event) { OpenRow(event.GetItem()); });
     addButton_ = new wxButton(treePane, wxID_ANY, L"Добавить блок");
     addButton_->Bind(wxEVT_BUTTON, OnceLoaded([this](wxCommandEvent& event) { OnAddNode(event); }));
     auto* treePaneSizer = new wxBoxSizer(wxVERTICAL);
+    treePaneSizer->Add(filterBox_, wxSizerFlags(0).Expand().Border(wxBOTTOM, kBorder / 2));
     treePaneSizer->Add(tree_, wxSizerFlags(1).Expand().Border(wxBOTTOM, kBorder));
     treePaneSizer->Add(addButton_, wxSizerFlags(0).CentreHorizontal().Border(wxBOTTOM, kBorder / 2));
     treePane->SetSizer(treePaneSizer);
@@ -396,6 +406,16 @@ void MainFrame::ShowLastPoll() {
     statusLine_->SetStatusText(ToWx(fits ? full : lastPollText_), 0);
 }
 
+void MainFrame::OpenRow(const wxDataViewItem& row) {
+    if (!Loaded()) return;  // the rows listed before the list is built stand for no unit
+    OpenUnitDialog(this, *tree_, *core_, row, [this](ChangeNodeDlg& dialog) { history_->BindTo(dialog); });
+}
+
+void MainFrame::FocusFilter() {
+    filterBox_->SetFocus();
+    filterBox_->SelectAll();
+}
+
 void MainFrame::BuildStatusLine() {
     // The two texts side by side must fit a window of 560 pixels: the status line keeps the toolkit's
     // own font and leaves out the size grip (the window's border resizes it as well).
@@ -410,7 +430,10 @@ void MainFrame::BuildStatusLine() {
     // The poll's duration goes after its time where the window leaves room for it.
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
-        if (showingLastPoll_) CallAfter([this] { ShowLastPoll(); });
+        // Later, once the status line has its new size; by then work may have taken the field.
+        CallAfter([this] {
+            if (showingLastPoll_) ShowLastPoll();
+        });
     });
     statusLine_->SetStatusText(ToWx(kNoPeriod), 1);
 }

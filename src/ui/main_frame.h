@@ -1,11 +1,13 @@
 #pragma once
 // MainFrame: the station's one top-level window for everyday work. From top to bottom: the poll
-// button and the period button, the tree of groups and units (TreeGroupList), "Добавить блок", the grid
-// of the last poll's readings outside their limits, and a status line with the time of the last poll
-// (or what the station is doing) and the countdown (or what waits); above them the menus "Файл",
-// "Настройки", "Помощь". The tree with "Добавить блок" and the grid are the two panes of a splitter:
-// the grid's pane starts 200 pixels high, the operator moves the split, and a change of the window's
-// height is shared by both panes. Nothing else moves the split while the program runs.
+// button and the period button, the filter box (TreeFilterBox; Ctrl+F puts the focus in it, Enter in
+// it opens the first unit found as activating its row does), the tree of groups and units
+// (TreeGroupList), "Добавить блок", the grid of the last poll's readings outside their limits, and a
+// status line with the time of the last poll (or what the station is doing) and the countdown (or
+// what waits); above them the menus "Файл", "Настройки", "Помощь". The box, the tree with "Добавить
+// блок" and the grid are the two panes of a splitter: the grid's pane starts 200 pixels high, the
+// operator moves the split, and a change of the window's height is shared by both panes. Nothing else
+// moves the split while the program runs.
 //
 // The window never waits for the network. It owns the station core (StationCore), which owns the node
 // list and runs every piece of work on a thread of its own, one after the other; the window hands work
@@ -58,6 +60,7 @@
 class wxBoxSizer;
 class wxButton;
 class wxCloseEvent;
+class wxDataViewItem;
 class wxIdleEvent;
 class wxSplitterWindow;
 class wxStatusBar;
@@ -70,6 +73,7 @@ class JournalFrame;
 class HistoryCommands;
 class HistoryReader;
 class StationTray;
+class TreeFilterBox;
 class TreeGroupList;
 class TroubleNotifier;
 namespace log_grid {
@@ -92,6 +96,7 @@ public:
         kMenuJournal = 5060,         // "&Журнал событий" (Ctrl+J)
         kMenuSound = 5061,           // "Зв&ук при новых тревогах" (check item)
         kMenuPollStatistics = 5062,  // "&Статистика опроса"
+        kFocusFilter = 5063,         // Ctrl+F: the focus to the filter box (no menu item)
     };
 
     // The version the about box shows.
@@ -118,6 +123,8 @@ public:
     void CloseForShutdown();
 
     TreeGroupList* Tree() const { return tree_; }
+    // The filter box above the tree.
+    TreeFilterBox* FilterBox() const { return filterBox_; }
     log_grid::LogGrid* Grid() const { return grid_; }
     // The splitter between the tree (with "Добавить блок") above and the grid below.
     wxSplitterWindow* Splitter() const { return splitter_; }
@@ -161,6 +168,9 @@ private:
     void BuildStatusLine();
     // The last poll in the status line's first field, with its duration when the window leaves room.
     void ShowLastPoll();
+    // Opens the unit dialog of a unit or board row of the tree, as activating the row does.
+    void OpenRow(const wxDataViewItem& row);
+    void FocusFilter();
     void OnCloseRequest(wxCloseEvent& event);
 
     void OnPollButton(wxCommandEvent& event);
@@ -194,6 +204,7 @@ private:
     wxBoxSizer* mainSizer_ = nullptr;
     log_grid::LogGrid* grid_ = nullptr;
     TreeGroupList* tree_ = nullptr;
+    TreeFilterBox* filterBox_ = nullptr;
     wxTimer pollTimer_;
     wxStatusBar* statusLine_ = nullptr;
     std::filesystem::path stationFolder_;

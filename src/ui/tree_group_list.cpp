@@ -1,193 +1,264 @@
 #include "ui/tree_group_list.h"
 
+#include <gtk/gtk.h>
+
 #include <algorithm>
 #include <string>
 
-#include "network/out_of_limits.h"
-#include "ui/tree_node_data.h"
 #include "ui/wx_text.h"
 
 namespace kestal {
 
 namespace {
 
-constexpr int kAddressColumn = 1;
-constexpr int kStartTimeColumn = 2;
-constexpr int kAlarmColumn = 3;
+using RowKey = StationTreeModel::RowKey;
+using Kind = StationTreeModel::Kind;
+
 constexpr int kNarrowColumnWidth = 150;
 constexpr int kStartTimeColumnWidth = 190;
+constexpr int kStateColumnWidth = 150;
+constexpr int kCellPadding = 16;
 constexpr int kIndentPerLevel = 24;
-constexpr int kColumnFlags = wxCOL_RESIZABLE | wxCOL_SORTABLE;
+constexpr int kHeaderPadding = 40;
+// The filter opens the groups with what it found as long as they hold no more units than this: the
+// operator reads a few, and types on when there are thousands.
+constexpr size_t kUnitsOpenedByTheFilter = 1000;
+
+GtkTreeViewColumn* GtkColumn(const wxDataViewColumn* column) {
+    return GTK_TREE_VIEW_COLUMN(column->GetGtkHandle());
+}
 
 }  // namespace
 
 TreeGroupList::TreeGroupList(wxWindow* parent)
-    : wxTreeListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "wxTreeListCtrl") {
-    AppendColumn(L"Название", kNarrowColumnWidth, wxALIGN_LEFT, kColumnFlags);
-    AppendColumn(L"IP", kNarrowColumnWidth, wxALIGN_LEFT, kColumnFlags);
-    AppendColumn(L"Время запуска блока", kStartTimeColumnWidth, wxALIGN_LEFT, kColumnFlags);
-    AppendColumn(L"Состояние", wxCOL_WIDTH_DEFAULT, wxALIGN_LEFT, kColumnFlags);
-}
-
-namespace {
-
-std::string AlarmText(bool alarm, bool unacknowledged) {
-    if (!alarm) return {};
-    return unacknowledged ? "Тревога" : "Тревога (квитирована)";
-}
-
-}  // namespace
-
-TreeGroupList::AlarmTexts TreeGroupList::TextsOf(const AlarmStates& states, int id) const {
-    AlarmTexts texts;
-    const auto found = states.units.find(id);
-    if (found == states.units.end()) return texts;
-    const AlarmStates::Unit& unit = found->second;
-    if (unit.silentSince > 0) texts.unit = "Нет ответа с " + FormatPollTime(unit.silentSince);
-    const std::string alarm = AlarmText(unit.alarm, unit.unacknowledged);
-    if (!alarm.empty()) texts.unit += (texts.unit.empty() ? "" : "; ") + alarm;
-    for (const auto& [slot, unacknowledged] : unit.boards) texts.boards[slot] = AlarmText(true, unacknowledged);
-    return texts;
-}
-
-void TreeGroupList::ShowAlarmTexts(const wxTreeListItem& unitRow, int id, AlarmTexts texts) {
-    SetItemText(unitRow, kAlarmColumn, ToWx(texts.unit));
-    for (wxTreeListItem boardRow = GetFirstChild(unitRow); boardRow.IsOk(); boardRow = GetNextSibling(boardRow)) {
-        if (const auto* board = dynamic_cast<const TreeNodeData<BoardRow>*>(GetItemData(boardRow))) {
-            const auto text = texts.boards.find(board->Get().slot);
-            SetItemText(boardRow, kAlarmColumn, text == texts.boards.end() ? wxString() : ToWx(text->second));
-        }
-    }
-    shownAlarms_[id] = std::move(texts);
-}
-
-void TreeGroupList::ShowAlarms(const AlarmStates& states) {
-    // Only the rows whose state changed: setting a text walks the row's siblings.
-    for (const auto& [id, row] : unitRows_) {
-        AlarmTexts texts = TextsOf(states, id);
-        const auto shown = shownAlarms_.find(id);
-        if (shown != shownAlarms_.end() ? shown->second == texts : texts.Empty()) continue;
-        ShowAlarmTexts(row, id, std::move(texts));
-    }
+    : wxDataViewCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxDV_SINGLE, wxDefaultValidator, "tree"),
+      model_(new StationTreeModel) {
+    AssociateModel(model_);
+    model_->DecRef();  // the control keeps it
+    const auto append = [this](const wchar_t* title, unsigned column, int width) {
+        // Never narrower than its title with the room the header gives it (and a sort arrow).
+        width = std::max(FromDIP(width), WidthFor(title) + FromDIP(kHeaderPadding));
+        wxDataViewColumn* added =
+            AppendTextColumn(title, column, wxDATAVIEW_CELL_INERT, width, wxALIGN_LEFT, wxDATAVIEW_COL_RESIZABLE);
+        // The tree sorts itself (OnHeaderClick): the control's own sorting is left off, and its header
+        // made to take clicks all the same.
+        gtk_tree_view_column_set_clickable(GtkColumn(added), TRUE);
+    };
+    append(L"Название", StationTreeModel::kName, kNarrowColumnWidth);
+    append(L"IP", StationTreeModel::kAddress, kNarrowColumnWidth);
+    append(L"Время запуска блока", StationTreeModel::kStartTime, kStartTimeColumnWidth);
+    append(L"Состояние", StationTreeModel::kState, kStateColumnWidth);
+    // The control reports the rows the operator opens and closes (and those opened from here).
+    Bind(wxEVT_DATAVIEW_ITEM_EXPANDED, [this](wxDataViewEvent& event) {
+        model_->SetExpanded(event.GetItem(), true);
+        event.Skip();
+    });
+    Bind(wxEVT_DATAVIEW_ITEM_COLLAPSED, [this](wxDataViewEvent& event) {
+        model_->SetExpanded(event.GetItem(), false);
+        event.Skip();
+    });
+    Bind(wxEVT_DATAVIEW_COLUMN_HEADER_CLICK, &TreeGroupList::OnHeaderClick, this);
 }
 
 TreeGroupList::~TreeGroupList() = default;
 
-void TreeGroupList::ShowAsked(const StationView& view) {
-    for (const auto& [id, row] : unitRows_) {
-        SetItemText(row, kStartTimeColumn, ToWx(FormatStartTime(view.StartTime(id))));
-        // The names the unit gave its boards, in place of those of their types.
-        for (wxTreeListItem boardRow = GetFirstChild(row); boardRow.IsOk(); boardRow = GetNextSibling(boardRow)) {
-            if (const auto* board = dynamic_cast<const TreeNodeData<BoardRow>*>(GetItemData(boardRow)))
-                SetItemText(boardRow, kAddressColumn, ToWx(view.BoardName(id, board->Get().slot)));
-        }
+// Filling -------------------------------------------------------------------------------------------
+
+template <class Change>
+void TreeGroupList::Rebuild(Change change, const std::vector<RowKey>& open, const std::optional<RowKey>& selected) {
+    model_->BeforeReset();
+    model_->ForgetAsked();
+    change();
+    model_->AfterReset();
+    model_->CloseAll();
+    // Groups come before their units: a unit opens inside its open group only.
+    for (const RowKey& key : open) {
+        const wxDataViewItem row = model_->Find(key);
+        if (!row.IsOk()) continue;
+        if (key.kind == Kind::kUnit && !model_->Expanded(model_->GetParent(row))) continue;
+        Expand(row);
     }
+    if (selected) {
+        const wxDataViewItem row = model_->Find(*selected);
+        bool shown = row.IsOk();
+        for (wxDataViewItem up = shown ? model_->GetParent(row) : wxDataViewItem(); up.IsOk(); up = model_->GetParent(up))
+            shown = shown && model_->Expanded(up);
+        if (shown) Select(row);
+    }
+    Refresh();
 }
 
-void TreeGroupList::AddUnitRows(
-    const wxTreeListItem& groupRow, const GroupParam& group,
-    const std::function<wxTreeListItem(const wxTreeListItem&, int, const NodeParam&)>& addUnit) {
-    // The control finds a row by walking its siblings from the first one, at every row added under it
-    // and every text set on it. The units are therefore put first, last unit first: the row being
-    // filled is always the first of its group, and a group of ten thousand units takes seconds
-    // instead of minutes.
-    for (auto unit = group.nodes.rbegin(); unit != group.nodes.rend(); ++unit) addUnit(groupRow, unit->first, unit->second);
+std::optional<RowKey> TreeGroupList::SelectedKey() const {
+    const wxDataViewItem row = GetSelection();
+    if (!row.IsOk()) return std::nullopt;
+    return model_->KeyOf(row);
 }
 
-TreeGroupList::OpenRows TreeGroupList::CollectOpenRows() const {
-    OpenRows open;
-    for (wxTreeListItem groupRow = GetFirstChild(GetRootItem()); groupRow.IsOk(); groupRow = GetNextSibling(groupRow)) {
-        if (IsExpanded(groupRow)) open.groups.insert(FromWx(GetItemText(groupRow)));
-    }
-    for (const auto& [id, row] : unitRows_)
-        if (IsExpanded(row)) open.units.insert(id);
-    return open;
+void TreeGroupList::ShowListed(const std::vector<GroupParam>& groups) {
+    Rebuild([&] { model_->SetListed(groups); }, model_->OpenRows(), SelectedKey());
+    FitNameColumn(groups);
 }
 
 void TreeGroupList::Fill(const StationView& view) {
-    const OpenRows open = CollectOpenRows();
-    DeleteAllItems();
-    unitRows_.clear();
-    shownAlarms_.clear();
-    for (const GroupParam& group : view.Groups()) {
-        const wxTreeListItem groupRow = AppendItem(GetRootItem(), ToWx(group.name), -1, -1,
-                                                   new TreeNodeData<GroupParam>(group));
-        AddUnitRows(groupRow, group, [&](const wxTreeListItem& parent, int id, const NodeParam& node) {
-            const wxTreeListItem unitRow =
-                PrependItem(parent, ToWx(node.name), -1, -1, new TreeNodeData<NodeParam>(node));
-            SetItemText(unitRow, kAddressColumn, ToWx(node.ip));
-            AddBoardRows(view, unitRow, id, node);
-            unitRows_[id] = unitRow;
-            return unitRow;
-        });
-        if (open.groups.count(group.name)) Expand(groupRow);
-    }
-    for (int id : open.units)
-        if (auto row = unitRows_.find(id); row != unitRows_.end()) Expand(row->second);
+    Rebuild([&] { model_->SetView(view); }, model_->OpenRows(), SelectedKey());
     FitNameColumn(view.Groups());
-    Refresh();
-    Update();
+    FitStateColumn();
 }
 
-void TreeGroupList::AddBoardRows(const StationView& view, const wxTreeListItem& unitRow, int id,
-                                 const NodeParam& node) {
-    SetItemText(unitRow, kStartTimeColumn, ToWx(FormatStartTime(view.StartTime(id))));
-    for (const UnitBoard& board : view.Boards(id)) {
-        const wxTreeListItem boardRow = AppendItem(unitRow, wxString::Format("%d", board.slot), -1, -1,
-                                                   new TreeNodeData<BoardRow>(BoardRow{node, board.slot}));
-        SetItemText(boardRow, kAddressColumn, ToWx(view.BoardName(id, board.slot)));
-    }
-    ShowAlarmTexts(unitRow, id, TextsOf(view.AlarmState(), id));
+void TreeGroupList::Apply(const StationTreeModel::Outcome& outcome) {
+    if (outcome.reset)
+        Rebuild([] {}, model_->OpenRows(), SelectedKey());
+    else if (outcome.redraw)
+        Refresh();
 }
 
 void TreeGroupList::ShowUnitsAgain(const StationView& view, const std::vector<int>& ids) {
+    StationTreeModel::Outcome outcome;
     for (int id : ids) {
-        if (!unitRows_.count(id) || !view.FindNode(id)) {
+        if (!model_->ShowUnitAgain(view, id, outcome)) {
             Fill(view);
             return;
         }
     }
+    Apply(outcome);
+    FitStateColumn();
+    if (outcome.reset) return;
+    // A unit whose boards all went and came back is closed by the control: open as it was.
     for (int id : ids) {
-        const wxTreeListItem unitRow = unitRows_.at(id);
-        const NodeParam& node = *view.FindNode(id);
-        const bool open = IsExpanded(unitRow);
-        for (wxTreeListItem boardRow = GetFirstChild(unitRow); boardRow.IsOk(); boardRow = GetFirstChild(unitRow))
-            DeleteItem(boardRow);
-        SetItemData(unitRow, new TreeNodeData<NodeParam>(node));  // its comments may have grown
-        AddBoardRows(view, unitRow, id, node);
-        if (open) Expand(unitRow);
+        const wxDataViewItem row = model_->Find(RowKey{Kind::kUnit, {}, id, 0});
+        if (row.IsOk() && model_->Expanded(row) && !Children(row).empty() && !IsExpanded(row)) Expand(row);
     }
-    Refresh();
-    Update();
 }
 
-void TreeGroupList::ShowListed(const std::vector<GroupParam>& groups) {
-    DeleteAllItems();
-    unitRows_.clear();
-    shownAlarms_.clear();
-    for (const GroupParam& group : groups) {
-        const wxTreeListItem groupRow = AppendItem(GetRootItem(), ToWx(group.name));
-        AddUnitRows(groupRow, group, [&](const wxTreeListItem& parent, int, const NodeParam& node) {
-            const wxTreeListItem unitRow = PrependItem(parent, ToWx(node.name));
-            SetItemText(unitRow, kAddressColumn, ToWx(node.ip));
-            return unitRow;
-        });
+void TreeGroupList::ShowAsked(const StationView& view) { Apply(model_->ShowAsked(view)); }
+
+void TreeGroupList::ShowAlarms(const AlarmStates& states) {
+    Apply(model_->ShowAlarms(states));
+    FitStateColumn();
+}
+
+// Filtering and sorting -------------------------------------------------------------------------------
+
+void TreeGroupList::SetFilter(const std::string& typed) {
+    UnitFilter filter(typed);
+    if (filter == model_->Filter()) return;
+    std::vector<RowKey> open = model_->OpenRows();
+    std::optional<RowKey> selected = SelectedKey();
+    if (filter.Empty()) {
+        // Back to what was open before; the row selected meanwhile stays in sight.
+        if (openBeforeFilter_) open = std::move(*openBeforeFilter_);
+        openBeforeFilter_.reset();
+        if (selected && selected->kind != Kind::kGroup) {
+            const wxDataViewItem row = model_->Find(*selected);
+            std::vector<RowKey> above;
+            for (wxDataViewItem up = row.IsOk() ? model_->GetParent(row) : wxDataViewItem(); up.IsOk();
+                 up = model_->GetParent(up))
+                above.insert(above.begin(), model_->KeyOf(up));
+            for (const RowKey& key : above)
+                if (std::find(open.begin(), open.end(), key) == open.end()) open.push_back(key);
+            std::stable_partition(open.begin(), open.end(), [](const RowKey& key) { return key.kind == Kind::kGroup; });
+        }
+    } else if (!openBeforeFilter_) {
+        openBeforeFilter_ = open;
     }
-    FitNameColumn(groups);
-    Refresh();
-    Update();
+    Rebuild(
+        [&] {
+            model_->SetFilter(std::move(filter));
+            if (model_->Filter().Empty() || model_->ShownUnits() > kUnitsOpenedByTheFilter) return;
+            for (const wxDataViewItem& group : model_->Shown(wxDataViewItem())) {
+                const RowKey key = model_->KeyOf(group);
+                if (std::find(open.begin(), open.end(), key) == open.end()) open.insert(open.begin(), key);
+            }
+        },
+        open, selected);
+}
+
+wxDataViewItem TreeGroupList::FirstUnitRow() const {
+    for (const wxDataViewItem& group : Children())
+        if (const std::vector<wxDataViewItem> units = Children(group); !units.empty()) return units.front();
+    return {};
+}
+
+void TreeGroupList::SortBy(int column, bool ascending) {
+    Rebuild([&] { model_->SortBy(column, ascending); }, model_->OpenRows(), SelectedKey());
+    ShowSortIndicator();
+}
+
+void TreeGroupList::OnHeaderClick(wxDataViewEvent& event) {
+    const wxDataViewColumn* column = event.GetDataViewColumn();
+    if (!column) return;
+    const int index = static_cast<int>(column->GetModelColumn());
+    const bool ascending = model_->SortColumn() == index ? !model_->SortAscending() : true;
+    SortBy(index, ascending);
+}
+
+void TreeGroupList::ShowSortIndicator() {
+    for (unsigned i = 0; i < GetColumnCount(); ++i) {
+        GtkTreeViewColumn* column = GtkColumn(GetColumn(i));
+        const bool key = static_cast<int>(GetColumn(i)->GetModelColumn()) == model_->SortColumn();
+        gtk_tree_view_column_set_sort_indicator(column, key);
+        if (key)
+            gtk_tree_view_column_set_sort_order(column, model_->SortAscending() ? GTK_SORT_ASCENDING : GTK_SORT_DESCENDING);
+    }
+}
+
+// Rows and widths -------------------------------------------------------------------------------------
+
+void TreeGroupList::FitStateColumn() {
+    wxDataViewColumn* column = GetColumn(StationTreeModel::kState);
+    int width = column->GetWidth();
+    for (const std::string& text : model_->ColumnTexts(StationTreeModel::kState))
+        width = std::max(width, EstimatedWidth(text) + FromDIP(kCellPadding));
+    if (width != column->GetWidth()) column->SetWidth(width);
+}
+
+std::optional<BoardRow> TreeGroupList::BoardOf(const wxDataViewItem& row) const {
+    const std::optional<int> slot = model_->SlotOf(row);
+    const NodeParam* unit = model_->UnitOf(row);
+    if (!slot || !unit) return std::nullopt;
+    return BoardRow{*unit, *slot};
+}
+
+int TreeGroupList::WidthFor(const wxString& text) const { return GetTextExtent(text).x; }
+
+int TreeGroupList::GetColumnWidth(unsigned column) const { return GetColumn(column)->GetWidth(); }
+
+int TreeGroupList::EstimatedWidth(const std::string& utf8) {
+    int width = 0;
+    for (const wxUniChar character : ToWx(utf8)) {
+        const wxChar c = character.GetValue();
+        auto known = characterWidths_.find(c);
+        if (known == characterWidths_.end()) known = characterWidths_.emplace(c, WidthFor(wxString(c))).first;
+        width += known->second;
+    }
+    return width;
 }
 
 void TreeGroupList::FitNameColumn(const std::vector<GroupParam>& groups) {
     // Each level is indented by about an expander's width more than the one above it; the first level
-    // by one more, which also leaves a gap before the next column.
+    // by one more, which also leaves a gap before the next column. Ten thousand names are not laid out
+    // one by one: their characters' widths are added up (kerning makes a text narrower, never wider),
+    // and the widest are measured.
     const int indent = FromDIP(kIndentPerLevel);
-    int width = kNarrowColumnWidth;
+    struct Candidate {
+        int estimate;
+        const std::string* text;
+        int indent;
+    };
+    std::vector<Candidate> candidates;
     for (const GroupParam& group : groups) {
-        width = std::max(width, WidthFor(ToWx(group.name)) + 2 * indent);
-        for (const auto& [id, node] : group.nodes) width = std::max(width, WidthFor(ToWx(node.name)) + 3 * indent);
+        candidates.push_back({EstimatedWidth(group.name) + 2 * indent, &group.name, 2 * indent});
+        for (const auto& [id, node] : group.nodes)
+            candidates.push_back({EstimatedWidth(node.name) + 3 * indent, &node.name, 3 * indent});
     }
-    SetColumnWidth(0, width);
+    constexpr size_t kMeasured = 8;
+    const size_t measured = std::min(kMeasured, candidates.size());
+    std::partial_sort(candidates.begin(), candidates.begin() + measured, candidates.end(),
+                      [](const Candidate& a, const Candidate& b) { return a.estimate > b.estimate; });
+    int width = FromDIP(kNarrowColumnWidth);
+    for (size_t i = 0; i < measured; ++i)
+        width = std::max({width, candidates[i].estimate, WidthFor(ToWx(*candidates[i].text)) + candidates[i].indent});
+    GetColumn(0)->SetWidth(width);
 }
 
 }  // namespace kestal

@@ -1,10 +1,6 @@
 #pragma once
-// TreeNodeData<T>: client data of the tree's rows (and of requests that name a unit and a board),
-// holding one value by copy. The copy is taken when the row is made and never updated: a rebuild makes
-// the rows anew.
-//   TreeNodeData<GroupParam>                       a group row
-//   TreeNodeData<NodeParam>                        a unit row
-//   TreeNodeData<BoardRow>                         a board row: the unit and the board's slot
+// TreeNodeData<T>: client data that names a unit and a board in the window's requests (node_requests.h),
+// holding one value by copy. BoardRow: what a board row of the tree stands for, its unit and its slot.
 #include <wx/clntdata.h>
 
 #include <utility>
@@ -13,7 +9,7 @@
 
 namespace kestal {
 
-// What a board row of the tree names: its unit and its slot.
+// What a board row of the tree stands for: its unit and its slot.
 struct BoardRow {
     NodeParam unit;
     int slot = 0;

@@ -5,24 +5,17 @@
 #include "ui/bound_dlg.h"
 #include "ui/change_node_dlg.h"
 #include "ui/tree_group_list.h"
-#include "ui/tree_node_data.h"
 
 namespace kestal {
 
-void OpenUnitDialog(wxWindow* parent, TreeGroupList& tree, StationCore& core, const wxTreeListItem& row,
+void OpenUnitDialog(wxWindow* parent, const TreeGroupList& tree, StationCore& core, const wxDataViewItem& row,
                     const BeforeUnitDialog& beforeShow) {
     if (!row.IsOk()) return;
-    wxClientData* data = tree.GetItemData(row);
-    const NodeParam* node = nullptr;
-    int slot = -1;
-    if (auto* unit = dynamic_cast<TreeNodeData<NodeParam>*>(data)) {
-        node = &unit->Get();
-    } else if (auto* board = dynamic_cast<TreeNodeData<BoardRow>*>(data)) {
-        node = &board->Get().unit;
-        slot = board->Get().slot;
+    if (const std::optional<BoardRow> board = tree.BoardOf(row)) {
+        OpenUnitDialogFor(parent, core, board->unit, board->slot, beforeShow);
+    } else if (const NodeParam* unit = tree.UnitOf(row)) {
+        OpenUnitDialogFor(parent, core, *unit, -1, beforeShow);
     }
-    if (!node) return;
-    OpenUnitDialogFor(parent, core, *node, slot, beforeShow);
 }
 
 void OpenUnitDialogFor(wxWindow* parent, StationCore& core, const NodeParam& node, int slot,

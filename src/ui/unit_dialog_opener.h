@@ -5,7 +5,7 @@
 // modally and destroyed once closed.
 #include <functional>
 
-class wxTreeListItem;
+class wxDataViewItem;
 class wxWindow;
 
 namespace kestal {
@@ -19,7 +19,7 @@ struct NodeParam;
 using BeforeUnitDialog = std::function<void(ChangeNodeDlg&)>;
 
 // Opens the unit dialog for a unit or board row of `tree`; a group row opens nothing.
-void OpenUnitDialog(wxWindow* parent, TreeGroupList& tree, StationCore& core, const wxTreeListItem& row,
+void OpenUnitDialog(wxWindow* parent, const TreeGroupList& tree, StationCore& core, const wxDataViewItem& row,
                     const BeforeUnitDialog& beforeShow = {});
 
 // Opens the unit dialog of `node` on the board in `slot` (-1: its first board).

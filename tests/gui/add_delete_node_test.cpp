@@ -113,14 +113,29 @@ protected:
     // Selects the tree's first row whose name is `name`, opening the rows above it, as the operator would.
     void SelectRow(const std::string& name) const {
         TreeGroupList* tree = frame->Tree();
-        for (wxTreeListItem item = tree->GetFirstItem(); item.IsOk(); item = tree->GetNextItem(item)) {
-            if (FromWx(tree->GetItemText(item, 0)) != name) continue;
-            for (wxTreeListItem up = tree->GetItemParent(item); up != tree->GetRootItem(); up = tree->GetItemParent(up))
-                tree->Expand(up);
+        for (const wxDataViewItem& item : AllRows()) {
+            if (tree->Text(item, 0) != name) continue;
+            std::vector<wxDataViewItem> above;
+            for (wxDataViewItem up = tree->GetModel()->GetParent(item); up.IsOk(); up = tree->GetModel()->GetParent(up))
+                above.insert(above.begin(), up);
+            for (const wxDataViewItem& up : above) tree->Expand(up);
             tree->Select(item);
+            ASSERT_TRUE(tree->IsSelected(item)) << name;
             return;
         }
         ADD_FAILURE() << "no row " << name;
+    }
+    // Every row of the tree, depth first (also those under closed rows).
+    std::vector<wxDataViewItem> AllRows() const {
+        std::vector<wxDataViewItem> rows;
+        auto walk = [&](auto& self, const wxDataViewItem& parent) -> void {
+            for (const wxDataViewItem& row : frame->Tree()->Children(parent)) {
+                rows.push_back(row);
+                self(self, row);
+            }
+        };
+        walk(walk, wxDataViewItem());
+        return rows;
     }
     static std::string Question(const std::string& name, const std::string& address) {
         return "Действительно удалить узел «" + name + "» (" + address + ")? Операция необратима!";
@@ -201,8 +216,8 @@ TEST_F(AddDeleteNodeTest, TheRowsTheOperatorOpenedStayOpenAfterAnAddAndADelete) 
     const auto openRows = [this] {
         std::vector<std::string> open;
         TreeGroupList* tree = frame->Tree();
-        for (wxTreeListItem item = tree->GetFirstItem(); item.IsOk(); item = tree->GetNextItem(item))
-            if (tree->IsExpanded(item)) open.push_back(FromWx(tree->GetItemText(item, 0)));
+        for (const wxDataViewItem& item : AllRows())
+            if (tree->IsExpanded(item)) open.push_back(tree->Text(item, 0));
         return open;
     };
     ASSERT_EQ(openRows(), (std::vector<std::string>{"Север", "Узел А"}));

@@ -35,14 +35,14 @@ protected:
     std::vector<std::string> States() const {
         std::vector<std::string> lines;
         TreeGroupList* tree = frame->Tree();
-        auto walk = [&](auto& self, wxTreeListItem parent) -> void {
-            for (wxTreeListItem item = tree->GetFirstChild(parent); item.IsOk(); item = tree->GetNextSibling(item)) {
-                const std::string state = FromWx(tree->GetItemText(item, 3));
-                if (!state.empty()) lines.push_back(FromWx(tree->GetItemText(item, 0)) + " | " + state);
+        auto walk = [&](auto& self, const wxDataViewItem& parent) -> void {
+            for (const wxDataViewItem& item : tree->Children(parent)) {
+                const std::string state = tree->Text(item, 3);
+                if (!state.empty()) lines.push_back(tree->Text(item, 0) + " | " + state);
                 self(self, item);
             }
         };
-        walk(walk, tree->GetRootItem());
+        walk(walk, wxDataViewItem());
         return lines;
     }
 

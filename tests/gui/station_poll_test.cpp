@@ -18,6 +18,7 @@
 #include "ui/graph_frame.h"
 #include "ui/log_grid.h"
 #include "ui/tree_group_list.h"
+#include "ui/station_tree_model.h"
 #include "ui/tree_node_data.h"
 #include "ui/wx_text.h"
 
@@ -127,22 +128,26 @@ TEST_F(StationPollTest, TreeShowsGroupsUnitsAndBoardsWithStartTimes) {
     EXPECT_NEAR(startA, now - 3600, 30) << lines[1];
     EXPECT_NEAR(startB, now - 86400, 30) << lines[6];
 
+    // A data view over the tree's own model; each row stands for its group, unit, or unit and slot.
     TreeGroupList* tree = frame->Tree();
-    EXPECT_EQ(tree->GetName(), "wxTreeListCtrl");
-    const wxTreeListItem north = tree->GetFirstChild(tree->GetRootItem());
+    EXPECT_EQ(tree->GetName(), "tree");
+    EXPECT_NE(dynamic_cast<const StationTreeModel*>(tree->GetModel()), nullptr);
+    const wxDataViewItem north = tree->Children().at(0);
     EXPECT_FALSE(tree->IsExpanded(north));
-    const wxTreeListItem unitA = tree->GetFirstChild(north);
-    const auto* unitData = dynamic_cast<TreeNodeData<NodeParam>*>(tree->GetItemData(unitA));
+    const wxDataViewItem unitA = tree->Children(north).at(0);
+    const NodeParam* unitData = tree->UnitOf(unitA);
     ASSERT_NE(unitData, nullptr);
-    EXPECT_EQ(unitData->Get().id, 1);
-    const auto* boardData =
-        dynamic_cast<TreeNodeData<BoardRow>*>(tree->GetItemData(tree->GetNextSibling(tree->GetFirstChild(unitA))));
-    ASSERT_NE(boardData, nullptr);
-    EXPECT_EQ(boardData->Get().unit.name, "Узел А");
-    EXPECT_EQ(boardData->Get().slot, 5);
-    const auto* groupData = dynamic_cast<TreeNodeData<GroupParam>*>(tree->GetItemData(north));
+    EXPECT_EQ(unitData->id, 1);
+    EXPECT_EQ(tree->GroupOf(unitA), nullptr);
+    EXPECT_FALSE(tree->BoardOf(unitA));
+    const std::optional<BoardRow> boardData = tree->BoardOf(tree->Children(unitA).at(1));
+    ASSERT_TRUE(boardData);
+    EXPECT_EQ(boardData->unit.name, "Узел А");
+    EXPECT_EQ(boardData->slot, 5);
+    const GroupParam* groupData = tree->GroupOf(north);
     ASSERT_NE(groupData, nullptr);
-    EXPECT_EQ(groupData->Get().nodes.size(), 2u);
+    EXPECT_EQ(groupData->nodes.size(), 2u);
+    EXPECT_EQ(tree->UnitOf(north), nullptr);
 }
 
 TEST_F(StationPollTest, PollListsReadingsOutsideTheirLimitsAndStoresEveryReading) {
@@ -216,7 +221,7 @@ TEST_F(StationPollTest, PollThatFindsANewBoardShowsItAndLeavesTheOtherRowsAsThey
     EXPECT_EQ(TreeLines(), before) << "a poll without new boards leaves the tree as it was";
 
     TreeGroupList* tree = frame->Tree();
-    const auto south = [tree] { return tree->GetNextSibling(tree->GetFirstChild(tree->GetRootItem())); };
+    const auto south = [tree] { return tree->Children().at(1); };
     tree->Expand(south());  // what the operator opened stays open
     ASSERT_TRUE(sim->Signal());  // unit 1 gets a power board in slot 7
     Poll();

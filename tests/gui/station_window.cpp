@@ -4,6 +4,7 @@
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "gui/gui_test_support.h"
@@ -90,14 +91,14 @@ void StationWindowTest::CloseWindow() {
 std::vector<std::string> StationWindowTest::TreeLines() const {
     std::vector<std::string> lines;
     TreeGroupList* tree = frame->Tree();
-    auto describe = [&](auto& self, wxTreeListItem parent, int depth) -> void {
-        for (wxTreeListItem item = tree->GetFirstChild(parent); item.IsOk(); item = tree->GetNextSibling(item)) {
-            lines.push_back(std::string(2 * depth, ' ') + FromWx(tree->GetItemText(item, 0)) + " | " +
-                            FromWx(tree->GetItemText(item, 1)) + " | " + FromWx(tree->GetItemText(item, 2)));
-            self(self, item, depth + 1);
+    auto describe = [&](auto& self, const wxDataViewItem& parent, int depth) -> void {
+        for (const wxDataViewItem& row : tree->Children(parent)) {
+            lines.push_back(std::string(2 * depth, ' ') + tree->Text(row, 0) + " | " + tree->Text(row, 1) + " | " +
+                            tree->Text(row, 2));
+            self(self, row, depth + 1);
         }
     };
-    describe(describe, tree->GetRootItem(), 0);
+    describe(describe, wxDataViewItem(), 0);
     return lines;
 }
 
@@ -135,18 +136,28 @@ void StationWindowTest::ClickMenu(int id) {
     if (frame) WaitForCore();
 }
 
-void StationWindowTest::Activate(const std::vector<std::string>& path) {
+wxDataViewItem StationWindowTest::Row(const std::vector<std::string>& path) const {
     TreeGroupList* tree = frame->Tree();
-    wxTreeListItem row = tree->GetRootItem();
+    wxDataViewItem row;
     for (const std::string& text : path) {
-        wxTreeListItem child = tree->GetFirstChild(row);
-        while (child.IsOk() && FromWx(tree->GetItemText(child, 0)) != text) child = tree->GetNextSibling(child);
-        ASSERT_TRUE(child.IsOk()) << "no row " << text;
-        row = child;
+        const std::vector<wxDataViewItem> children = tree->Children(row);
+        const auto child = std::find_if(children.begin(), children.end(),
+                                        [&](const wxDataViewItem& item) { return tree->Text(item, 0) == text; });
+        if (child == children.end()) {
+            ADD_FAILURE() << "no row " << text;
+            return {};
+        }
+        row = *child;
     }
-    wxDataViewCtrl* view = tree->GetDataView();
-    wxDataViewEvent activated(wxEVT_DATAVIEW_ITEM_ACTIVATED, view, wxDataViewItem(row.GetID()));
-    view->GetEventHandler()->ProcessEvent(activated);
+    return row;
+}
+
+void StationWindowTest::Activate(const std::vector<std::string>& path) {
+    const wxDataViewItem row = Row(path);
+    ASSERT_TRUE(row.IsOk());
+    TreeGroupList* tree = frame->Tree();
+    wxDataViewEvent activated(wxEVT_DATAVIEW_ITEM_ACTIVATED, tree, row);
+    tree->GetEventHandler()->ProcessEvent(activated);
 }
 
 long long ParseStartTime(const std::string& text) {

@@ -4,6 +4,7 @@
 // the window's state back: the tree as text lines, the status line, the buttons.
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/dataview.h>
 #include <wx/weakref.h>
 
 #include <chrono>
@@ -47,9 +48,11 @@ protected:
     // The station as the window sees it once the core has done the work handed to it.
     const StationView& List();
 
-    // The tree, one line per row in display order: two blanks of indent per level, then the three
-    // columns joined by " | ".
+    // The tree, one line per row shown (also under closed rows) in display order: two blanks of indent
+    // per level, then the three columns joined by " | ".
     std::vector<std::string> TreeLines() const;
+    // The tree row reached by its texts (group, unit, slot); an invalid item (and a failure) when none.
+    wxDataViewItem Row(const std::vector<std::string>& path) const;
     std::string StatusText(int field) const;
     wxButton* ButtonLabelled(const std::string& label) const;
     // Clicks the button (chooses the menu item) as the operator would; returns when its handler has

@@ -74,7 +74,8 @@ TEST(RemoteDatabasesCli, TwoStationsPollDrawAndExportThroughOneDaemon) {
     // something to show.
     daemon.Stop();
     const std::time_t now = std::time(nullptr);
-    const int64_t end = now / testing::kStep * testing::kStep;
+    // Before the polls to come, also when the test runs at a step's boundary.
+    const int64_t end = (now - 2) / testing::kStep * testing::kStep;
     for (const fs::path& db : databases) {
         const std::vector<std::string> sources = testing::DataSources(db);
         ASSERT_FALSE(sources.empty());
