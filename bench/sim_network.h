@@ -31,15 +31,16 @@ inline std::vector<const board_type::BoardType*> BenchTypes(const board_type::Ca
     return chosen;
 }
 
-// unitsim's configuration of `units` units, the u-th at address(u).
+// unitsim's configuration of `units` units, the u-th at address(u); the silent ones get `silentLine`
+// (never answering by default; "silent = signal 1": answering until unitsim's first SIGUSR1).
 template <typename AddressOf>
 std::string SimConfig(int units, int silentPercent, const std::vector<const board_type::BoardType*>& types,
-                      AddressOf address) {
+                      AddressOf address, const std::string& silentLine = "silent = yes") {
     std::string text;
     for (int u = 0; u < units; ++u) {
         text += "[unit " + address(u) + "]\nmodel = " + std::to_string(kModel) + "\ncommunity = " + kCommunity +
                 "\nuptime = " + std::to_string(100000 + u) + "\n";
-        if (IsSilent(u, silentPercent)) text += "silent = yes\n";
+        if (IsSilent(u, silentPercent)) text += silentLine + "\n";
         for (size_t b = 0; b < types.size(); ++b) {
             const board_type::BoardType& type = *types[b];
             const std::string slot = std::to_string(kSlots[b]);

@@ -13,16 +13,25 @@
 // unitsim received during the asking part of poll 2 (up to the moment its readings are stamped, just
 // before they are stored). The cost of silent units is poll 2 of a silent case less poll 2 of
 // the 0 % case of the same size. "store" is "direct" (the station writes its databases) or "rrdcached"
-// (a private daemon on a unix socket takes the updates).
+// (a private daemon on a unix socket takes the updates) or "remote" (--rrdcached 2: the databases live
+// with a private daemon on 127.0.0.1 over TCP, store.ini remote=yes).
 //
-//   bench_station_poll [--units N]... [--silent P]... [--concurrent N]... [--rrdcached 0|1]...
-//                      [--sequential-max N]
+// With --long-silent 1 the silent units answer at first and fall silent after poll 1; three polls follow
+// (each waits their timeout out) and "poll 2" is the fourth after that, when they have been silent for
+// three polls in a row: they are only probed, and the poll should cost what it costs without them
+// (compare with the 0 % case of the same size). "stats" is the poll's own duration as station.rrd keeps it.
+//
+//   bench_station_poll [--units N]... [--silent P]... [--concurrent N]... [--rrdcached 0|1|2]...
+//                      [--long-silent 0|1]... [--sequential-max N] [--commands 0|1] [--repeat N]
 // Defaults: 1000 and 10000 units; 0 and 10 % silent; the default bound and 1 (one after the other,
 // run only for cases of at most --sequential-max units with no silent unit, default 1000: a silent
-// unit costs it a whole timeout window of its own); without and with rrdcached.
+// unit costs it a whole timeout window of its own); without and with rrdcached; silent from the start
+// (--long-silent 0). --commands 0 leaves out the two kestal-cli commands; --repeat N polls N times like
+// poll 2 (a second apart) and adds a line with their median, fastest and slowest.
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +39,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/log/core.hpp>
@@ -81,12 +91,18 @@ struct Case {
     int units;
     int silent;
     int concurrent;
-    bool rrdcached;
+    int rrdcached;  // 0: direct, 1: through a daemon, 2: the databases live with a daemon on 127.0.0.1
+    bool longSilent;
 };
+
+bool runCommands = true;
+int repeats = 1;  // polls like poll 2
 
 void Run(const Case& c, const board_type::Catalogue& catalogue) {
     const std::vector<const board_type::BoardType*> types = bench::BenchTypes(catalogue);
-    testing::UnitSimProcess sim(bench::SimConfig(c.units, c.silent, types, Address), 0, std::chrono::seconds(120));
+    testing::UnitSimProcess sim(
+        bench::SimConfig(c.units, c.silent, types, Address, c.longSilent ? "silent = signal 1" : "silent = yes"), 0,
+        std::chrono::seconds(120));
     if (!sim.ready()) {
         std::printf("unitsim did not start: %s\n", sim.error().c_str());
         std::exit(1);
@@ -104,12 +120,16 @@ void Run(const Case& c, const board_type::Catalogue& catalogue) {
                                              "\r\nconcurrent_units=" + std::to_string(c.concurrent) + "\r\n");
     std::optional<testing::RrdCachedProcess> daemon;
     if (c.rrdcached) {
-        daemon.emplace();
+        if (c.rrdcached == 2)
+            daemon.emplace(std::chrono::hours(2), std::chrono::seconds(10), testing::RrdCachedProcess::Listen::Loopback);
+        else
+            daemon.emplace();
         if (!daemon->ready()) {
             std::printf("rrdcached did not start\n");
             std::exit(1);
         }
-        WriteFile(station / "data/store.ini", "rrdcached=" + daemon->address() + "\r\n");
+        WriteFile(station / "data/store.ini", "rrdcached=" + daemon->address() + "\r\n" +
+                                                   (c.rrdcached == 2 ? "remote=yes\r\n" : ""));
     }
 
     testing::RecordingPrompter prompter;
@@ -119,46 +139,75 @@ void Run(const Case& c, const board_type::Catalogue& catalogue) {
     start = Clock::now();
     nodes->Poll();
     const double first = Seconds(start);
+    if (c.longSilent) {
+        // The silent share falls silent now and stays so for three polls: then it is only probed.
+        if (!sim.Signal()) {
+            std::printf("unitsim took no signal\n");
+            std::exit(1);
+        }
+        for (int poll = 0; poll < 3; ++poll) nodes->Poll();
+    }
     // The poll stamps its readings just before it stores them: that splits asking from storing.
     Clock::time_point stamped;
     nodes->SetClock([&stamped] {
         stamped = Clock::now();
         return std::time(nullptr);
     });
+    // A database takes one update a second: the poll measured comes after the second of the one before,
+    // as a timer's poll does, rather than waiting for it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     const uint64_t before = Requests(sim);
     start = Clock::now();
     const PollReport report = nodes->Poll();
     const double second = Seconds(start);
     const double asking = std::chrono::duration<double>(stamped - start).count();
     const uint64_t asked = Requests(sim) - before;
+    // More polls like poll 2, for the spread of its time on a busy machine.
+    std::vector<double> polls{second};
+    for (int r = 1; r < repeats; ++r) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        start = Clock::now();
+        nodes->Poll();
+        polls.push_back(Seconds(start));
+    }
+    std::sort(polls.begin(), polls.end());
     nodes.reset();  // writes what it keeps, as the program does at its end
-    // A command that only reads what the station keeps: the limits of the first unit's first board.
-    start = Clock::now();
-    const testing::ProcessResult limits = testing::RunProcess(
-        {std::string(KESTAL_BIN_DIR) + "/kestal-cli", "--station", station.path().string(), "limits",
-         "unit 1", std::to_string(bench::kSlots[0])});
-    const double limitsCommand = Seconds(start);
-    if (limits.status != 0) std::printf("kestal-cli limits failed: %s\n", limits.err.c_str());
-    // The whole command that polls: it opens the station, discovers every unit in its poll and stores.
-    start = Clock::now();
-    const testing::ProcessResult poll = testing::RunProcess(
-        {std::string(KESTAL_BIN_DIR) + "/kestal-cli", "--station", station.path().string(), "poll"},
-        std::chrono::seconds(600));
-    const double pollCommand = Seconds(start);
-    if (poll.status != 0 && poll.status != 3) std::printf("kestal-cli poll failed: %s\n", poll.err.c_str());
-    std::printf("%6d units %3d%% silent  %-11s  %-9s  start-up %7.2f s  poll 1 %7.2f s  poll 2 %7.2f s (ask %6.2f, store %6.2f)  %7.0f GET/s  "
-                "RSS %6.1f MiB  peak %6.1f MiB  %zu silent reported  kestal-cli limits %5.2f s  kestal-cli poll %6.2f s\n",
-                c.units, c.silent, c.concurrent == 1 ? "sequential" : ("engine " + std::to_string(c.concurrent)).c_str(),
-                c.rrdcached ? "rrdcached" : "direct",
-                startUp, first, second, asking, second - asking, asked / asking, ResidentMiB(), PeakMiB(), report.silentUnits.size(),
-                limitsCommand, pollCommand);
+    double limitsCommand = 0;
+    double pollCommand = 0;
+    if (runCommands) {
+        // A command that only reads what the station keeps: the limits of the first unit's first board.
+        start = Clock::now();
+        const testing::ProcessResult limits = testing::RunProcess(
+            {std::string(KESTAL_BIN_DIR) + "/kestal-cli", "--station", station.path().string(), "limits",
+             "unit 1", std::to_string(bench::kSlots[0])});
+        limitsCommand = Seconds(start);
+        if (limits.status != 0) std::printf("kestal-cli limits failed: %s\n", limits.err.c_str());
+        // The whole command that polls: it opens the station, discovers every unit in its poll and stores.
+        start = Clock::now();
+        const testing::ProcessResult poll = testing::RunProcess(
+            {std::string(KESTAL_BIN_DIR) + "/kestal-cli", "--station", station.path().string(), "poll"},
+            std::chrono::seconds(600));
+        pollCommand = Seconds(start);
+        if (poll.status != 0 && poll.status != 3) std::printf("kestal-cli poll failed: %s\n", poll.err.c_str());
+    }
+    std::printf("%6d units %3d%% %-11s  %-11s  %-9s  start-up %7.2f s  poll 1 %7.2f s  poll 2 %7.2f s (ask %6.2f, store %6.2f, stats %6.2f)  %7.0f GET/s  "
+                "RSS %6.1f MiB  peak %6.1f MiB  %zu silent reported (%zu probed)  kestal-cli limits %5.2f s  kestal-cli poll %6.2f s\n",
+                c.units, c.silent, c.longSilent ? "long-silent" : "silent",
+                c.concurrent == 1 ? "sequential" : ("engine " + std::to_string(c.concurrent)).c_str(),
+                c.rrdcached == 2 ? "remote" : c.rrdcached ? "rrdcached" : "direct",
+                startUp, first, second, asking, second - asking, report.statistics.duration, asked / asking, ResidentMiB(),
+                PeakMiB(), report.silentUnits.size(), report.probedUnits.size(), limitsCommand, pollCommand);
+    if (repeats > 1)
+        std::printf("%6d units %3d%% %-11s  poll 2 x%d: median %.2f s, %.2f to %.2f s\n", c.units, c.silent,
+                    c.longSilent ? "long-silent" : "silent", repeats, polls[polls.size() / 2], polls.front(),
+                    polls.back());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::vector<int> units, silent, concurrent, cached;
+    std::vector<int> units, silent, concurrent, cached, longSilent;
     int sequentialMax = 1000;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string arg = argv[i];
@@ -166,11 +215,15 @@ int main(int argc, char** argv) {
         if (arg == "--units" && value >= 1 && value <= 64000) units.push_back(value);
         else if (arg == "--silent" && value >= 0 && value <= 99) silent.push_back(value);
         else if (arg == "--concurrent" && value >= 1 && value <= kMaxConcurrentUnits) concurrent.push_back(value);
-        else if (arg == "--rrdcached" && (value == 0 || value == 1)) cached.push_back(value);
+        else if (arg == "--rrdcached" && value >= 0 && value <= 2) cached.push_back(value);
+        else if (arg == "--long-silent" && (value == 0 || value == 1)) longSilent.push_back(value);
+        else if (arg == "--commands" && (value == 0 || value == 1)) runCommands = value == 1;
+        else if (arg == "--repeat" && value >= 1 && value <= 100) repeats = value;
         else if (arg == "--sequential-max") sequentialMax = value;
         else {
             std::fprintf(stderr, "usage: bench_station_poll [--units N]... [--silent P]... [--concurrent N]... "
-                                 "[--rrdcached 0|1]... [--sequential-max N]\n");
+                                 "[--rrdcached 0|1|2]... [--long-silent 0|1]... [--sequential-max N] [--commands 0|1] "
+                                 "[--repeat N]\n");
             return 2;
         }
     }
@@ -179,6 +232,7 @@ int main(int argc, char** argv) {
     if (silent.empty()) silent = {0, 10};
     if (concurrent.empty()) concurrent = {kDefaultConcurrentUnits, 1};
     if (cached.empty()) cached = {0, 1};
+    if (longSilent.empty()) longSilent = {0};
     board_type::CatalogueFile catalogue =
         board_type::ReadBoardsFile(std::string(KESTAL_SOURCE_DIR) + "/data/boards.json");
     if (!catalogue.error.empty() || bench::BenchTypes(catalogue.types).empty()) {
@@ -189,9 +243,11 @@ int main(int argc, char** argv) {
     for (int u : units)
         for (int s : silent)
             for (int n : concurrent)
-                for (int r : cached) {
-                    if (n == 1 && (s > 0 || u > sequentialMax)) continue;
-                    Run(Case{u, s, n, r == 1}, catalogue.types);
-                }
+                for (int r : cached)
+                    for (size_t k = 0; k < longSilent.size(); ++k) {
+                        if (n == 1 && (s > 0 || u > sequentialMax)) continue;
+                        if (s == 0 && k > 0) continue;  // no silent unit to stay silent: one case
+                        Run(Case{u, s, n, r, s > 0 && longSilent[k] == 1}, catalogue.types);
+                    }
     return 0;
 }

@@ -21,7 +21,7 @@ declare -A max_len=(
   [fuzz_comments_file]=2048 [fuzz_checked_file]=1024 [fuzz_db_folder_file]=512
   [fuzz_limit_file]=1024 [fuzz_board_record_file]=512 [fuzz_timer_file]=64
   [fuzz_snmp_settings_file]=512 [fuzz_module_page]=256 [fuzz_unit_answers]=4096
-  [fuzz_communities_file]=512
+  [fuzz_communities_file]=512 [fuzz_unit_snmp_file]=512
 )
 if [ $# -gt 0 ]; then targets=("$@"); else
   targets=()

@@ -75,11 +75,19 @@ int RunWatch(const std::filesystem::path& station, const std::vector<std::string
     NodeList list(station, prompter);
     if (!list.CatalogueLoaded()) return kExitError;
     const auto period = std::chrono::minutes(*minutes);
+    TickGate ticks;
+    auto next = std::chrono::steady_clock::now();
     while (!stopAsked) {
-        const auto next = std::chrono::steady_clock::now() + period;
+        ticks.Admit(false);
         PollReport report = list.Poll();
         report.writeFailures.Add(list.Save());
         out << PollLine(report, list.UnitIds().size()) << std::endl;
+        // A period that ran out while the poll ran is skipped, not made up for by a poll at once.
+        next += period;
+        while (next <= std::chrono::steady_clock::now()) {
+            ticks.Admit(true);
+            next += period;
+        }
         while (!stopAsked && std::chrono::steady_clock::now() < next)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

@@ -34,12 +34,15 @@ std::string GraphTitle(const GraphSubject& subject, std::vector<int> params, int
     std::sort(params.begin(), params.end());
     std::string labels;
     for (int param : params) labels += (labels.empty() ? "" : "; ") + At(subject.paramLabels, param);
-    return subject.unitName + ", слот " + std::to_string(subject.board.slot) + " (" + subject.boardName + "): " +
+    // A subject without a slot (the station's own figures) names none.
+    const std::string slot = subject.board.slot > 0 ? ", слот " + std::to_string(subject.board.slot) : "";
+    return subject.unitName + slot + " (" + subject.boardName + "): " +
            labels + "; " + LocalTimeText(start, "%d.%m.%Y %H:%M") + " — " + LocalTimeText(end, "%d.%m.%Y %H:%M");
 }
 
 std::string GraphFileName(const GraphSubject& subject, int param, int64_t start) {
-    return SafeFileNamePart(subject.unitName) + "_слот" + std::to_string(subject.board.slot) + "_" +
+    const std::string slot = subject.board.slot > 0 ? "_слот" + std::to_string(subject.board.slot) : "";
+    return SafeFileNamePart(subject.unitName) + slot + "_" +
            SafeFileNamePart(At(subject.paramNames, param)) + "_" + LocalTimeText(start, "%Y-%m-%d_%H-%M");
 }
 

@@ -26,11 +26,12 @@ GraphSubject MakeGraphSubject(int unitId, const std::string& unitName, const Boa
 
 // "Москва-1, слот 1 (Блок питания): Входное напряжение, В; 01.12.2026 10:00 — 02.12.2026 10:00": the
 // labels of `params` (positions in the subject's parameters) in the board's order joined by "; ", the
-// period in local time.
+// period in local time. A subject without a slot (slot 0: the station's own figures) names none:
+// "Станция (Статистика опроса): ...".
 std::string GraphTitle(const GraphSubject& subject, std::vector<int> params, int64_t start, int64_t end);
 
 // "Москва-1_слот1_U_in_2026-12-01_10-00": unit, slot, the name of parameter `param` and the start in
-// local time, each made safe for a file name (SafeFileNamePart); no extension.
+// local time, each made safe for a file name (SafeFileNamePart); no extension; no slot part for slot 0.
 std::string GraphFileName(const GraphSubject& subject, int param, int64_t start);
 
 // `text` as a part of a file name on any desktop: path separators, characters that Windows or a shell

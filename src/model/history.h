@@ -12,12 +12,14 @@
 namespace kestal {
 
 // One board's stored history as graphs and exports read it: which board (current, or former by its
-// type), its type, its database file and its limits (the graph's red and green lines).
+// type), its type, its database file and its limits (the graph's red and green lines). A database kept by a
+// caching daemon (`daemon`, its address) is named as the daemon names it, and read through it.
 struct HistoryBoard {
     BoardKey key;
     const board_type::BoardType* type = nullptr;
     std::filesystem::path database;
     Limits limits;
+    std::string daemon;  // empty: `database` is a file of this machine
 };
 
 // The station's picture of the last graph, in the rrd folder.

@@ -2,8 +2,13 @@
 
 #include "store/board_history.h"
 #include "store/rrd_cache.h"
+#include "store/station_db.h"
 
 namespace kestal {
+
+GraphSubject StationGraphSubject() {
+    return MakeGraphSubject(kStationGraphId, "Станция", BoardKey{0}, StationStatisticsType());
+}
 
 HistoryReader::HistoryReader(Prompter& prompter) : prompter_(prompter) {}
 
@@ -64,6 +69,44 @@ ExportOutcome HistoryReader::Export(const StationView& view, int id, const Board
     const ExportOutcome outcome = ExportBoard(*stored, start, end, file, log_, error);
     if (!error.empty()) prompter_.Show(error, kCaptionMessage);
     return outcome;
+}
+
+}  // namespace kestal
+
+namespace kestal {
+
+GraphPicture HistoryReader::StationGraph(const StationView& view, const GraphOptions& options, int64_t start,
+                                         int64_t end) {
+    return DrawStation(view, options, start, end, view.RrdFolder() / kGraphPictureName);
+}
+
+GraphPicture HistoryReader::StationGraphInMemory(const StationView& view, const GraphOptions& options, int64_t start,
+                                                 int64_t end) {
+    return DrawStation(view, options, start, end, {});
+}
+
+GraphPicture HistoryReader::DrawStation(const StationView& view, const GraphOptions& options, int64_t start,
+                                        int64_t end, const std::filesystem::path& picture) {
+    if (view.StationDbPath().empty()) {
+        GraphPicture none;
+        none.path = picture;
+        return none;
+    }
+    const HistoryBoard station = StationHistory(view.StationDbPath().parent_path());
+    Flush(view, station.database);
+    std::string error;
+    GraphPicture drawn = DrawBoardGraph(station, options, start, end, picture, log_, error);
+    if (!error.empty()) prompter_.Show(error, kCaptionMessage);
+    return drawn;
+}
+
+GraphValues HistoryReader::StationValues(const StationView& view, const std::vector<int>& params, int64_t start,
+                                         int64_t end) {
+    if (view.StationDbPath().empty()) return {};
+    const HistoryBoard station = StationHistory(view.StationDbPath().parent_path());
+    Flush(view, station.database);
+    std::string error;
+    return ReadBoardValues(station, params, start, end, log_, error);
 }
 
 }  // namespace kestal

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "model/graph_naming.h"
 #include "model/graph_options.h"
 #include "model/graph_reading.h"
 #include "model/history.h"
@@ -20,6 +21,12 @@
 namespace kestal {
 
 class RrdCache;
+
+// The station's own poll figures (rrd/station.rrd) as a graph window names them: the unit id
+// kStationGraphId, no slot, one parameter per figure (duration, units asked, answered, silent,
+// requests, retries, timeouts, databases written).
+inline constexpr int kStationGraphId = -1;
+GraphSubject StationGraphSubject();
 
 class HistoryReader {
 public:
@@ -45,8 +52,17 @@ public:
     ExportOutcome Export(const StationView& view, int id, const BoardKey& board, int64_t start, int64_t end,
                          const std::filesystem::path& file);
 
+    // The station's poll figures over [start, end]: `options` name positions of StationGraphSubject's
+    // parameters. Into the rrd folder's "1.png", or (InMemory) into memory only.
+    GraphPicture StationGraph(const StationView& view, const GraphOptions& options, int64_t start, int64_t end);
+    GraphPicture StationGraphInMemory(const StationView& view, const GraphOptions& options, int64_t start,
+                                      int64_t end);
+    GraphValues StationValues(const StationView& view, const std::vector<int>& params, int64_t start, int64_t end);
+
 private:
     void Flush(const StationView& view, const std::filesystem::path& database);
+    GraphPicture DrawStation(const StationView& view, const GraphOptions& options, int64_t start, int64_t end,
+                             const std::filesystem::path& picture);
     GraphPicture Draw(const StationView& view, int id, const BoardKey& board, const GraphOptions& options,
                       int64_t start, int64_t end, const std::filesystem::path& picture);
 

@@ -11,8 +11,10 @@
 #include "platform/station_folder.h"
 #include "snmp/snmp_settings.h"
 #include "snmp/unit_table.h"
+#include "platform/atomic_file.h"
 #include "store/db_store.h"
 #include "store/file_keeping.h"
+#include "store/station_db.h"
 #include "store/store_settings.h"
 
 namespace kestal {
@@ -68,6 +70,7 @@ void NodeList::Build() {
     }
     LoadNodeList();
     LoadCommunities();
+    unitSnmp_ = files_.ReadUnitSnmp();
     FixWorkingFolder();
     BuildUnits();
     if (access_ == Access::ReadOnly) {
@@ -77,8 +80,11 @@ void NodeList::Build() {
                                            std::vector<int>{}, boardTypes_, prompter_);
         for (const auto& [id, unit] : units_) store_->TakeUnit(Boards(id), id, unit.name);
     }
-    store_->UseCache(ShowProblems(LoadStoreSettings(DataFolder(stationFolder_)), prompter_).rrdcached);
-    if (access_ == Access::ReadWrite) OpenJournal();
+    UseStoreSettings();
+    if (access_ == Access::ReadWrite) {
+        stationDb_ = std::make_unique<StationDb>(store_->RrdFolder(), store_->CacheAddress());
+        OpenJournal();
+    }
     LoadComments();
     LoadChecked();
     if (access_ == Access::ReadWrite) {
@@ -87,6 +93,17 @@ void NodeList::Build() {
         files_.RemoveStaleTemporaries();
         RemoveStaleTemporaries(store_->RrdFolder());
     }
+}
+
+void NodeList::UseStoreSettings() {
+    const StoreSettings settings = ShowProblems(LoadStoreSettings(DataFolder(stationFolder_)), prompter_);
+    if (!settings.remote || access_ == Access::ReadOnly) {
+        store_->UseCache(settings.rrdcached);
+        return;
+    }
+    const fs::path root = IsUnixSocketAddress(settings.rrdcached) ? settings.remoteFolder : fs::path();
+    const std::string problem = store_->UseRemote(settings.rrdcached, root, DataFolder(stationFolder_) / kSpoolFileName);
+    if (!problem.empty()) prompter_.Show(problem, kCaptionWarning);
 }
 
 void NodeList::BuildUnits() {
@@ -103,7 +120,7 @@ void NodeList::BuildUnits() {
             units_.emplace(id, std::move(unit));
         }
     }
-    table_ = std::make_unique<UnitTable>(addresses, boardTypes_, settings_, communities_);
+    table_ = std::make_unique<UnitTable>(addresses, boardTypes_, settings_, communities_, UnitTimings());
     for (const auto& [id, unit] : units_) {
         if (UnitPoller* poller = table_->Find(id)) poller->SetKnownBoards(Boards(id));
     }
@@ -204,6 +221,7 @@ WriteFailures NodeList::RemoveNode(int id) {
     unplacedPolled_.erase(id);
     unplacedComments_.erase(id);
     if (communities_.erase(id) > 0) SaveCommunities();
+    if (unitSnmp_.erase(id) > 0) SaveUnitSnmp();
     for (auto group = groups_.begin(); group != groups_.end(); ++group) {
         if (group->nodes.erase(id) == 0) continue;
         if (group->nodes.empty()) groups_.erase(group);
@@ -326,6 +344,29 @@ bool NodeList::SetCommunity(int id, const std::string& community) {
         communities_[id] = community;
     return SaveCommunities();
 }
+
+SnmpTiming NodeList::Timing(int id) const { return table_->Timing(id); }
+
+bool NodeList::SetTiming(int id, const SnmpTiming& timing) {
+    if (!table_->Find(id)) return false;
+    if (!SnmpTimingProblem(timing.TimeoutMs(), timing.retries).empty() ||
+        timing.timeout != std::chrono::milliseconds(timing.TimeoutMs()))
+        return false;
+    table_->SetTiming(id, timing);
+    if (timing == settings_.Timing())
+        unitSnmp_.erase(id);
+    else
+        unitSnmp_[id] = UnitSnmpEntry{timing.TimeoutMs(), timing.retries};
+    return SaveUnitSnmp();
+}
+
+std::map<int, SnmpTiming> NodeList::UnitTimings() const {
+    std::map<int, SnmpTiming> timings;
+    for (const auto& [id, entry] : unitSnmp_) timings[id] = TimingOf(entry, settings_.Timing());
+    return timings;
+}
+
+bool NodeList::SaveUnitSnmp() { return files_.WriteUnitSnmp(unitSnmp_); }
 
 std::optional<NodeList::StoredBoard> NodeList::FindStoredBoard(int id, int slot) const {
     const Unit* unit = FindUnit(id);
@@ -453,7 +494,9 @@ WriteFailures NodeList::SetTypeLimit(int32_t index, int param, double lower, dou
 }
 
 PollReport NodeList::Poll(const PollProgress& progress) {
+    const auto began = std::chrono::steady_clock::now();
     TakeFailures();  // logged where they happened; the poll reports its own
+    table_->TakeCounts();  // what was asked before the poll is not the poll's
     PollReport report;
     // A board the operator unticked is skipped; a board found by the poll's discovery is read.
     kestal::PolledSlots skipped;
@@ -467,14 +510,15 @@ PollReport NodeList::Poll(const PollProgress& progress) {
     }
     report.readings = table_->Poll(skipped, progress);
     report.silentUnits = table_->SilentIds();
+    report.probedUnits = table_->ProbedIds();
     LogSilenceChanges(report.silentUnits);
 
+    // The first files of the units this poll found new are flushed together, once, when the poll ends.
+    DeferredNewFileSync newFiles;
     const std::vector<int> changed = table_->ChangedIds();
     if (!changed.empty()) report.treeChanged = true;
-    for (int id : changed) {
-        MergeBoards(id, !firstAsked.count(id));
-        RegisterAgain(id);
-    }
+    for (int id : changed) MergeBoards(id, !firstAsked.count(id));
+    RegisterAgain(changed);
     report.changedUnits = changed;
     if (SyncBoards(&report.changedUnits)) report.treeChanged = true;
     std::sort(report.changedUnits.begin(), report.changedUnits.end());
@@ -484,7 +528,10 @@ PollReport NodeList::Poll(const PollProgress& progress) {
     for (auto& [id, unit] : units_) {
         if (const UnitPoller* poller = table_->Find(id)) unit.modelKnown = poller->Discovered() && !poller->ModelUnknown();
     }
+    // Waiting out the second of the last poll is no cost of this one.
+    const auto waitBegan = std::chrono::steady_clock::now();
     WaitOutSecond(lastStored_);
+    const auto waited = std::chrono::steady_clock::now() - waitBegan;
     report.time = clock_();
     lastStored_ = report.time;
     std::vector<DbStore::UnitUpdate> updates;
@@ -505,6 +552,23 @@ PollReport NodeList::Poll(const PollProgress& progress) {
     report.writeFailures = TakeFailures();
     report.outOfLimits = OutOfLimitRows(*this, report.readings, report.time, report.silentUnits);
     report.journal = RecordInJournal(report);
+
+    PollStatistics& figures = report.statistics;
+    figures.duration = std::chrono::duration<double>(std::chrono::steady_clock::now() - began - waited).count();
+    figures.unitsAsked = static_cast<int>(table_->Pollers().size());
+    figures.unitsSilent = static_cast<int>(report.silentUnits.size());
+    figures.unitsAnswered = figures.unitsAsked - figures.unitsSilent;
+    const SnmpCounts counts = table_->TakeCounts();
+    figures.requests = counts.requests;
+    figures.retries = counts.retries;
+    figures.timeouts = counts.timeouts;
+    int boards = 0;
+    for (const auto& [id, slots] : report.storedBoards) boards += static_cast<int>(slots.size());
+    figures.databasesWritten = std::max(0, boards - report.writeFailures.count);
+    if (stationDb_) {
+        const std::string error = stationDb_->Record(figures, report.time);
+        if (!error.empty()) report.writeFailures.Add(stationDb_->Path().string() + ": " + error);
+    }
     return report;
 }
 
@@ -671,7 +735,22 @@ void NodeList::RegisterAgain(int id) {
     store_->AddUnit(Boards(id), id, node ? node->name : kUnknownUnitName);
 }
 
+void NodeList::RegisterAgain(const std::vector<int>& ids) {
+    if (access_ == Access::ReadOnly) return;
+    std::vector<DbStore::NewUnit> units;
+    for (int id : ids) {
+        if (!table_->Find(id)) continue;
+        const NodeParam* node = FindNode(id);
+        units.push_back({Boards(id), id, node ? node->name : kUnknownUnitName});
+    }
+    store_->AddUnits(units, 4);
+}
+
 fs::path NodeList::RrdFolder() const { return store_->RrdFolder(); }
+
+fs::path NodeList::StationDbPath() const {
+    return store_->RrdFolder().empty() ? fs::path() : store_->RrdFolder() / kStationDbName;
+}
 
 bool NodeList::FlushForRead(const fs::path& file) { return store_->FlushForRead(file); }
 
@@ -783,6 +862,7 @@ NodeList::DbFolderMove NodeList::MoveDatabases(const std::string& folder) {
         return DbFolderMove::Current;
     const bool allMoved = store_->SetFolder(folder);
     if (store_->RrdFolder() != fs::path(folder) / "rrd") return DbFolderMove::NotCreated;
+    if (stationDb_) stationDb_->MoveTo(store_->RrdFolder());
     rootPath_ = folder;
     if (!WriteDbFolder(folder)) return DbFolderMove::NotSaved;
     return allMoved ? DbFolderMove::Moved : DbFolderMove::PartlyMoved;
@@ -806,6 +886,8 @@ bool NodeList::ImportMap(const fs::path& mapFile) {
     // The map numbers its units afresh: a community kept under an id could go to another unit.
     communities_.clear();
     files_.RemoveCommunities();
+    unitSnmp_.clear();
+    files_.RemoveUnitSnmp();
     imported_ = true;
     files_.MarkRead();  // the imported list is now the one on file: its side files follow it
     return true;

@@ -43,6 +43,7 @@
 #include "model/graph_reading.h"
 #include "model/history.h"
 #include "model/limit_rules.h"
+#include "model/poll_statistics.h"
 #include "model/snmp_settings.h"
 #include "model/unit.h"
 #include "model/unit_boards.h"
@@ -52,6 +53,7 @@
 #include "journal/alarm_tracker.h"
 #include "journal/journal_db.h"
 #include "network/unit_communities.h"
+#include "network/unit_snmp_file.h"
 #include "platform/diag_log.h"
 #include "platform/prompter.h"
 
@@ -59,6 +61,7 @@ namespace kestal {
 
 class UnitTable;
 class DbStore;
+class StationDb;
 class UnitDb;
 
 // What one poll gave.
@@ -73,6 +76,8 @@ struct PollReport {
     WriteFailures writeFailures;      // databases and files this poll could not write
     bool cacheUnreachable = false;    // the RRD caching daemon could not be reached: written directly
     JournalChanges journal;           // the events the poll began and ended in the alarm journal
+    PollStatistics statistics;        // what the poll cost, as rrd/station.rrd keeps it
+    std::vector<int> probedUnits;     // ids of the units only probed: silent for several polls in a row
 };
 
 class NodeList {
@@ -158,6 +163,15 @@ public:
     // cannot be kept (empty, a line break) or the file could not be written: the unit is then asked
     // with it until the list goes.
     bool SetCommunity(int id, const std::string& community);
+    // The timing the unit is asked with (its own, else the station's from snmp.ini).
+    SnmpTiming Timing(int id) const;
+    // The station's timing (snmp.ini, or the defaults).
+    SnmpTiming StationTiming() const { return settings_.Timing(); }
+    // Asks the unit with `timing` from now on and keeps it in unit_snmp.ini (the entry goes when it is
+    // the station's), so that it outlives this list. False when the unit is unknown, the timing is out
+    // of range (SnmpTimingProblem) or the file could not be written: then the unit is asked with it
+    // until the list goes, when it was in range.
+    bool SetTiming(int id, const SnmpTiming& timing);
 
     // History: graphs and exports of a unit's board, current or former (see BoardKey).
     // The board of the unit's history in `slot`: the current one first, else a former one.
@@ -232,7 +246,9 @@ public:
 
     // One poll round: every unit in ascending id (those not yet discovered discovered first), units
     // whose boards changed registered again, new boards looked for, every reading stored, then judged
-    // against its board's limits.
+    // against its board's limits. A unit silent for three polls in a row is only probed (UnitTable::Poll).
+    // The poll's figures (PollStatistics) go to the station's own database, rrd/station.rrd, when the
+    // list writes.
     // `progress`, when given, is called after each unit's turn with the units done and all units.
     using PollProgress = std::function<void(size_t done, size_t total)>;
     PollReport Poll(const PollProgress& progress = {});
@@ -252,6 +268,9 @@ public:
     const std::filesystem::path& WorkingFolder() const { return rootPath_; }
     // The folder of the databases; empty when the catalogue could not be loaded.
     std::filesystem::path RrdFolder() const;
+    // The station's own database of poll figures, "<rrd folder>/station.rrd"; empty when there is no
+    // rrd folder.
+    std::filesystem::path StationDbPath() const;
     // Makes a database file hold every reading stored so far (the caching daemon, when the station
     // uses one, writes its pending updates of the file): graphs and exports call it before reading.
     bool FlushForRead(const std::filesystem::path& file);
@@ -296,6 +315,8 @@ private:
     void Build();
     // A record for every unit of the groups (the first group holding an id), with its known boards.
     void BuildUnits();
+    // The store's caching daemon, or the daemon that keeps its databases, from store.ini.
+    void UseStoreSettings();
     Unit* FindUnitToChange(int id);
     BoardState* FindBoardToChange(int id, int slot);
     // The id of a new unit: one past the largest so far, or, once that would overflow, the smallest
@@ -310,6 +331,8 @@ private:
     bool SaveChecked();
     void LoadCommunities();
     bool SaveCommunities();
+    std::map<int, SnmpTiming> UnitTimings() const;
+    bool SaveUnitSnmp();
     // Removes the groups without units and tells the operator once when there were any.
     void DropEmptyGroups(std::vector<GroupParam>& collected);
     // SyncBoards in the current cycle of questions; the ids of the units where boards appeared are
@@ -321,6 +344,8 @@ private:
     void MergeBoards(int id, bool cameBack = false);
     // Registers the unit with the store again, under its name (or "Unkn" when no group holds it).
     void RegisterAgain(int id);
+    // The same for several units at once (DbStore::AddUnits).
+    void RegisterAgain(const std::vector<int>& ids);
     // What the list's files and the store could not write since the last call. Every operation that
     // writes takes them at its start (they were logged where they happened) and returns those of its own.
     WriteFailures TakeFailures();
@@ -348,6 +373,7 @@ private:
     std::map<int, std::optional<std::vector<int32_t>>> unplacedPolled_;
     std::map<int, std::vector<std::string>> unplacedComments_;
     UnitCommunities communities_;  // the units' own communities, as in communities.ini
+    UnitSnmpEntries unitSnmp_;     // the units' own timing, as in unit_snmp.ini
     std::set<int> silentLastPoll_;  // the units that answered no request of the last poll
     DiagLogger log_;
     int maxId_ = 0;
@@ -359,6 +385,7 @@ private:
     std::unique_ptr<AlarmTracker> tracker_;
     std::unique_ptr<UnitTable> table_;
     std::unique_ptr<DbStore> store_;
+    std::unique_ptr<StationDb> stationDb_;  // null for a read-only list or one without a catalogue
 };
 
 }  // namespace kestal

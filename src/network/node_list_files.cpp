@@ -21,7 +21,8 @@ NodeListFiles::NodeListFiles(const fs::path& dataFolder, Prompter& prompter)
       comments_{dataFolder / "comments.ini"},
       checked_{dataFolder / "checked.ini"},
       dbFolder_{dataFolder / "config.ini"},
-      communities_{dataFolder / kCommunitiesFileName} {}
+      communities_{dataFolder / kCommunitiesFileName},
+      unitSnmp_{dataFolder / kUnitSnmpFileName} {}
 
 NodeListFile NodeListFiles::ReadNodeList() {
     NodeListFile file = ReadNodeListFile(nodeList_.path);
@@ -45,6 +46,12 @@ UnitCommunities NodeListFiles::ReadCommunities() {
     return std::move(file.entries);
 }
 
+UnitSnmpEntries NodeListFiles::ReadUnitSnmp() {
+    UnitSnmpFile file = ReadUnitSnmpFile(unitSnmp_.path);
+    if (file.damage) ReportDamage(unitSnmp_, *file.damage);
+    return std::move(file.entries);
+}
+
 std::string NodeListFiles::ReadDbFolder() const { return ReadDbFolderFile(dbFolder_.path); }
 
 bool NodeListFiles::WriteNodeList(const std::vector<GroupParam>& groups) {
@@ -63,6 +70,10 @@ bool NodeListFiles::WriteChecked(const CheckedBoards& checked) { return Write(ch
 
 bool NodeListFiles::WriteCommunities(const UnitCommunities& communities) {
     return Write(communities_, FormatCommunitiesFile(communities), /*evenUnread=*/false, S_IRUSR | S_IWUSR);
+}
+
+bool NodeListFiles::WriteUnitSnmp(const UnitSnmpEntries& entries) {
+    return Write(unitSnmp_, FormatUnitSnmpFile(entries));
 }
 
 bool NodeListFiles::WriteDbFolder(const std::string& folder) {
@@ -87,9 +98,14 @@ void NodeListFiles::RemoveCommunities() {
     fs::remove(communities_.path, ec);
 }
 
+void NodeListFiles::RemoveUnitSnmp() {
+    std::error_code ec;
+    fs::remove(unitSnmp_.path, ec);
+}
+
 void NodeListFiles::RemoveStaleTemporaries() const {
-    const fs::path written[] = {nodeList_.path, comments_.path, checked_.path, dbFolder_.path, communities_.path,
-                                kTimerFileName, kStationOptionsFileName};
+    const fs::path written[] = {nodeList_.path, comments_.path,   checked_.path,  dbFolder_.path,
+                                communities_.path, unitSnmp_.path, kTimerFileName, kStationOptionsFileName};
     kestal::RemoveStaleTemporaries(nodeList_.path.parent_path(), [&written](std::string_view name) {
         return std::any_of(std::begin(written), std::end(written),
                            [name](const fs::path& file) { return file.filename() == name; });

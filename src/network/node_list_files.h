@@ -1,6 +1,6 @@
 #pragma once
 // NodeListFiles: the node list's files in data/ of the station folder (data.ini, comments.ini,
-// checked.ini, config.ini, communities.ini) and what the node list knows about their state. The formats live in
+// checked.ini, config.ini, communities.ini, unit_snmp.ini) and what the node list knows about their state. The formats live in
 // node_list_file.h and side_files.h; this class decides when a file may be written.
 //
 // A damaged file is read as far as it is sound, reported once (log and operator, naming the file and
@@ -16,6 +16,7 @@
 #include "network/node_param.h"
 #include "network/side_files.h"
 #include "network/unit_communities.h"
+#include "network/unit_snmp_file.h"
 #include "platform/diag_log.h"
 #include "platform/prompter.h"
 #include "model/write_failures.h"
@@ -31,6 +32,7 @@ public:
     void ReadComments(std::vector<GroupParam>& groups);
     CheckedFile ReadChecked();
     UnitCommunities ReadCommunities();
+    UnitSnmpEntries ReadUnitSnmp();
     // The first line of config.ini: the database folder, or "" when none is set.
     std::string ReadDbFolder() const;
 
@@ -46,6 +48,7 @@ public:
     bool WriteChecked(const CheckedBoards& checked);
     // Mode 0600: the communities are credentials.
     bool WriteCommunities(const UnitCommunities& communities);
+    bool WriteUnitSnmp(const UnitSnmpEntries& entries);
     // False (nothing written) also for a path the file's code page cannot hold.
     bool WriteDbFolder(const std::string& folder);
 
@@ -56,6 +59,7 @@ public:
     // Removes checked.ini, so that the next node list polls every board of every unit.
     void RemoveChecked();
     void RemoveCommunities();
+    void RemoveUnitSnmp();
     // Removes the temporary files that writes of the data folder's files (these, the poll timer's and
     // the station's options), killed before their rename, left there; see RemoveStaleTemporaries.
     void RemoveStaleTemporaries() const;
@@ -81,6 +85,7 @@ private:
     ListFile checked_;
     ListFile dbFolder_;
     ListFile communities_;
+    ListFile unitSnmp_;
     WriteFailures failures_;
 };
 

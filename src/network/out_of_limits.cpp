@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "network/node_list.h"
 #include "model/limit_rules.h"
@@ -15,6 +16,11 @@ std::string FormatPollTime(std::time_t when) {
     char text[32];
     size_t length = std::strftime(text, sizeof text, "%d.%m.%y %H:%M", &local);
     return std::string(text, length);
+}
+
+std::string FormatPollDuration(double seconds) {
+    const long long tenths = std::isfinite(seconds) && seconds > 0 ? std::llround(seconds * 10) : 0;
+    return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) + " с";
 }
 
 std::string FormatStartTime(int64_t startTime) {

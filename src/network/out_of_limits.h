@@ -39,6 +39,10 @@ inline constexpr const char* kNotAvailable = "N/A";
 // The local time of a poll as the status line and the grid show it: "%d.%m.%y %H:%M".
 std::string FormatPollTime(std::time_t when);
 
+// How long a poll took as the status line shows it after the poll's time: seconds with one decimal and
+// a decimal comma, "2,3 с" (a negative or not finite duration: "0,0 с").
+std::string FormatPollDuration(double seconds);
+
 // A unit's start time (seconds since 1970) as the tree shows it: local "%Y-%m-%d %H:%M:%S", or "N/A"
 // for 0 (not known).
 std::string FormatStartTime(int64_t startTime);

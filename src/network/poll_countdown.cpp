@@ -60,6 +60,16 @@ void PollCountdown::Restart() {
     secondsLeft = 0;
 }
 
+bool TickGate::Admit(bool pollRuns) {
+    if (!pollRuns) {
+        skipped_ = 0;
+        return true;
+    }
+    if (skipped_++ == 0)
+        DIAG_LOG(log_, warning) << "Poll timer: a poll still runs; its ticks are skipped until it has ended";
+    return false;
+}
+
 std::filesystem::path TimerFilePath(const std::filesystem::path& stationFolder) {
     return DataFolder(stationFolder) / kTimerFileName;
 }

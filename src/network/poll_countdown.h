@@ -17,6 +17,7 @@
 #include <string>
 
 #include "network/file_damage.h"
+#include "platform/diag_log.h"
 
 namespace kestal {
 
@@ -37,6 +38,22 @@ struct PollCountdown {
     // The full period again, from its first second.
     void Restart();
     std::string Text() const { return FormatCountdown(minutesLeft, secondsLeft); }
+};
+
+// The ticks of a poll timer that come while a poll still runs (one the timer started, or any other):
+// each is skipped, never queued to run after the poll, and a run of them is told in the diagnostic log
+// once, at its first tick, as a warning. The window's timer (a tick a second: the countdown stands
+// still while a poll runs) and `kestal-cli watch` (a tick a period) both go through it.
+class TickGate {
+public:
+    // A tick came. True when it may do its work (no poll runs); false when it is skipped.
+    bool Admit(bool pollRuns);
+    // The ticks skipped in the current run (0 once a tick was admitted).
+    int Skipped() const { return skipped_; }
+
+private:
+    int skipped_ = 0;
+    DiagLogger log_;
 };
 
 std::filesystem::path TimerFilePath(const std::filesystem::path& stationFolder);

@@ -10,7 +10,9 @@ StationView::StationView(const NodeList& list, const std::map<int, int64_t>& sta
       catalogue_(list.SharedBoardTypes()),
       groups_(list.Groups()),
       rrdFolder_(list.RrdFolder()),
+      stationDbPath_(list.StationDbPath()),
       rrdCacheAddress_(list.RrdCacheAddress()),
+      stationTiming_(list.StationTiming()),
       journalPath_(list.JournalPath()),
       alarmSettings_(list.Alarms()),
       alarms_(std::move(alarms)) {
@@ -24,6 +26,7 @@ StationView::StationView(const NodeList& list, const std::map<int, int64_t>& sta
         extras.formerBoards = list.FormerBoards(id);
         extras.history = list.HistoryBoards(id);
         extras.community = list.Community(id);
+        extras.timing = list.Timing(id);
         extras.modelUnknown = list.ModelUnknown(id);
         if (auto started = startTimes.find(id); started != startTimes.end()) extras.startTime = started->second;
     }
@@ -87,6 +90,11 @@ BoardReadings StationView::LastReadings(int id, int slot) const {
 std::string StationView::Community(int id) const {
     const UnitExtras* extras = Extras(id);
     return extras ? extras->community : std::string();
+}
+
+SnmpTiming StationView::Timing(int id) const {
+    const UnitExtras* extras = Extras(id);
+    return extras ? extras->timing : stationTiming_;
 }
 
 int64_t StationView::StartTime(int id) const {

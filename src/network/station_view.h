@@ -19,6 +19,7 @@
 #include "journal/journal_event.h"
 #include "model/history.h"
 #include "model/limit_rules.h"
+#include "model/snmp_settings.h"
 #include "model/unit.h"
 #include "network/node_param.h"
 
@@ -34,6 +35,7 @@ public:
         BoardList formerBoards;
         std::vector<HistoryBoard> history;  // every board's stored history, current boards first
         std::string community;
+        SnmpTiming timing;  // how the unit is asked
         bool modelUnknown = true;
         int64_t startTime = 0;  // 0: not known
     };
@@ -60,6 +62,9 @@ public:
     bool ModelUnknown(int id) const;
     BoardReadings LastReadings(int id, int slot) const;
     std::string Community(int id) const;
+    // The timing the unit is asked with; the station's for an unknown id.
+    SnmpTiming Timing(int id) const;
+    const SnmpTiming& StationTiming() const { return stationTiming_; }
     int64_t StartTime(int id) const;
 
     std::set<int> PolledSlots(int id) const;
@@ -72,6 +77,8 @@ public:
     const std::filesystem::path& RrdFolder() const { return rrdFolder_; }
     // The stored history of a unit's board, current or former; null when there is none.
     const HistoryBoard* FindHistory(int id, const BoardKey& board) const;
+    // The station's own database of poll figures (NodeList::StationDbPath).
+    const std::filesystem::path& StationDbPath() const { return stationDbPath_; }
     // The caching daemon the databases are written through; "" when none.
     const std::string& RrdCacheAddress() const { return rrdCacheAddress_; }
     // The alarm journal: its file, its rules, and its active events by unit and board.
@@ -91,7 +98,9 @@ private:
     std::map<int, UnitExtras> extras_;
     std::map<int32_t, Limits> typeLimits_;
     std::filesystem::path rrdFolder_;
+    std::filesystem::path stationDbPath_;
     std::string rrdCacheAddress_;
+    SnmpTiming stationTiming_;
     std::filesystem::path journalPath_;
     AlarmSettings alarmSettings_;
     AlarmStates alarms_;

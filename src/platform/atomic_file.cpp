@@ -47,6 +47,20 @@ bool IsTemporaryName(std::string_view name, const std::function<bool(std::string
     return name[dot] == '.' && IsRandomPart(name.substr(dot + 1)) && ownsTarget(name.substr(1, dot - 1));
 }
 
+// The DeferredNewFileSync objects alive on this thread, and a folder of the new files they let go
+// unflushed (all of them on the station folder's file system), empty when there is none.
+thread_local int deferredSyncDepth = 0;
+thread_local std::string deferredSyncFolder;
+
+// True when the write of `path` may skip its flush: it creates the file, under a DeferredNewFileSync.
+bool MayDeferSync(const fs::path& path) {
+    if (deferredSyncDepth == 0) return false;
+    struct stat existing {};
+    if (::lstat(path.c_str(), &existing) == 0 || errno != ENOENT) return false;
+    if (deferredSyncFolder.empty()) deferredSyncFolder = path.parent_path().string();
+    return true;
+}
+
 bool WriteAll(int fd, std::string_view content) {
     const char* data = content.data();
     size_t left = content.size();
@@ -68,7 +82,8 @@ int WriteThroughTemporary(const fs::path& path, std::string_view content, mode_t
     if (fd < 0) return errno;
     ::flock(fd, LOCK_EX);  // on a file system without locks the write goes on unguarded
     // mkstemp creates 0600: narrowed or widened to `mode` before any content is written.
-    int failure = ::fchmod(fd, mode) == 0 && WriteAll(fd, content) && ::fsync(fd) == 0 ? 0 : errno;
+    const bool flush = !MayDeferSync(path);
+    int failure = ::fchmod(fd, mode) == 0 && WriteAll(fd, content) && (!flush || ::fsync(fd) == 0) ? 0 : errno;
     if (::close(fd) != 0 && failure == 0) failure = errno;
     if (failure == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) failure = errno;
     if (failure != 0) ::unlink(temporary.c_str());
@@ -85,6 +100,20 @@ bool RemoveUnlessHeld(const fs::path& file) {
 }
 
 }  // namespace
+
+DeferredNewFileSync::DeferredNewFileSync() { ++deferredSyncDepth; }
+
+DeferredNewFileSync::~DeferredNewFileSync() {
+    if (--deferredSyncDepth > 0 || deferredSyncFolder.empty()) return;
+    const int fd = ::open(deferredSyncFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::syncfs(fd);
+        ::close(fd);
+    } else {
+        ::sync();
+    }
+    deferredSyncFolder.clear();
+}
 
 bool WriteFileAtomically(const fs::path& path, std::string_view content) {
     std::error_code error;

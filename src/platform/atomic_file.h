@@ -25,6 +25,21 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view con
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view content, mode_t mode,
                          std::error_code& error);
 
+// While an object of this class lives on a thread, the files that thread creates through
+// WriteFileAtomically (their targets did not exist) are renamed into place without a flush of their own,
+// and one flush of their file system (syncfs) follows when the object goes: a poll that registers
+// thousands of new units writes their first files in a fraction of the time. A file that replaces an
+// existing one is flushed before its rename as always, so no content that was there can be lost. A
+// crash before the object goes can leave such a new file empty: it then reads as a damaged file of
+// defaults, which is all it held. Nested objects flush once, when the outermost goes.
+class DeferredNewFileSync {
+public:
+    DeferredNewFileSync();
+    ~DeferredNewFileSync();
+    DeferredNewFileSync(const DeferredNewFileSync&) = delete;
+    DeferredNewFileSync& operator=(const DeferredNewFileSync&) = delete;
+};
+
 // Removes from `folder` (not from its subfolders) the temporary files of writes that never came to
 // their rename (the process was killed): those named as above, and those of the writer's earlier
 // naming, "." + the target's name + "." + six letters or digits, where `ownsTarget` accepts the

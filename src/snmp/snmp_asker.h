@@ -8,6 +8,7 @@
 //
 // An asker keeps no state of any unit: the pollers of different units may share one.
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,21 @@
 namespace kestal {
 
 class SnmpRequest;
+
+// What requests cost on the wire: requests sent (their first try), tries sent again after a try's
+// timeout, and requests that ended with their last try's timeout.
+struct SnmpCounts {
+    uint64_t requests = 0;
+    uint64_t retries = 0;
+    uint64_t timeouts = 0;
+    SnmpCounts& operator+=(const SnmpCounts& more) {
+        requests += more.requests;
+        retries += more.retries;
+        timeouts += more.timeouts;
+        return *this;
+    }
+    bool operator==(const SnmpCounts&) const = default;
+};
 
 class SnmpAsker {
 public:

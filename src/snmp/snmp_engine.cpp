@@ -113,6 +113,7 @@ public:
     EngineRun& operator=(const EngineRun&) = delete;
 
     void Go();
+    const SnmpCounts& Counts() const { return counts_; }
     // Sends the request of the job that runs now and suspends the job until the request ended.
     std::unique_ptr<SnmpRequest> Ask(const std::vector<std::string>& oids, int pduType,
                                      const std::string& address, const std::string& community,
@@ -167,6 +168,7 @@ private:
     long lastRequestId_ = 0;
     std::vector<unsigned char> datagram_;
     std::priority_queue<Deadline, std::vector<Deadline>, std::greater<>> deadlines_;
+    SnmpCounts counts_;
 };
 
 void EngineRun::Go() {
@@ -252,11 +254,16 @@ void EngineRun::Finish(Slot& slot, int status, PduPtr response) {
 void EngineRun::TimeOut(Slot& slot) {
     Exchange& exchange = slot.exchange;
     if (exchange.triesLeft == 0) {
+        ++counts_.timeouts;
         Finish(slot, kSnmpStatusTimeout, nullptr);
         return;
     }
     --exchange.triesLeft;
-    if (!Send(slot)) Finish(slot, kSnmpStatusError, nullptr);
+    if (!Send(slot)) {
+        Finish(slot, kSnmpStatusError, nullptr);
+        return;
+    }
+    ++counts_.retries;
 }
 
 void EngineRun::Receive(int socket, std::vector<Slot*>& ended) {
@@ -350,6 +357,7 @@ std::unique_ptr<SnmpRequest> EngineRun::Ask(const std::vector<std::string>& oids
     exchange.triesLeft = std::max(retries, 0);
     exchange.timeout = timeout;
     if (!Send(slot)) return failed();
+    ++counts_.requests;
     pending_.emplace(exchange.requestId, IndexOf(slot));
     slot.waiting = true;
     ++waiting_;
@@ -366,9 +374,11 @@ std::unique_ptr<SnmpRequest> EngineRun::Ask(const std::vector<std::string>& oids
 
 SnmpEngine::SnmpEngine(int bound) : bound_(std::max(bound, 1)) {}
 
-void SnmpEngine::Run(size_t count, const std::function<void(size_t, SnmpAsker&)>& job) {
+SnmpCounts SnmpEngine::Run(size_t count, const std::function<void(size_t, SnmpAsker&)>& job) {
     StartSnmpLibrary();
-    EngineRun(count, static_cast<size_t>(bound_), job).Go();
+    EngineRun run(count, static_cast<size_t>(bound_), job);
+    run.Go();
+    return run.Counts();
 }
 
 }  // namespace kestal

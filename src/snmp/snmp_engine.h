@@ -28,8 +28,9 @@ public:
 
     // Runs job(i, asker) for every i in [0, count), `asker` the run's own, and returns when all have
     // ended. Jobs start in ascending i. An exception leaving a job is thrown again here once the jobs
-    // under way have ended; no further job is started after it.
-    void Run(size_t count, const std::function<void(size_t, SnmpAsker&)>& job);
+    // under way have ended; no further job is started after it. Returns what the run's requests cost
+    // on the wire (every try the run sent, every request that timed out).
+    SnmpCounts Run(size_t count, const std::function<void(size_t, SnmpAsker&)>& job);
 
     int Bound() const { return bound_; }
 

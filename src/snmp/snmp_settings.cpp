@@ -33,6 +33,28 @@ LoadedSettings<SnmpSettings> LoadSnmpSettings(const std::filesystem::path& dataF
                     BadValueText(file, line, "непустое значение", "community по умолчанию", /*secret=*/true));
             }
         }
+        if (line.key == "timeout_ms") {
+            const std::optional<int> ms = ParseCount(line.value);
+            if (ms && *ms >= kMinSnmpTimeoutMs && *ms <= kMaxSnmpTimeoutMs) {
+                settings.timeout = std::chrono::milliseconds(*ms);
+            } else {
+                settings.timeout = defaults.timeout;
+                loaded.problems.push_back(BadValueText(
+                    file, line, "от " + std::to_string(kMinSnmpTimeoutMs) + " до " + std::to_string(kMaxSnmpTimeoutMs) + " мс",
+                    std::to_string(defaults.Timing().TimeoutMs())));
+            }
+        }
+        if (line.key == "retries") {
+            const std::optional<int> count = ParseCount(line.value);
+            if (count && *count >= kMinSnmpRetries && *count <= kMaxSnmpRetries) {
+                settings.retries = *count;
+            } else {
+                settings.retries = defaults.retries;
+                loaded.problems.push_back(BadValueText(
+                    file, line, "от " + std::to_string(kMinSnmpRetries) + " до " + std::to_string(kMaxSnmpRetries),
+                    std::to_string(defaults.retries)));
+            }
+        }
         if (line.key == "concurrent_units") {
             const std::optional<int> count = ParseCount(line.value);
             if (count && *count >= 1 && *count <= kMaxConcurrentUnits) {

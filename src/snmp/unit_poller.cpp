@@ -54,8 +54,7 @@ UnitPoller::UnitPoller(std::string address, const board_type::Catalogue& catalog
     : community_(settings.community),
       address_(std::move(address)),
       catalogue_(&catalogue),
-      timeout_(settings.timeout),
-      retries_(settings.retries) {}
+      timing_(settings.Timing()) {}
 
 void UnitPoller::SetKnownBoards(BoardList boards) {
     std::stable_sort(boards.begin(), boards.end(), [](const UnitBoard& a, const UnitBoard& b) { return a.slot < b.slot; });
@@ -78,8 +77,10 @@ bool UnitPoller::Discover(SnmpAsker& asker) {
 std::unique_ptr<SnmpRequest> UnitPoller::Ask(SnmpAsker& asker, const std::vector<std::string>& oids,
                                              int pduType) {
     if (silentThisCycle_) return std::make_unique<SnmpRequest>(oids, pduType, address_, nullptr);
-    std::unique_ptr<SnmpRequest> request = asker.Ask(oids, pduType, address_, community_, timeout_, retries_);
+    std::unique_ptr<SnmpRequest> request =
+        asker.Ask(oids, pduType, address_, community_, timing_.timeout, timing_.retries);
     if (request->Status() == kSnmpStatusTimeout) silentThisCycle_ = true;
+    if (request->HasResponse()) silentPolls_ = 0;
     return request;
 }
 
@@ -312,6 +313,15 @@ UnitReadings UnitPoller::PollReadings(SnmpAsker& asker, const std::set<int>& ski
     // A unit asked nothing has nothing unanswered.
     if (!asked) answeredLastPoll_ = true;
     return result;
+}
+
+bool UnitPoller::LongSilent() const { return silentPolls_ >= kLongSilentPolls; }
+
+void UnitPoller::CountPoll() {
+    if (answeredLastPoll_)
+        silentPolls_ = 0;
+    else if (silentPolls_ < kLongSilentPolls)
+        ++silentPolls_;
 }
 
 bool UnitPoller::TakeBoardsChanged() { return std::exchange(boardsChanged_, false); }

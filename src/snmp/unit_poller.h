@@ -39,6 +39,8 @@ inline constexpr const char* kEnterpriseRoot = ".1.3.6.1.4.1.32109";
 inline constexpr const char* kUpTimeOid = ".1.3.6.1.2.1.1.3.0";
 inline constexpr int kFirstSlot = 1;
 inline constexpr int kLastSlot = 25;
+// A unit silent for this many polls in a row is no longer waited for: polls only probe it.
+inline constexpr int kLongSilentPolls = 3;
 
 class SnmpRequest;
 
@@ -116,6 +118,24 @@ public:
     // window per cycle, however many questions the cycle has for it, and gives the same results and
     // log lines as if each had been asked.
     void BeginCycle() { silentThisCycle_ = false; }
+    // Begins a cycle in which the unit is not asked at all: every request takes a timeout at once,
+    // without being sent, with the results and log lines of a unit that did not answer. For a unit
+    // that stays silent (LongSilent): a poll stores its failure values without waiting for it.
+    void BeginSilentCycle() { silentThisCycle_ = true; }
+
+    // How the unit's requests wait (each try, and the tries after the first one).
+    const SnmpTiming& Timing() const { return timing_; }
+    void SetTiming(const SnmpTiming& timing) { timing_ = timing; }
+
+    // The polls in a row, up to now, that the unit answered no request of. Any answer of the unit
+    // (to a poll, a board read, a probe: Revive) starts the count over.
+    int SilentPolls() const { return silentPolls_; }
+    // True once the unit has been silent for kLongSilentPolls polls in a row: polls then only probe it.
+    bool LongSilent() const;
+    // Counts the latest poll: one more silent poll, or none when the unit answered it.
+    void CountPoll();
+    // The unit answered (its probe): it is asked in full again.
+    void Revive() { silentPolls_ = 0; }
 
 private:
     std::string community_;
@@ -130,8 +150,8 @@ private:
     bool boardsChanged_ = false;
     bool answeredLastPoll_ = true;
     bool silentThisCycle_ = false;
-    std::chrono::microseconds timeout_;
-    int retries_;
+    SnmpTiming timing_;
+    int silentPolls_ = 0;
 
     // One request to the unit through `asker`; a timeout at once, without traffic, when a request of
     // this cycle timed out.

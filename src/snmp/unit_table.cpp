@@ -4,15 +4,50 @@
 #include <numeric>
 
 #include "snmp/snmp_engine.h"
+#include "snmp/snmp_request.h"
 
 namespace kestal {
 
+namespace {
+
+// The blocking exchange, counted: it tells only how a request ended, so a request answered after a
+// retry is not seen as retried; one that timed out used every try.
+class CountingAsker final : public SnmpAsker {
+public:
+    CountingAsker(SnmpAsker& asker, SnmpCounts& counts) : asker_(asker), counts_(counts) {}
+    std::unique_ptr<SnmpRequest> Ask(const std::vector<std::string>& oids, int pduType, const std::string& address,
+                                     const std::string& community, std::chrono::microseconds timeout,
+                                     int retries) override {
+        std::unique_ptr<SnmpRequest> request = asker_.Ask(oids, pduType, address, community, timeout, retries);
+        // A request refused without traffic (an address breaking the rule, a text that is no OID) ends
+        // with an error and no answer; anything else went out.
+        if (request->Status() == kSnmpStatusError && !request->HasResponse()) return request;
+        ++counts_.requests;
+        if (request->Status() == kSnmpStatusTimeout) {
+            ++counts_.timeouts;
+            counts_.retries += static_cast<uint64_t>(std::max(retries, 0));
+        }
+        return request;
+    }
+
+private:
+    SnmpAsker& asker_;
+    SnmpCounts& counts_;
+};
+
+}  // namespace
+
 UnitTable::UnitTable(const std::vector<UnitAddress>& units, const board_type::Catalogue& catalogue,
-                     const SnmpSettings& settings, const std::map<int, std::string>& communities)
+                     const SnmpSettings& settings, const std::map<int, std::string>& communities,
+                     const std::map<int, SnmpTiming>& timings)
     : catalogue_(catalogue), settings_(settings) {
     for (const UnitAddress& unit : units) {
         SnmpSettings own = settings_;
         if (auto found = communities.find(unit.id); found != communities.end()) own.community = found->second;
+        if (auto found = timings.find(unit.id); found != timings.end()) {
+            own.timeout = found->second.timeout;
+            own.retries = found->second.retries;
+        }
         pollers_.insert_or_assign(unit.id, UnitPoller(unit.address, catalogue_, own));
     }
 }
@@ -33,12 +68,13 @@ void UnitTable::ForEachPoller(const std::function<void(size_t, UnitPoller&, Snmp
     ForEachUnit(order.size(), [&](size_t k, SnmpAsker& asker) { work(starts[k], *order[starts[k]], asker); });
 }
 
-void UnitTable::ForEachUnit(size_t count, const std::function<void(size_t, SnmpAsker&)>& work) const {
+void UnitTable::ForEachUnit(size_t count, const std::function<void(size_t, SnmpAsker&)>& work) {
     if (settings_.concurrentUnits <= 1) {
-        for (size_t i = 0; i < count; ++i) work(i, BlockingAsker());
+        CountingAsker asker(BlockingAsker(), counts_);
+        for (size_t i = 0; i < count; ++i) work(i, asker);
         return;
     }
-    SnmpEngine(settings_.concurrentUnits).Run(count, work);
+    counts_ += SnmpEngine(settings_.concurrentUnits).Run(count, work);
 }
 
 BoardList UnitTable::AddUnit(int id, const std::string& address) {
@@ -48,7 +84,10 @@ BoardList UnitTable::AddUnit(int id, const std::string& address) {
     return poller.Boards();
 }
 
-void UnitTable::RemoveUnit(int id) { pollers_.erase(id); }
+void UnitTable::RemoveUnit(int id) {
+    pollers_.erase(id);
+    probes_.Forget(id);
+}
 
 UnitPoller* UnitTable::Find(int id) {
     auto found = pollers_.find(id);
@@ -85,7 +124,19 @@ std::map<int, BoardList> UnitTable::FetchNewBoards() {
 }
 
 PollResult UnitTable::Poll(const PolledSlots& skipped, const std::function<void(size_t, size_t)>& progress) {
+    // A probe answered since the last poll: its unit is an ordinary one again.
+    for (int id : probes_.TakeAnswered())
+        if (UnitPoller* poller = Find(id)) poller->Revive();
     BeginCycle();
+    // The units that stay silent get one probe each and are not waited for.
+    probedIds_.clear();
+    probes_.NewRound();
+    for (auto& [id, poller] : pollers_) {
+        if (!poller.LongSilent()) continue;
+        poller.BeginSilentCycle();
+        probedIds_.push_back(id);
+        if (probes_.Send(id, poller.Address(), poller.Community())) ++counts_.requests;
+    }
     changedIds_.clear();
     std::vector<const std::set<int>*> slots;
     static const std::set<int> none;
@@ -96,14 +147,37 @@ PollResult UnitTable::Poll(const PolledSlots& skipped, const std::function<void(
     std::vector<UnitReadings> readings(pollers_.size());
     std::vector<int64_t> startTimes(pollers_.size(), 0);
     size_t done = 0;  // the engine runs every unit's turn on this thread
+    const auto pollUnit = [&](size_t i, UnitPoller& poller, SnmpAsker& asker) {
+        readings[i] = poller.PollReadings(asker, *slots[i]);
+        // The up time of a unit that answered tells whether it restarted since the last poll.
+        if (poller.AnsweredLastPoll() && !readings[i].empty()) startTimes[i] = poller.StartTime(asker);
+    };
     ForEachPoller(
         [&](size_t i, UnitPoller& poller, SnmpAsker& asker) {
-            readings[i] = poller.PollReadings(asker, *slots[i]);
-            // The up time of a unit that answered tells whether it restarted since the last poll.
-            if (poller.AnsweredLastPoll() && !readings[i].empty()) startTimes[i] = poller.StartTime(asker);
+            pollUnit(i, poller, asker);
             if (progress) progress(++done, readings.size());
         },
         Start::SilentFirst);
+    // Probes answered while the others were asked: those units are asked in full at once.
+    if (!probedIds_.empty()) {
+        const std::vector<int> answered = probes_.TakeAnswered();
+        std::vector<std::pair<size_t, UnitPoller*>> back;
+        size_t i = 0;
+        for (auto& [id, poller] : pollers_) {
+            if (std::binary_search(answered.begin(), answered.end(), id) &&
+                std::binary_search(probedIds_.begin(), probedIds_.end(), id)) {
+                poller.Revive();
+                poller.BeginCycle();
+                back.emplace_back(i, &poller);
+            }
+            ++i;
+        }
+        // Any other answer goes to its unit (one probed in an earlier round): asked in full next time.
+        for (int id : answered)
+            if (UnitPoller* poller = Find(id)) poller->Revive();
+        if (!back.empty())
+            ForEachUnit(back.size(), [&](size_t k, SnmpAsker& asker) { pollUnit(back[k].first, *back[k].second, asker); });
+    }
     PollResult result;
     silentIds_.clear();
     pollStartTimes_.clear();
@@ -114,6 +188,7 @@ PollResult UnitTable::Poll(const PolledSlots& skipped, const std::function<void(
         ++i;
         if (poller.TakeBoardsChanged()) changedIds_.push_back(id);
         if (!poller.AnsweredLastPoll()) silentIds_.push_back(id);
+        poller.CountPoll();
     }
     return result;
 }
@@ -134,7 +209,22 @@ std::string UnitTable::Community(int id) const {
 }
 
 void UnitTable::SetCommunity(int id, std::string community) {
-    if (UnitPoller* poller = Find(id)) poller->SetCommunity(std::move(community));
+    if (UnitPoller* poller = Find(id)) {
+        poller->SetCommunity(std::move(community));
+        poller->Revive();  // the operator's change deserves a full try at the next poll
+    }
+}
+
+SnmpTiming UnitTable::Timing(int id) const {
+    const UnitPoller* poller = Find(id);
+    return poller ? poller->Timing() : settings_.Timing();
+}
+
+void UnitTable::SetTiming(int id, const SnmpTiming& timing) {
+    if (UnitPoller* poller = Find(id)) {
+        poller->SetTiming(timing);
+        poller->Revive();  // the operator's change deserves a full try at the next poll
+    }
 }
 
 std::map<int, int64_t> UnitTable::StartTimes() {

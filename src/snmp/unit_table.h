@@ -13,14 +13,20 @@
 // one after the other through the blocking exchange (BlockingAsker). The single operations (AddUnit,
 // ReadBoard) ask their one unit through the blocking exchange: they return when it answered or timed
 // out. The table itself is used by one thread.
+//
+// Each unit is asked with its own timing (SnmpTiming: the wait for a try and the tries after the first
+// one), the station's unless given. A unit silent for kLongSilentPolls polls in a row is not waited for
+// (see Poll).
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalogue/board_type.h"
+#include "snmp/probe_watch.h"
 #include "snmp/snmp_settings.h"
 #include "snmp/unit_poller.h"
 
@@ -36,9 +42,10 @@ class UnitTable {
 public:
     // One poller per unit; nothing is asked. A later unit with the same id replaces the earlier one.
     // New pollers use `settings` (community, timing); a unit listed in `communities` (by id) is asked
-    // with its own community from the first request on.
+    // with its own community from the first request on, one listed in `timings` with its own timing.
     UnitTable(const std::vector<UnitAddress>& units, const board_type::Catalogue& catalogue,
-              const SnmpSettings& settings, const std::map<int, std::string>& communities = {});
+              const SnmpSettings& settings, const std::map<int, std::string>& communities = {},
+              const std::map<int, SnmpTiming>& timings = {});
 
     // A poller for a new unit (replacing any of that id), discovered at once; returns its boards.
     BoardList AddUnit(int id, const std::string& address);
@@ -57,6 +64,10 @@ public:
     // The readings of every unit, except the boards of `skipped` (slots by unit id), discovering first
     // the units never discovered; fills ChangedIds() and SilentIds(). Asked at once, the units that did not answer the last poll
     // (or never answered) are started first.
+    // A unit silent for kLongSilentPolls polls in a row is not asked: it gets one probe (ProbeWatch),
+    // and its requests in this poll's cycle take a timeout at once, so that it gives the failure values
+    // of a silent unit without being waited for. A unit whose probe is answered is asked in full again:
+    // at once, when the answer is in by the end of the poll's asking, else at the next poll.
     // `progress`, when given, is called after each unit's turn with the units done and all units.
     PollResult Poll(const PolledSlots& skipped, const std::function<void(size_t, size_t)>& progress = {});
 
@@ -75,6 +86,18 @@ public:
     std::optional<BoardReadings> ReadBoard(int id, int slot);
     std::string Community(int id) const;
     void SetCommunity(int id, std::string community);
+    // The timing the unit is asked with (the station's for an unknown id).
+    SnmpTiming Timing(int id) const;
+    // A new community or timing makes a unit that stays silent an ordinary one again: the next poll
+    // asks it in full.
+    void SetTiming(int id, const SnmpTiming& timing);
+
+    // What the requests of the table cost on the wire since the last call (probes count as requests).
+    // The engine counts every try; asked one after the other (concurrentUnits 1) through the blocking
+    // exchange, a request that was answered after a retry is not seen as retried.
+    SnmpCounts TakeCounts() { return std::exchange(counts_, SnmpCounts{}); }
+    // The units the latest Poll only probed (silent for kLongSilentPolls polls), ascending.
+    const std::vector<int>& ProbedIds() const { return probedIds_; }
 
     // The start time of every unit (0 when not known), by id.
     std::map<int, int64_t> StartTimes();
@@ -92,7 +115,7 @@ private:
                        Start start = Start::ById);
     // Runs work(i, asker) for every i in [0, count): one after the other with the blocking exchange, or
     // as jobs of one engine run with its asker.
-    void ForEachUnit(size_t count, const std::function<void(size_t, SnmpAsker&)>& work) const;
+    void ForEachUnit(size_t count, const std::function<void(size_t, SnmpAsker&)>& work);
 
     std::map<int, UnitPoller> pollers_;
     const board_type::Catalogue& catalogue_;
@@ -100,6 +123,9 @@ private:
     std::vector<int> changedIds_;
     std::vector<int> silentIds_;
     std::map<int, int64_t> pollStartTimes_;
+    std::vector<int> probedIds_;
+    ProbeWatch probes_;
+    SnmpCounts counts_;
 };
 
 }  // namespace kestal

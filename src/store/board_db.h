@@ -23,6 +23,9 @@ struct BoardDb {
     // `path` as RRDtool's graph and export definitions need it: they split on ':', so every ':' of the
     // path is preceded by a backslash.
     std::string graphPath;
+    // The caching daemon that keeps the database, when it is not a file of this machine: graphs and
+    // exports then read it through the daemon ("--daemon").
+    std::string daemon;
     // The board's limit file "<unit folder>/<slot>.txt" as last saved.
     KeptFile limitFile;
 };

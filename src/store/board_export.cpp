@@ -42,6 +42,7 @@ private:
 
 std::vector<std::string> ExportArguments(const BoardDb& board, int64_t start, int64_t end) {
     std::vector<std::string> args = {"xport"};
+    if (!board.daemon.empty()) args.push_back("--daemon=" + board.daemon);
     for (const board_type::BoardParam& p : board.type->params) {
         const std::string& n = p.name;
         args.push_back("DEF:" + n + "=" + board.graphPath + ":" + n + ":AVERAGE");

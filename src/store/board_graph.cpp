@@ -142,6 +142,7 @@ std::vector<std::string> GraphArguments(const BoardDb& board, const Limits& limi
     const board_type::BoardParam& chosen = params.at(static_cast<size_t>(options.params.at(0)));
     const bool several = options.params.size() > 1;
     std::vector<std::string> args = {"rrdgraph", picture};
+    if (!board.daemon.empty()) args.push_back("--daemon=" + board.daemon);
     if (options.format == GraphFormat::kSvg) args.push_back("--imgformat=SVG");
     if (!several) args.push_back("--vertical-label=" + chosen.label);
     for (std::string a : {"--start=" + std::to_string(start), "--end=" + std::to_string(end),

@@ -22,6 +22,7 @@ BoardDb AsBoardDb(const HistoryBoard& board) {
     BoardDb db(board.key.slot, *board.type, board.database.parent_path());
     db.path = board.database;
     db.graphPath = EscapeColons(board.database.string());
+    db.daemon = board.daemon;
     return db;
 }
 

@@ -1,5 +1,6 @@
 #include "store/db_store.h"
 
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -52,13 +53,13 @@ void DbStore::Save() {
     for (auto& [id, record] : records_) record.Release();
 }
 
-void DbStore::PlaceRecord(const BoardList& boards, int id, const std::string& name) {
+void DbStore::PlaceRecord(const BoardList& boards, int id, const std::string& name, bool createDatabases) {
     pending_.erase(id);
     if (auto old = records_.find(id); old != records_.end()) {
         failures_.Add(old->second.TakeWriteFailures());
         records_.erase(old);
     }
-    records_.try_emplace(id, boards, name, rrdFolder_, *catalogue_, *prompter_);
+    records_.try_emplace(id, boards, name, rrdFolder_, *catalogue_, *prompter_, remote_.get(), createDatabases);
 }
 
 void DbStore::BuildPending(int id) const {
@@ -66,7 +67,7 @@ void DbStore::BuildPending(int id) const {
     if (pending == pending_.end()) return;
     const PendingRecord record = std::move(pending->second);
     pending_.erase(pending);
-    records_.try_emplace(id, record.boards, record.name, rrdFolder_, *catalogue_, *prompter_);
+    records_.try_emplace(id, record.boards, record.name, rrdFolder_, *catalogue_, *prompter_, remote_.get());
 }
 
 void DbStore::BuildAll() {
@@ -76,10 +77,37 @@ void DbStore::BuildAll() {
 void DbStore::AddUnit(const BoardList& boards, int id, const std::string& name) {
     if (rrdFolder_.empty()) return;
     // The old record writes its files first, so that the new one reads the latest board record and
-    // limits rather than those of the last poll.
-    if (UnitDb* old = Find(id)) old->Release();
+    // limits rather than those of the last poll. A record never built has nothing to write.
+    if (auto old = records_.find(id); old != records_.end()) old->second.Release();
     PlaceRecord(boards, id, name);
     records_.at(id).Release();
+}
+
+void DbStore::AddUnits(const std::vector<NewUnit>& units, int threads) {
+    if (rrdFolder_.empty()) return;
+    std::vector<UnitDb*> placed;
+    for (const NewUnit& unit : units) {
+        if (auto old = records_.find(unit.id); old != records_.end()) old->second.Release();
+        PlaceRecord(unit.boards, unit.id, unit.name, /*createDatabases=*/false);
+        placed.push_back(&records_.at(unit.id));
+    }
+    // The records share no file: their databases are made side by side, as copies of one empty database
+    // per type (the slow part of a new station). A daemon's databases are made through its connection.
+    std::optional<DatabaseTemplates> templates;
+    if (!remote_) {
+        // RRDtool's own default start: ten seconds ago, so that an update right away is accepted.
+        templates.emplace(rrdFolder_, std::time(nullptr) - 10);
+        for (const NewUnit& unit : units) {
+            for (const UnitBoard& board : unit.boards) {
+                std::string why;
+                if (board.type && !templates->Prepare(*board.type, &why))
+                    DIAG_LOG(log_, warning) << "Cannot prepare the database of " << board.type->name << ": " << why;
+            }
+        }
+    }
+    const DatabaseTemplates* copies = templates ? &*templates : nullptr;
+    SpreadWork(placed.size(), remote_ ? 1 : threads, [&](size_t i) { placed[i]->CreateDatabases(copies); });
+    for (UnitDb* record : placed) record->Release();
 }
 
 void DbStore::RemoveUnit(int id) {
@@ -96,7 +124,7 @@ void DbStore::Update(UnitDb& record, const UnitReadings& readings, std::time_t n
 }
 
 void DbStore::UpdateAll(const std::vector<UnitUpdate>& updates, std::time_t now, int threads) {
-    SpreadWork(updates.size(), cache_ ? 1 : threads,
+    SpreadWork(updates.size(), cache_ || remote_ ? 1 : threads,
                [&](size_t i) { Update(*updates[i].record, *updates[i].readings, now); });
 }
 
@@ -106,11 +134,26 @@ void DbStore::UseCache(const std::string& address) {
     cache_ = address.empty() ? nullptr : std::make_unique<RrdCache>(address);
 }
 
+std::string DbStore::UseRemote(const std::string& address, const fs::path& root, const fs::path& spoolFile) {
+    cache_ = nullptr;
+    remote_ = std::make_unique<RemoteDatabases>(address, root, spoolFile);
+    return remote_->LoadSpool();
+}
+
+std::string DbStore::RemoteAddress() const { return remote_ ? remote_->Address() : std::string(); }
+
 void DbStore::BeginUpdates() {
     if (cache_) cache_->NewRound();
+    if (remote_) remote_->BeginRound();
 }
 
 bool DbStore::EndUpdates() {
+    if (remote_) {
+        const std::string told = remote_->EndRound();
+        if (!told.empty()) prompter_->Show(told, kCaptionMessage);
+        failures_.Add(remote_->TakeWriteFailures());
+        return remote_->Unreachable();
+    }
     if (!cache_ || !cache_->Unreachable()) return false;
     DIAG_LOG(log_, warning) << "rrdcached " << cache_->Address()
                             << " cannot be reached: the databases were written directly";
@@ -128,6 +171,12 @@ WriteFailures DbStore::TakeWriteFailures() {
 bool DbStore::SetFolder(const fs::path& workingFolder) {
     const fs::path newRrdFolder = workingFolder / "rrd";
     if (!rrdFolder_.empty() && SameFolder(newRrdFolder, rrdFolder_)) return true;
+    if (remote_) {
+        prompter_->Show("Базы данных хранятся на сервере баз RRD " + remote_->Address() +
+                            "; папку баз нельзя перенести с этой станции.",
+                        kCaptionWarning);
+        return false;
+    }
     std::error_code ec;
     fs::create_directories(newRrdFolder, ec);
     if (ec) {

@@ -49,6 +49,14 @@ public:
     // (Re)registers a unit: the record of that id, if any, writes its files and goes; a new record is
     // built (folder, missing databases, former boards, limits) and writes its files.
     void AddUnit(const BoardList& boards, int id, const std::string& name);
+    // AddUnit for several units at once, their missing databases created on up to `threads` threads
+    // (one with a caching daemon): what the first poll of a big station does.
+    struct NewUnit {
+        BoardList boards;
+        int id;
+        std::string name;
+    };
+    void AddUnits(const std::vector<NewUnit>& units, int threads);
 
     // Lets the unit's record go; its files stay.
     void RemoveUnit(int id);
@@ -69,6 +77,14 @@ public:
     // Sends every later update through the RRD caching daemon at `address` ("unix:/path", "/path" or
     // "host:port"); an empty address: the store writes the files itself.
     void UseCache(const std::string& address);
+    // Keeps every database with the caching daemon at `address` (RemoteDatabases): created, updated and
+    // read through it, named `root` / "<unit folder>/<slot>.rrd"; what it does not take waits in
+    // `spoolFile`. Records built before keep their files. Returns a sentence for the operator when the
+    // spool a former run left was damaged.
+    std::string UseRemote(const std::string& address, const std::filesystem::path& root,
+                          const std::filesystem::path& spoolFile);
+    // The daemon that keeps the databases; "" when they are the station's own files.
+    std::string RemoteAddress() const;
     // Writes the type limits and every record's board record and limit files now, as the store does
     // when it goes; what could not be written is kept for TakeWriteFailures.
     void Save();
@@ -114,7 +130,7 @@ public:
     const std::filesystem::path& RrdFolder() const { return rrdFolder_; }
 
 private:
-    void PlaceRecord(const BoardList& boards, int id, const std::string& name);
+    void PlaceRecord(const BoardList& boards, int id, const std::string& name, bool createDatabases = true);
     // Builds the record of a unit taken but not built yet.
     void BuildPending(int id) const;
     // Builds every record not built yet: for the operations on every unit's files.
@@ -136,6 +152,7 @@ private:
     const board_type::Catalogue* catalogue_;
     Prompter* prompter_;
     std::unique_ptr<RrdCache> cache_;
+    std::unique_ptr<RemoteDatabases> remote_;
     DiagLogger log_;
     WriteFailures failures_;
 };

@@ -8,6 +8,7 @@ std::vector<std::string> GraphValueArguments(const BoardDb& board, const std::ve
                                              int64_t end) {
     std::vector<std::string> args = {"xport", "--start=" + std::to_string(start), "--end=" + std::to_string(end),
                                      "--maxrows=700"};
+    if (!board.daemon.empty()) args.push_back("--daemon=" + board.daemon);
     for (int p : params) {
         const std::string& n = board.type->params.at(static_cast<size_t>(p)).name;
         args.push_back("DEF:" + n + "=" + board.graphPath + ":" + n + ":AVERAGE");

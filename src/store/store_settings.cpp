@@ -39,18 +39,47 @@ bool IsDaemonAddress(std::string_view address) {
 
 }  // namespace
 
+bool IsUnixSocketAddress(const std::string& address) {
+    return address.rfind("unix:", 0) == 0 || (!address.empty() && address.front() == '/');
+}
+
 LoadedSettings<StoreSettings> LoadStoreSettings(const std::filesystem::path& dataFolder) {
     const std::filesystem::path file = dataFolder / "store.ini";
     LoadedSettings<StoreSettings> loaded;
+    StoreSettings& values = loaded.values;
     for (const SettingLine& line : ReadSettingsFile(file)) {
-        if (line.key != "rrdcached") continue;
-        if (line.value.empty() || IsDaemonAddress(line.value)) {
-            loaded.values.rrdcached = line.value;
-        } else {
-            loaded.values.rrdcached.clear();
-            loaded.problems.push_back(
-                BadValueText(file, line, "unix:/путь, /путь, узел или узел:порт", "прямая запись баз"));
+        if (line.key == "rrdcached") {
+            if (line.value.empty() || IsDaemonAddress(line.value)) {
+                values.rrdcached = line.value;
+            } else {
+                values.rrdcached.clear();
+                loaded.problems.push_back(
+                    BadValueText(file, line, "unix:/путь, /путь, узел или узел:порт", "прямая запись баз"));
+            }
+        } else if (line.key == "remote") {
+            if (line.value == "yes" || line.value == "no") {
+                values.remote = line.value == "yes";
+            } else {
+                loaded.problems.push_back(BadValueText(file, line, "yes или no", "remote=no"));
+            }
+        } else if (line.key == "remote_folder") {
+            const std::filesystem::path folder(line.value);
+            if (folder.is_absolute()) {
+                values.remoteFolder = folder.lexically_normal();
+            } else {
+                loaded.problems.push_back(BadValueText(file, line, "полный путь к папке", "не задана"));
+            }
         }
+    }
+    if (!values.remote) return loaded;
+    const std::string name = file.filename().string();
+    if (values.rrdcached.empty()) {
+        loaded.problems.push_back(name + ": remote=yes без rrdcached=адрес; базы записываются в папку станции");
+        values.remote = false;
+    } else if (IsUnixSocketAddress(values.rrdcached) && values.remoteFolder.empty()) {
+        loaded.problems.push_back(name + ": remote=yes с сокетом " + values.rrdcached +
+                                  " требует remote_folder=папка баз сервера; базы записываются в папку станции");
+        values.remote = false;
     }
     return loaded;
 }

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "platform/atomic_file.h"
+#include "store/database_templates.h"
 #include "store/file_keeping.h"
 #include "store/rrd_error.h"
 
@@ -19,15 +20,6 @@ namespace kestal {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr unsigned long kStep = 600;
-constexpr const char* kDataSourceTail = ":1200:U:U";
-constexpr const char* kArchives[] = {
-    "RRA:MAX:0.999:1:6",
-    "RRA:AVERAGE:0.999:6:168",
-    "RRA:AVERAGE:0.999:24:365",
-    "RRA:AVERAGE:0.999:1008:162",
-};
 
 // Appends `value` in fixed notation with `decimals` decimals and a dot, whatever the locale.
 void AppendFixed(std::string& text, double value, int decimals) {
@@ -132,17 +124,18 @@ BoardList RecordedBoards(const fs::path& storeFolder, const std::string& unitNam
 }
 
 UnitDb::UnitDb(const BoardList& boards, const std::string& unitName, const fs::path& storeFolder,
-               const board_type::Catalogue& catalogue, Prompter& prompter)
-    : name_(unitName), folder_(storeFolder / UnitFolderName(unitName)), rrdFolder_(storeFolder),
-      catalogue_(&catalogue), prompter_(&prompter) {
+               const board_type::Catalogue& catalogue, Prompter& prompter, RemoteDatabases* remote, bool createDatabases)
+    : name_(unitName), folder_(storeFolder / UnitFolderName(unitName)), rrdFolder_(storeFolder), remote_(remote),
+      dbFolder_(remote ? remote->UnitFolder(UnitFolderName(unitName)) : folder_), catalogue_(&catalogue),
+      prompter_(&prompter) {
     std::error_code ec;
     fs::create_directories(folder_, ec);
     if (ec) DIAG_LOG(log_, warning) << "Cannot create " << folder_.string() << ": " << ec.message();
     for (const auto& [slot, type] : boards) {
-        if (type) boards_.emplace_back(slot, *type, folder_);
+        if (type) boards_.emplace_back(slot, *type, dbFolder_);
     }
     currentCount_ = boards_.size();
-    CreateDatabases();
+    if (createDatabases) CreateDatabases();
     LoadFormerBoards();
     LoadLimits();
 }
@@ -159,18 +152,26 @@ void UnitDb::Rewrite(KeptFile& file, const fs::path& path, const std::string& co
 
 WriteFailures UnitDb::TakeWriteFailures() { return std::exchange(failures_, WriteFailures{}); }
 
-void UnitDb::CreateDatabases() {
+void UnitDb::CreateDatabases(const DatabaseTemplates* templates) {
     for (const BoardDb& board : boards_) {
+        const std::vector<std::string> definitions = DatabaseDefinitions(*board.type);
+        // RRDtool's own default start: ten seconds ago, so that an update right away is accepted.
+        const std::time_t start = std::time(nullptr) - 10;
+        if (remote_) {
+            std::string refusal;
+            if (!remote_->Create(board.path, start, kDatabaseStep, definitions, &refusal)) WriteFailed(board.path, refusal);
+            continue;
+        }
         std::error_code ec;
         if (fs::exists(board.path, ec)) continue;
-        std::vector<std::string> definitions;
-        for (const board_type::BoardParam& param : board.type->params)
-            definitions.push_back("DS:" + param.name + ":" + param.source_type + kDataSourceTail);
-        definitions.insert(definitions.end(), std::begin(kArchives), std::end(kArchives));
+        if (templates) {
+            std::string why;
+            if (!templates->Copy(*board.type, board.path, &why)) WriteFailed(board.path, why);
+            continue;
+        }
         std::vector<const char*> argv;
         for (const std::string& d : definitions) argv.push_back(d.c_str());
-        // RRDtool's own default start: ten seconds ago, so that an update right away is accepted.
-        const int status = rrd_create_r2(board.path.c_str(), kStep, std::time(nullptr) - 10, /*no_overwrite=*/1,
+        const int status = rrd_create_r2(board.path.c_str(), kDatabaseStep, start, /*no_overwrite=*/1,
                                          /*sources=*/nullptr, /*template=*/nullptr, static_cast<int>(argv.size()),
                                          argv.data());
         const std::string error = TakeRrdError(log_);
@@ -188,6 +189,13 @@ void UnitDb::Update(const UnitReadings& readings, std::time_t now, RrdCache* cac
         const auto read = readings.find(board.slot);
         if (read == readings.end()) continue;
         std::string text = UpdateText(now, *board.type, read->second);
+        if (remote_) {
+            std::string refusal;
+            if (remote_->Update(board.path, text, &refusal) != RemoteDatabases::Outcome::Refused) continue;
+            DIAG_LOG(log_, warning) << refusal;
+            WriteFailed(board.path, refusal);
+            continue;
+        }
         if (cache) {
             std::string refusal;
             const RrdCache::Outcome outcome = cache->Update(board.path, text, &refusal);
@@ -284,6 +292,14 @@ void UnitDb::SaveBoards() {
     Rewrite(boardsRecord_, path, board_placement::FormatRecord(boards));
 }
 
+bool UnitDb::HasDatabase(int slot) const {
+    const fs::path database = dbFolder_ / (std::to_string(slot) + ".rrd");
+    // A daemon that cannot be asked keeps the former board: its database may well be there.
+    if (remote_) return remote_->Exists(database) != RemoteDatabases::Answer::No;
+    std::error_code ec;
+    return fs::exists(database, ec);
+}
+
 std::vector<board_placement::RecordedBoard> UnitDb::ReadBoardsRecord() {
     const fs::path path = folder_ / board_placement::kRecordFileName;
     board_placement::RecordFile record = board_placement::ReadRecordFile(path);
@@ -296,11 +312,10 @@ void UnitDb::LoadFormerBoards() {
     std::vector<board_placement::RecordedBoard> current;
     for (const BoardDb& board : boards_) current.emplace_back(board.slot, board.type->index);
     for (const auto& [slot, index] : board_placement::FormerBoards(ReadBoardsRecord(), current)) {
-        std::error_code ec;
-        if (!fs::exists(folder_ / (std::to_string(slot) + ".rrd"), ec)) continue;
+        if (!HasDatabase(slot)) continue;
         const board_type::BoardType* type = board_type::FindBoardTypeByIndex(*catalogue_, index);
         if (!type) continue;
-        boards_.emplace_back(slot, *type, folder_);
+        boards_.emplace_back(slot, *type, dbFolder_);
     }
 }
 
@@ -371,7 +386,8 @@ const BoardDb* UnitDb::FindBoard(const BoardKey& key) const {
 HistoryBoard UnitDb::HistoryAt(size_t position) const {
     const BoardDb& db = boards_[position];
     const bool current = position < currentCount_;
-    return HistoryBoard{BoardKey{db.slot, current ? -1 : db.type->index}, db.type, db.path, limits_[position]};
+    return HistoryBoard{BoardKey{db.slot, current ? -1 : db.type->index}, db.type, db.path, limits_[position],
+                        remote_ ? remote_->Address() : std::string()};
 }
 
 std::vector<HistoryBoard> UnitDb::HistoryBoards() const {

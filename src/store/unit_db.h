@@ -30,7 +30,9 @@
 #include "store/board_graph.h"
 #include "store/board_history.h"
 #include "store/limits.h"
+#include "store/database_templates.h"
 #include "store/rrd_cache.h"
+#include "store/remote_databases.h"
 #include "model/write_failures.h"
 
 namespace kestal {
@@ -51,11 +53,16 @@ class UnitDb {
 public:
     // `catalogue` (the node list's) must outlive the record: former boards and default limits are
     // looked up in it.
+    // With `remote`, the databases are the daemon's (RemoteDatabases); the board record and the limit files
+    // stay in the unit folder. Without `createDatabases` the missing databases wait for CreateDatabases.
+    // Former boards are found as ever.
     UnitDb(const BoardList& boards, const std::string& unitName, const std::filesystem::path& storeFolder,
-           const board_type::Catalogue& catalogue, Prompter& prompter);
+           const board_type::Catalogue& catalogue, Prompter& prompter, RemoteDatabases* remote = nullptr,
+           bool createDatabases = true);
 
-    // Creates the database of every board whose file does not exist yet.
-    void CreateDatabases();
+    // Creates the database of every board whose file does not exist yet; as copies of `templates`, when
+    // given, for a store of its own files (each board type prepared there).
+    void CreateDatabases(const DatabaseTemplates* templates = nullptr);
 
     // Writes one update per current board that has an entry (by slot) in `readings`, with the current
     // time (or `now`, seconds since 1970 UTC), then writes the board record and the limit files. Former
@@ -98,7 +105,7 @@ public:
     // and writes the limit files at once when one changed.
     void SetTypeBound(int32_t typeIndex, int param, double lower, double upper);
 
-    // The unit folder, "<rrd folder>/<unit folder name>".
+    // The unit folder, "<rrd folder>/<unit folder name>" (its board record and limit files).
     const std::filesystem::path& Folder() const { return folder_; }
     // The former boards: recorded in "boards.txt", no longer current, with a database and a known type;
     // in the order of the record.
@@ -139,6 +146,8 @@ private:
     int PositionOf(const BoardKey& key) const;
     HistoryBoard HistoryAt(size_t position) const;
 
+    // Whether the database of a board in `slot` is there (a former board's).
+    bool HasDatabase(int slot) const;
     std::vector<board_placement::RecordedBoard> ReadBoardsRecord();
     // Finds the former boards and puts them after the current ones, in place of those found before.
     void LoadFormerBoards();
@@ -161,6 +170,8 @@ private:
     std::string name_;
     std::filesystem::path folder_;
     std::filesystem::path rrdFolder_;
+    RemoteDatabases* remote_;  // null: the databases are files of the unit folder
+    std::filesystem::path dbFolder_;  // where the databases are: the unit folder, or the daemon's name of it
     DiagLogger log_;
     const board_type::Catalogue* catalogue_;
     Prompter* prompter_;

@@ -42,6 +42,9 @@ constexpr const char* kCommunityQuestion = "Изменить community?";
 constexpr const char* kCommunityUnusable = "Community не может быть пустым или содержать перевод строки.";
 constexpr const char* kCommunityNotKept =
     "Не удалось записать файл communities.ini: новое community действует только до перезапуска программы.";
+constexpr const char* kTimingNotKept =
+    "Не удалось записать файл unit_snmp.ini: новые время ожидания и число повторов действуют только до "
+    "перезапуска программы.";
 constexpr const char* kCommentQuestion = "Сохранить комментарий?";
 constexpr const char* kCommentCaption = "Комментарий";
 constexpr const char* kBadAddress = "IP-адрес указан в неверном формате!";
@@ -54,6 +57,7 @@ constexpr const char* kReadAfterPoll = "Плата будет прочитана
 constexpr const char* kReadingBoard = "чтение платы";
 constexpr const char* kSavingPolled = "сохранение опрашиваемых плат";
 constexpr const char* kSavingCommunity = "сохранение community";
+constexpr const char* kSavingTiming = "сохранение параметров SNMP";
 constexpr const char* kSavingComment = "сохранение комментария";
 constexpr int kFrame = 10;  // around the boxes and between them: their captions clear of the dialog's edge
 
@@ -79,6 +83,13 @@ std::string ReadingText(const std::string& label, double reading) {
 // What a change handed to the core could not write, told once it has run.
 void TellFailures(WriteFailures failures) {
     if (failures.count > 0) ShowNotice(FilesNotWrittenText(failures), kCaptionWarning);
+}
+
+// A whole number typed into a field; nullopt for anything else ("5 мс", "", "1e3").
+std::optional<long long> TypedNumber(const wxString& text) {
+    long long value = 0;
+    if (!text.Strip(wxString::both).ToLongLong(&value)) return std::nullopt;
+    return value;
 }
 
 // A row of its own for one button, centred, with `below` pixels under it.
@@ -245,6 +256,22 @@ wxStaticBoxSizer* ChangeNodeDlg::BuildSnmpBox() {
     row->Add(AddButton(box, L"Сохранить", &ChangeNodeDlg::OnSaveCommunity, wxBU_EXACTFIT));
     row->AddSpacer(10);
     snmpBox->Add(row, wxSizerFlags().CentreHorizontal().Border(wxBOTTOM, 5));
+    // How long a try waits and how many tries follow it: the unit's own, or the station's.
+    const SnmpTiming timing = View().Timing(nodeId_);
+    timeoutText_ = new wxTextCtrl(box, wxID_ANY, wxString::Format("%d", timing.TimeoutMs()), wxDefaultPosition,
+                                  wxSize(FromDIP(60), -1));
+    retriesText_ = new wxTextCtrl(box, wxID_ANY, wxString::Format("%d", timing.retries), wxDefaultPosition,
+                                  wxSize(FromDIP(40), -1));
+    auto* timingRow = new wxBoxSizer(wxHORIZONTAL);
+    timingRow->Add(new wxStaticText(box, wxID_ANY, L"Ожидание, мс: "), wxSizerFlags().CentreVertical());
+    timingRow->Add(timeoutText_);
+    timingRow->AddSpacer(5);
+    timingRow->Add(new wxStaticText(box, wxID_ANY, L"Повторов: "), wxSizerFlags().CentreVertical());
+    timingRow->Add(retriesText_);
+    timingRow->AddSpacer(5);
+    timingRow->Add(AddButton(box, L"Сохранить", &ChangeNodeDlg::OnSaveTiming, wxBU_EXACTFIT));
+    timingRow->AddSpacer(10);
+    snmpBox->Add(timingRow, wxSizerFlags().CentreHorizontal().Border(wxBOTTOM, 5));
     return snmpBox;
 }
 
@@ -524,6 +551,26 @@ void ChangeNodeDlg::OnSaveCommunity(wxCommandEvent&) {
         kSavingCommunity, [id, community](NodeList& list) { return list.SetCommunity(id, community); },
         [](bool kept) {
             if (!kept) ShowNotice(kCommunityNotKept, kCaptionWarning);
+        });
+}
+
+void ChangeNodeDlg::OnSaveTiming(wxCommandEvent&) {
+    const std::optional<long long> timeoutMs = TypedNumber(timeoutText_->GetValue());
+    const std::optional<long long> retries = TypedNumber(retriesText_->GetValue());
+    // A text that is no whole number is out of range as well.
+    const std::string problem = SnmpTimingProblem(timeoutMs.value_or(-1), retries.value_or(-1));
+    if (!problem.empty()) {
+        ShowNotice(problem, kCaptionWarning);
+        return;
+    }
+    SnmpTiming timing;
+    timing.timeout = std::chrono::milliseconds(*timeoutMs);
+    timing.retries = static_cast<int>(*retries);
+    const int id = nodeId_;
+    core_.Run(
+        kSavingTiming, [id, timing](NodeList& list) { return list.SetTiming(id, timing); },
+        [](bool kept) {
+            if (!kept) ShowNotice(kTimingNotKept, kCaptionWarning);
         });
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // ChangeNodeDlg: the modal dialog in which the operator looks at one unit: its current boards (slot,
 // name, polled or not) and its former boards, the latest readings of the board chosen with their
-// limits, the unit's SNMP community and a comment per board. From it the operator reads a board at
+// limits, the unit's SNMP community and timing (the wait for one try in milliseconds and the tries after
+// it) and a comment per board. From it the operator reads a board at
 // once, asks for a graph of one parameter or a CSV export of the board, sets limits (BoundDlg), changes
 // the polled boards, the community and the comment, and opens the unit's web pages.
 //
@@ -32,7 +33,8 @@
 //
 // A unit without boards of either kind gets a line ("   Блок недоступен!   " or "   В блоке нет
 // поддерживаемых плат!   ") and "Закрыть"; one that never answered also its community, the likeliest
-// reason for its silence, to mend it.
+// reason for its silence, to mend it, and its timing. A timing out of range (50 to 60000 ms, 0 to 10
+// tries) or not a whole number is refused with a box that names the range.
 #include <wx/dialog.h>
 
 #include <map>
@@ -114,6 +116,7 @@ private:
     void OnOpenBrowser(wxCommandEvent& event);
     void OnSetPolled(wxCommandEvent& event);
     void OnSaveCommunity(wxCommandEvent& event);
+    void OnSaveTiming(wxCommandEvent& event);
     void OnSaveComment(wxCommandEvent& event);
 
     std::vector<int> slots_;  // the current boards' slots, in row order
@@ -126,6 +129,8 @@ private:
     wxSizer* leftColumn_ = nullptr;
     wxTextCtrl* commentText_ = nullptr;
     wxTextCtrl* communityText_ = nullptr;
+    wxTextCtrl* timeoutText_ = nullptr;  // the wait for one try, ms
+    wxTextCtrl* retriesText_ = nullptr;  // the tries after the first one
     NodeParam node_;
     std::vector<wxRadioButton*> radios_;
     std::vector<wxCheckBox*> checks_;

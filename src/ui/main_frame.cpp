@@ -36,6 +36,7 @@
 #include "ui/log_grid.h"
 #include "ui/map_import_command.h"
 #include "ui/message_box.h"
+#include "ui/poll_statistics_window.h"
 #include "ui/station_look.h"
 #include "ui/station_tray.h"
 #include "ui/tree_filter_box.h"
@@ -277,6 +278,9 @@ void MainFrame::BuildMenus() {
 
     file->Append(kMenuJournal, L"&Журнал событий\tCtrl+J");
     Bind(wxEVT_MENU, OnceLoaded([this](wxCommandEvent&) { OpenJournal(); }), kMenuJournal);
+    file->Append(kMenuPollStatistics, L"&Статистика опроса");
+    Bind(wxEVT_MENU, OnceLoaded([this](wxCommandEvent&) { OpenPollStatistics(*core_, *historyReader_); }),
+         kMenuPollStatistics);
 
     auto* settings = new wxMenu;
     settings->Append(kMenuCommonLimits, L"&Задать общее пороговое значение");
@@ -406,8 +410,9 @@ void MainFrame::BuildStatusLine() {
     statusLine_ = CreateStatusBar(2, wxSTB_DEFAULT_STYLE & ~wxSTB_SIZEGRIP, wxID_ANY, "status_line");
     statusLine_->SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
     // The time of the last poll takes the room its longest text needs; the countdown the rest.
-    const int pollTimeWidth = std::max(statusLine_->GetTextExtent(ToWx(std::string(kLastPoll) + "00.00.00 00:00")).x,
-                                       statusLine_->GetTextExtent(ToWx("Идет опрос: 00000 из 00000")).x);
+    const int pollTimeWidth =
+        std::max(statusLine_->GetTextExtent(ToWx(std::string(kLastPoll) + "00.00.00 00:00 (000,0 с)")).x,
+                 statusLine_->GetTextExtent(ToWx("Идет опрос: 00000 из 00000")).x);
     const int widths[] = {pollTimeWidth + FromDIP(kBorder), -1};
     statusLine_->SetStatusWidths(2, widths);
     lastPollText_ = kNoPollYet;
@@ -487,7 +492,8 @@ void MainFrame::ShowPollReport(PollReport report) {
     // Only the units whose boards changed are shown again: a tree filled anew at ten thousand units
     // takes seconds.
     if (report.treeChanged) tree_->ShowUnitsAgain(View(), report.changedUnits);
-    lastPollText_ = kLastPoll + FormatPollTime(report.time);
+    lastPollText_ =
+        kLastPoll + FormatPollTime(report.time) + " (" + FormatPollDuration(report.statistics.duration) + ")";
     statusLine_->SetStatusText(ToWx(lastPollText_), 0);
     tray_->ShowPoll(report.time, report.outOfLimits);
     notifier_->AfterPoll(report.outOfLimits, View().AlarmState().unacknowledged);
@@ -496,6 +502,7 @@ void MainFrame::ShowPollReport(PollReport report) {
     // The grid keeps the rows: thousands of them are handed over, not copied.
     grid_->ShowPoll(report.outOfLimits);
     TellGraphsOfPoll(report.storedBoards);
+    TellStatisticsOfPoll();
     // The next poll by the timer is a whole period after this one has ended.
     if (pollTimer_.IsRunning()) {
         countdown_.Restart();
@@ -548,7 +555,7 @@ void MainFrame::StartTimer() {
 
 void MainFrame::OnTimerTick(wxTimerEvent&) {
     // While a poll runs the countdown stands still: it starts again once the poll has ended.
-    if (core_->Polling() || !Loaded()) return;
+    if (!tickGate_.Admit(core_->Polling()) || !Loaded()) return;
     Tick();
 }
 

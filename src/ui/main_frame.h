@@ -95,7 +95,8 @@ public:
         kMenuNotifications = 5059,   // "&Уведомлять о новых отказах" (check item)
         kMenuJournal = 5060,         // "&Журнал событий" (Ctrl+J)
         kMenuSound = 5061,           // "Зв&ук при новых тревогах" (check item)
-        kFocusFilter = 5062,         // Ctrl+F: the focus to the filter box (no menu item)
+        kMenuPollStatistics = 5062,  // "&Статистика опроса"
+        kFocusFilter = 5063,         // Ctrl+F: the focus to the filter box (no menu item)
     };
 
     // The version the about box shows.
@@ -217,6 +218,7 @@ private:
     wxWeakRef<JournalFrame> journal_;
     std::unique_ptr<AlarmSound> sound_;
     PollCountdown countdown_;
+    TickGate tickGate_;  // the timer's ticks while a poll runs: skipped, logged once a run
     std::vector<std::function<void()>> whenLoaded_;
 };
 

@@ -7,6 +7,7 @@
 
 #include "gui/gui_test_support.h"
 #include "gui/station_window.h"
+#include "support/log_capture.h"
 #include "support/temp_folder.h"
 #include "support/unitsim_process.h"
 #include "network/poll_countdown.h"
@@ -176,6 +177,7 @@ TEST_F(PollTimerTest, TheCountdownStandsStillWhileItsOwnPollRunsAndTheStatusLine
     WriteNodeList({"[GroupNode]", "Север", "1", Address(0), "Узел А"});
     testing::WriteFileBytes(TimerFilePath(station.path()), "1\n0:02");
 
+    testing::LogCapture log;
     std::set<std::string> progress, countdown;
     wxTimer watch;
     watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
@@ -192,6 +194,12 @@ TEST_F(PollTimerTest, TheCountdownStandsStillWhileItsOwnPollRunsAndTheStatusLine
     EXPECT_EQ(countdown, (std::set<std::string>{"До следующего опроса осталось 0:00"}));
     EXPECT_EQ(StatusText(0).rfind("Последний опрос: ", 0), 0u) << StatusText(0);
     EXPECT_TRUE(frame->TimerRunning());
+    // The ticks skipped while the poll ran (a second each, the poll takes longer) are one line in the
+    // diagnostic log. Before, they were skipped without a word.
+    int skipped = 0;
+    for (const std::string& line : log.Messages(boost::log::trivial::warning))
+        skipped += line == "Poll timer: a poll still runs; its ticks are skipped until it has ended";
+    EXPECT_EQ(skipped, 1);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <map>
 #include <ctime>
+#include <regex>
 #include <thread>
 
 #include "gui/gui_test_support.h"
@@ -25,8 +26,17 @@ namespace kestal {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::ExpectMessageBox;
 using testing::LoopbackAddress;
 using testing::ParseStartTime;
+using testing::SeenMessageBox;
+
+std::vector<GraphFrame*> GraphFrames() {
+    std::vector<GraphFrame*> frames;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* frame = dynamic_cast<GraphFrame*>(window); frame && !frame->IsBeingDeleted()) frames.push_back(frame);
+    return frames;
+}
 
 // Unit 1 (Узел А): a power board in slot 2 and a switch in slot 5, up for an hour. Unit 2 (Узел Б): a
 // switch in slot 4. Unit 3 (Узел В): silent. Units 1 and 3 are in "Север", unit 2 in "Юг".
@@ -70,6 +80,34 @@ protected:
     void Poll() { Click(ButtonLabelled("Получить параметры")); }
 };
 
+
+// The status line keeps "Последний опрос: <time>" and tells after it how long the poll took; "Файл →
+// Статистика опроса" draws the figures the station keeps of its polls. Before, neither was there.
+TEST_F(StationPollTest, TheStatusLineTellsHowLongThePollTookAndTheMenuDrawsThePollFigures) {
+    SeenMessageBox none;
+    wxTEST_DIALOG(ClickMenu(MainFrame::kMenuPollStatistics), ExpectMessageBox(wxID_OK, none));
+    EXPECT_EQ(none.message, "Статистики опроса пока нет: станция ещё не опрашивала блоки.");
+    EXPECT_EQ(none.caption, "Статистика опроса");
+    EXPECT_TRUE(GraphFrames().empty());
+
+    Poll();
+    const std::string status = StatusText(0);
+    EXPECT_TRUE(std::regex_match(status, std::regex("Последний опрос: [0-9]{2}\\.[0-9]{2}\\.[0-9]{2} [0-9]{2}:[0-9]{2} "
+                                                    "\\([0-9]+,[0-9] с\\)")))
+        << status;
+    // The silent unit's timeout window (four tries of half a second) is in the duration.
+    const std::string seconds = status.substr(status.rfind('(') + 1);
+    EXPECT_GE(std::stoi(seconds), 2) << status;
+
+    ClickMenu(MainFrame::kMenuPollStatistics);
+    const std::vector<GraphFrame*> frames = GraphFrames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_TRUE(frames[0]->HasPicture());
+    const std::string title = FromWx(frames[0]->GetTitle());
+    EXPECT_EQ(title.rfind("Станция (Статистика опроса): Длительность опроса, с; ", 0), 0u) << title;
+    EXPECT_EQ(frames[0]->Span().Length(), 24 * 60 * 60);
+    EXPECT_TRUE(std::filesystem::exists(station / "rrd" / "station.rrd"));
+}
 
 TEST_F(StationPollTest, TreeShowsGroupsUnitsAndBoardsWithStartTimes) {
     const std::vector<std::string> lines = TreeLines();
@@ -125,8 +163,7 @@ TEST_F(StationPollTest, PollListsReadingsOutsideTheirLimitsAndStoresEveryReading
     Poll();
     const std::string status = StatusText(0);
     ASSERT_EQ(status.rfind("Последний опрос: ", 0), 0u) << status;
-    const std::string time = status.substr(std::string("Последний опрос: ").size());
-    EXPECT_EQ(time.size(), 14u) << time;  // dd.mm.yy HH:MM
+    const std::string time = status.substr(std::string("Последний опрос: ").size(), 14);  // dd.mm.yy HH:MM
 
     using Row = std::vector<std::string>;
     EXPECT_EQ(GridRows(), (std::vector<Row>{

@@ -331,7 +331,7 @@ TEST_F(UnitDialogTest, TheCommunityOfAUnitThatNeverAnsweredIsChangedInItsDialog)
     wxTEST_DIALOG(Activate({"Север", "Узел Г"}), OnUnitDialog([&](ChangeNodeDlg& dialog) {
                       for (wxStaticText* text : WindowsOf<wxStaticText>(&dialog)) texts.push_back(FromWx(text->GetLabel()));
                       std::vector<wxTextCtrl*> fields = WindowsOf<wxTextCtrl>(&dialog);
-                      ASSERT_EQ(fields.size(), 1u);
+                      ASSERT_EQ(fields.size(), 3u);  // the community, the wait and the tries
                       EXPECT_EQ(FromWx(fields[0]->GetValue()), "public");
                       fields[0]->SetValue("own");
                       Press(ButtonIn(&dialog, "Сохранить"));
@@ -340,6 +340,69 @@ TEST_F(UnitDialogTest, TheCommunityOfAUnitThatNeverAnsweredIsChangedInItsDialog)
     EXPECT_EQ(texts.at(0), "   Блок недоступен!   ");
     EXPECT_EQ(question.message, "Изменить community?");
     EXPECT_EQ(List().Community(4), "own");
+}
+
+// A unit's wait for a try and its tries are set in its dialog, also in the one a unit that never
+// answered opens; a value out of range or no number is refused with a box that names the range.
+// Before, every unit was asked with the station's timing and no dialog showed it.
+TEST_F(UnitDialogTest, TheTimingOfAUnitIsSetInItsDialogAlsoWhenItNeverAnswered) {
+    using namespace std::chrono_literals;
+    CloseWindow();
+    std::filesystem::remove_all(station / "rrd" / "Узел Г");
+    OpenWindow();
+    ASSERT_TRUE(List().Boards(4).empty());
+    const std::string waitRange = "Время ожидания ответа должно быть целым числом от 50 до 60000 мс.";
+    const std::string triesRange = "Число повторов должно быть целым числом от 0 до 10.";
+    struct Case {
+        std::string timeout, retries, refusal;
+    };
+    const Case cases[] = {
+        {"49", "3", waitRange}, {"60001", "3", waitRange}, {"2 с", "3", waitRange},  {"", "3", waitRange},
+        {"800", "11", triesRange}, {"800", "-1", triesRange}, {"800", "", triesRange}, {" 800 ", "0", ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> shown;
+        const auto act = OnUnitDialog([&](ChangeNodeDlg& dialog) {
+            std::vector<wxTextCtrl*> fields = WindowsOf<wxTextCtrl>(&dialog);
+            ASSERT_EQ(fields.size(), 3u);
+            shown = {FromWx(fields[1]->GetValue()), FromWx(fields[2]->GetValue())};
+            fields[1]->SetValue(ToWx(c.timeout));
+            fields[2]->SetValue(ToWx(c.retries));
+            Press(ButtonIn(&dialog, "Сохранить", 1));
+        });
+        SeenMessageBox refused;
+        if (c.refusal.empty()) {
+            wxTEST_DIALOG(Activate({"Север", "Узел Г"}), act);
+        } else {
+            wxTEST_DIALOG(Activate({"Север", "Узел Г"}), act, ExpectMessageBox(wxID_OK, refused));
+        }
+        EXPECT_EQ(refused.message, c.refusal) << c.timeout << " " << c.retries;
+        EXPECT_EQ(shown, (std::vector<std::string>{"500", "3"})) << "the station's until saved";
+    }
+    EXPECT_EQ(List().Timing(4), (SnmpTiming{800ms, 0}));
+    EXPECT_EQ(DataFile("unit_snmp.ini"), "timeout_ms.4=800\nretries.4=0\n");
+
+    // A unit with boards: the third "Сохранить", after the comment's and the community's.
+    wxTEST_DIALOG(Activate({"Север", "Узел А"}), OnUnitDialog([&](ChangeNodeDlg& dialog) {
+                      std::vector<wxTextCtrl*> fields = WindowsOf<wxTextCtrl>(&dialog);
+                      ASSERT_EQ(fields.size(), 4u);
+                      EXPECT_EQ(FromWx(fields[2]->GetValue()), "500");
+                      EXPECT_EQ(FromWx(fields[3]->GetValue()), "3");
+                      fields[2]->SetValue("1500");
+                      fields[3]->SetValue("1");
+                      Press(ButtonIn(&dialog, "Сохранить", 2));
+                  }));
+    EXPECT_EQ(List().Timing(1), (SnmpTiming{1500ms, 1}));
+    // Both kept over a restart, and shown again.
+    CloseWindow();
+    OpenWindow();
+    EXPECT_EQ(List().Timing(1), (SnmpTiming{1500ms, 1}));
+    wxTEST_DIALOG(Activate({"Север", "Узел Г"}), OnUnitDialog([&](ChangeNodeDlg& dialog) {
+                      std::vector<wxTextCtrl*> fields = WindowsOf<wxTextCtrl>(&dialog);
+                      ASSERT_EQ(fields.size(), 3u);
+                      EXPECT_EQ(FromWx(fields[1]->GetValue()), "800");
+                      EXPECT_EQ(FromWx(fields[2]->GetValue()), "0");
+                  }));
 }
 
 // Before, a comment typed and not saved was dropped without a word when another board was shown.

@@ -163,7 +163,7 @@ TEST_F(WindowServicesTest, TheTrayTooltipTellsTheLastPollAndTheTrouble) {
     OnCore([&](NodeList& list) { list.SetBound(1, 2, 0, 10, 20); });
     Poll();
     const std::string tooltip = FromWx(frame->Tray().Tooltip());
-    const std::string time = StatusText(0).substr(std::string("Последний опрос: ").size());
+    const std::string time = StatusText(0).substr(std::string("Последний опрос: ").size(), 14);
     EXPECT_NE(tooltip.find("Последний опрос: " + time), std::string::npos) << tooltip;
     EXPECT_NE(tooltip.find("Показаний вне границ: 1"), std::string::npos) << tooltip;
 }

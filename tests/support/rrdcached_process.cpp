@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,11 +14,39 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 namespace kestal::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// A TCP port of 127.0.0.1 that nothing listens on now.
+int FreeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    if (fd >= 0) ::close(fd);
+    return port;
+}
+
+bool AcceptsOnLoopback(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
+}
 
 bool Accepts(const std::string& socketPath) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -31,21 +61,34 @@ bool Accepts(const std::string& socketPath) {
 
 }  // namespace
 
-RrdCachedProcess::RrdCachedProcess(std::chrono::seconds flushInterval, std::chrono::milliseconds startTimeout)
-    : flushInterval_(flushInterval), startTimeout_(startTimeout) {
+RrdCachedProcess::RrdCachedProcess(std::chrono::seconds flushInterval, std::chrono::milliseconds startTimeout,
+                                   Listen listen)
+    : flushInterval_(flushInterval), startTimeout_(startTimeout), listen_(listen) {
     std::filesystem::create_directories(folder_ / "journal");
+    if (listen_ == Listen::Loopback) {
+        std::filesystem::create_directories(BaseFolder());
+        port_ = FreeLoopbackPort();
+    }
     Start();
 }
 
 RrdCachedProcess::~RrdCachedProcess() { Stop(); }
 
-std::string RrdCachedProcess::address() const { return "unix:" + (folder_ / "sock").string(); }
+std::string RrdCachedProcess::address() const {
+    if (listen_ == Listen::Loopback) return "127.0.0.1:" + std::to_string(port_);
+    return "unix:" + (folder_ / "sock").string();
+}
+
+bool RrdCachedProcess::Accepting() const {
+    return listen_ == Listen::Loopback ? AcceptsOnLoopback(port_) : Accepts((folder_ / "sock").string());
+}
 
 bool RrdCachedProcess::Start() {
     if (pid_ > 0) return ready_;
     ready_ = false;
-    const std::string base = folder_.path().string();
-    const std::string listen = "unix:" + (folder_ / "sock").string();
+    const bool tcp = listen_ == Listen::Loopback;
+    const std::string base = tcp ? BaseFolder().string() : folder_.path().string();
+    const std::string listen = address();
     const std::string pidFile = (folder_ / "pid").string();
     const std::string journal = (folder_ / "journal").string();
     const std::string log = (folder_ / "log").string();
@@ -58,15 +101,19 @@ bool RrdCachedProcess::Start() {
     if (pid_ == 0) {
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != parent) ::_exit(127);
-        ::execlp("rrdcached", "rrdcached", "-g", "-l", listen.c_str(), "-p", pidFile.c_str(), "-j",
-                 journal.c_str(), "-b", base.c_str(), "-o", log.c_str(), "-w", "3600", "-z", "1", "-f",
-                 flush.c_str(), static_cast<char*>(nullptr));
+        std::vector<const char*> argv = {"rrdcached", "-g", "-l", listen.c_str(), "-p", pidFile.c_str(), "-j",
+                                         journal.c_str(), "-b", base.c_str(), "-o", log.c_str(), "-w", "3600",
+                                         "-z", "1", "-f", flush.c_str()};
+        // Names are relative to the base folder, never outside it, and may name folders still to be made.
+        if (tcp) argv.insert(argv.end(), {"-B", "-R"});
+        argv.push_back(nullptr);
+        ::execvp("rrdcached", const_cast<char* const*>(argv.data()));
         ::_exit(127);
     }
     if (pid_ < 0) return false;
     const auto deadline = Clock::now() + startTimeout_;
     while (Clock::now() < deadline) {
-        if (Accepts((folder_ / "sock").string())) {
+        if (Accepting()) {
             ready_ = true;
             return true;
         }

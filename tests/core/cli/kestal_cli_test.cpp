@@ -324,7 +324,7 @@ TEST_F(KestalCli, TheJournalSurvivesAPollKilledAtAnyMoment) {
 TEST_F(KestalCli, WatchPollsUntilASignalAndEndsWithinTwoSecondsLeavingEveryFileWhole) {
     const std::regex line("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\tблоков 3\\tбез ответа \\d+\\tвне границ \\d+\\tне записано 0");
     const std::vector<std::string> watch{kCli, "--station", station_.path().string(), "watch", "--every", "1"};
-    for (const auto [delay, signal] : std::vector<std::pair<int, int>>{
+    for (const auto& [delay, signal] : std::vector<std::pair<int, int>>{
              {150, SIGTERM}, {400, SIGINT}, {900, SIGTERM}, {1500, SIGTERM}, {2300, SIGINT}}) {
         SCOPED_TRACE("signal " + std::to_string(signal) + " after " + std::to_string(delay) + " ms");
         const ProcessResult run = RunProcess(watch, std::chrono::seconds(30), {},

@@ -29,6 +29,16 @@ TEST(GraphNaming, TheTitleNamesUnitSlotBoardParametersAndPeriod) {
               "15.12.2026 08:00 — 16.12.2026 08:00");
 }
 
+// The station's own poll figures have no slot: the title and the file name name none.
+TEST(GraphNaming, ASubjectWithoutASlotNamesNone) {
+    GraphSubject station = PowerBoard("Станция");
+    station.board = BoardKey{0};
+    station.boardName = "Статистика опроса";
+    EXPECT_EQ(GraphTitle(station, {0}, kStart, kEnd),
+              "Станция (Статистика опроса): Входное напряжение, В; 15.12.2026 08:00 — 16.12.2026 08:00");
+    EXPECT_EQ(GraphFileName(station, 1, kStart), "Станция_Temp_2026-12-15_08-00");
+}
+
 TEST(GraphNaming, TheFileNameIsSafeWhateverTheUnitIsCalled) {
     struct Case { std::string unit; std::string name; };
     const Case cases[] = {

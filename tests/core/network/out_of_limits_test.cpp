@@ -75,6 +75,14 @@ TEST_F(OutOfLimitRowsTest, ASilentUnitIsOneRowOfItsOwnWhateverItsStoredValues) {
     EXPECT_EQ(GridTexts(orphan).unit, "Error!");
 }
 
+TEST(OutOfLimitRecords, APollsDurationHasOneDecimalAfterAComma) {
+    const std::pair<double, const char*> cases[] = {
+        {2.34, "2,3 с"}, {2.36, "2,4 с"}, {0, "0,0 с"}, {0.04, "0,0 с"}, {59.96, "60,0 с"}, {125.5, "125,5 с"},
+        {-1, "0,0 с"},   {NAN, "0,0 с"},
+    };
+    for (const auto& [seconds, text] : cases) EXPECT_EQ(FormatPollDuration(seconds), text) << seconds;
+}
+
 TEST(OutOfLimitRecords, FormatsLikeTheGrid) {
     EXPECT_EQ(FormatReading(-12.5), "-12.50");
     EXPECT_EQ(FormatReading(0.004), "0.00");

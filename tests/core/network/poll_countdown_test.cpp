@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "network/poll_countdown.h"
+#include "support/log_capture.h"
 #include "support/temp_folder.h"
 
 namespace kestal {
@@ -126,6 +127,28 @@ TEST(PollCountdown, MissingFileCountsAsAbsentAndADamagedOneNamesItsWrongLine) {
         EXPECT_EQ(damage->line, c.line) << '"' << c.content << '"';
         EXPECT_FALSE(damage->what.empty());
     }
+}
+
+// Ticks that come while a poll runs are skipped, never queued, and each run of them is one warning in
+// the diagnostic log. Before, they were skipped without a word.
+TEST(TickGate, SkipsTheTicksOfARunningPollAndLogsEachRunOnce) {
+    testing::LogCapture log;
+    TickGate gate;
+    struct Step {
+        bool pollRuns;
+        bool admitted;
+        int skipped;
+    };
+    const Step steps[] = {{false, true, 0}, {true, false, 1}, {true, false, 2}, {true, false, 3},
+                          {false, true, 0}, {false, true, 0}, {true, false, 1}, {false, true, 0}};
+    int step = 0;
+    for (const Step& s : steps) {
+        EXPECT_EQ(gate.Admit(s.pollRuns), s.admitted) << "step " << step;
+        EXPECT_EQ(gate.Skipped(), s.skipped) << "step " << step;
+        ++step;
+    }
+    const std::string line = "Poll timer: a poll still runs; its ticks are skipped until it has ended";
+    EXPECT_EQ(log.Messages(boost::log::trivial::warning), (std::vector<std::string>{line, line}));
 }
 
 }  // namespace

@@ -70,3 +70,37 @@ TEST(AtomicFile, DamagedFileIsSetAsideUnderANewName) {
 
 }  // namespace
 }  // namespace kestal
+
+namespace kestal {
+namespace {
+
+// Under DeferredNewFileSync a new file skips its own flush: it is still in place whole at once, with
+// its mode, beside a replaced one, and no temporary file is left, nested or not.
+TEST(AtomicFile, FilesWrittenUnderADeferredSyncAreInPlaceAtOnce) {
+    testing::TempFolder tmp;
+    testing::WriteFileBytes(tmp / "old.txt", "old");
+    {
+        DeferredNewFileSync outer;
+        ASSERT_TRUE(WriteFileAtomically(tmp / "u" / "new.txt", "new"));
+        {
+            DeferredNewFileSync inner;
+            ASSERT_TRUE(WriteFileAtomically(tmp / "secret", "s", 0600));
+            ASSERT_TRUE(WriteFileAtomically(tmp / "old.txt", "replaced"));
+        }
+        EXPECT_EQ(testing::ReadFileBytes(tmp / "u" / "new.txt"), "new");
+    }
+    EXPECT_EQ(testing::ReadFileBytes(tmp / "old.txt"), "replaced");
+    EXPECT_EQ(testing::ReadFileBytes(tmp / "secret"), "s");
+    struct stat st {};
+    ASSERT_EQ(::stat((tmp / "secret").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tmp.path())) {
+        EXPECT_EQ(entry.path().filename().string().rfind(".kestal-", 0), std::string::npos) << entry.path();
+        ++entries;
+    }
+    EXPECT_EQ(entries, 4u);  // old.txt, secret, u, u/new.txt
+}
+
+}  // namespace
+}  // namespace kestal

@@ -45,6 +45,50 @@ TEST(SnmpSettings, ReadsHowManyUnitsAreAskedAtOnce) {
     }
 }
 
+// The wait for one try and the tries after the first one: the station's defaults for every unit without
+// timing of its own. Before, snmp.ini had no such keys: every unit waited 500 ms and tried 4 times.
+TEST(SnmpSettings, ReadsTheTimingAndNamesAValueOutOfRange) {
+    using std::chrono::milliseconds;
+    const std::string timeoutRange = " (допустимо от 50 до 60000 мс); используется 500";
+    const std::string retriesRange = " (допустимо от 0 до 10); используется 3";
+    struct Case {
+        std::string file;
+        milliseconds timeout;
+        int retries;
+        std::vector<std::string> problems;
+    };
+    for (const Case& c : {
+             Case{"timeout_ms=1500\nretries=0\n", milliseconds(1500), 0, {}},
+             Case{"timeout_ms = 50\r\nretries = 10\r\n", milliseconds(50), 10, {}},
+             Case{"timeout_ms=60000", milliseconds(60000), 3, {}},
+             Case{"retries=1", milliseconds(500), 1, {}},
+             Case{"timeout_ms=49\nretries=11\n", milliseconds(500), 3,
+                  {"snmp.ini, строка 1: неверное значение timeout_ms=49" + timeoutRange,
+                   "snmp.ini, строка 2: неверное значение retries=11" + retriesRange}},
+             Case{"timeout_ms=60001", milliseconds(500), 3,
+                  {"snmp.ini, строка 1: неверное значение timeout_ms=60001" + timeoutRange}},
+             Case{"timeout_ms=2 s\nretries=-1\n", milliseconds(500), 3,
+                  {"snmp.ini, строка 1: неверное значение timeout_ms=2 s" + timeoutRange,
+                   "snmp.ini, строка 2: неверное значение retries=-1" + retriesRange}},
+         }) {
+        testing::TempFolder tmp;
+        testing::WriteFileBytes(tmp / "snmp.ini", c.file);
+        const LoadedSettings<SnmpSettings> loaded = LoadSnmpSettings(tmp.path());
+        EXPECT_EQ(loaded.values.timeout, c.timeout) << c.file;
+        EXPECT_EQ(loaded.values.retries, c.retries) << c.file;
+        EXPECT_EQ(loaded.problems, c.problems) << c.file;
+    }
+}
+
+TEST(SnmpSettings, TheDialogsRangeIsNamedInRussian) {
+    EXPECT_EQ(SnmpTimingProblem(50, 0), "");
+    EXPECT_EQ(SnmpTimingProblem(60000, 10), "");
+    for (const long long ms : {49LL, 60001LL, -1LL})
+        EXPECT_EQ(SnmpTimingProblem(ms, 3), "Время ожидания ответа должно быть целым числом от 50 до 60000 мс.") << ms;
+    for (const long long retries : {-1LL, 11LL})
+        EXPECT_EQ(SnmpTimingProblem(500, retries), "Число повторов должно быть целым числом от 0 до 10.") << retries;
+}
+
 // A value that cannot be used is named with its line, and the default is taken even over a good line
 // before it; the community itself is never put in the text.
 TEST(SnmpSettings, NamesABadValueAndTakesTheDefault) {

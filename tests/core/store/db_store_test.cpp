@@ -41,6 +41,39 @@ TEST_F(StoreTest, CreatesEachBoardDatabaseWithTheFixedDefinition) {
     EXPECT_EQ(RrdInfo(Rrd("unit/5.rrd"))["ds[cnt].type"], "DDERIVE");
 }
 
+// Units registered together get copies of one database per type: each is the database a creation of
+// its own would have made (same definition, same bytes but for nothing), an existing one stays, and an
+// update right away is accepted.
+TEST_F(StoreTest, UnitsAddedTogetherGetTheDatabasesACreationWouldMakeAndKeepExistingOnes) {
+    DbStore alone({{{3, alpha()}, {5, beta()}}}, tmp.path(), {"alone"}, {1}, catalogue.types, prompter);
+    ASSERT_NE(alone.Find(1), nullptr);
+    WriteFileBytes(Rrd("kept/3.rrd"), "not a database, but the operator's");
+    DbStore store(std::vector<BoardList>{}, tmp.path(), {}, {}, catalogue.types, prompter);
+    store.AddUnits({{{{3, alpha()}, {5, beta()}}, 2, "together"}, {{{3, alpha()}}, 3, "kept"}}, 4);
+    EXPECT_EQ(store.TakeWriteFailures().count, 0);
+    for (const char* slot : {"3.rrd", "5.rrd"}) {
+        std::map<std::string, std::string> made = RrdInfo(Rrd(std::string("together/") + slot));
+        std::map<std::string, std::string> created = RrdInfo(Rrd(std::string("alone/") + slot));
+        for (auto* info : {&made, &created}) {
+            info->erase("filename");
+            info->erase("last_update");  // the start: ten seconds before each was made
+            for (auto it = info->begin(); it != info->end();)  // RRDtool begins each archive at a random row
+                it = it->first.ends_with(".cur_row") ? info->erase(it) : std::next(it);
+        }
+        EXPECT_EQ(made, created) << slot;
+    }
+    EXPECT_EQ(ReadFileBytes(Rrd("kept/3.rrd")), "not a database, but the operator's");
+    EXPECT_TRUE(fs::exists(Rrd("together/boards.txt")));
+    EXPECT_TRUE(fs::exists(Rrd("together/5.txt")));
+    // No template or temporary file is left in the folders.
+    for (const auto& entry : fs::recursive_directory_iterator(tmp.path()))
+        EXPECT_EQ(entry.path().filename().string().rfind(".kestal-", 0), std::string::npos) << entry.path();
+    const std::time_t now = std::time(nullptr);
+    store.Update(*store.Find(2), {{3, {20.5, 1, 2}}}, now);
+    EXPECT_EQ(store.TakeWriteFailures().count, 0) << LogText();
+    EXPECT_EQ(RrdLastUpdate(Rrd("together/3.rrd")).time, now);
+}
+
 TEST_F(StoreTest, UpdateWritesOneValuePerParameterOfEveryPolledBoard) {
     DbStore store({{{3, alpha()}, {5, beta()}, {6, alpha()}}}, tmp.path(), {"unit"}, {1}, catalogue.types, prompter);
     const std::time_t t = Future();
