@@ -161,7 +161,8 @@ void CloseFrame(MainFrame* frame) {
     wxTheApp->ProcessIdle();
 }
 
-// Counts the draws of the tree: the toolkit draws it by its own code, so no paint event marks them.
+// The first draw of the tree once armed: the toolkit draws it by its own code, so no paint event marks
+// it.
 struct TreeDraws {
     explicit TreeDraws(TreeGroupList* tree) : widget(tree->GtkGetTreeView()) {
         handler = g_signal_connect_after(widget, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer data) -> gboolean {
@@ -255,6 +256,25 @@ void StartUp(int units, int silent, const std::vector<std::string>& filters, con
         std::printf("%6d units %3d%% silent  filter \"%s\": %zu units shown, drawn %6.1f ms after the pause "
                     "(longest loop wait %6.1f ms); emptied: %zu units, drawn %6.1f ms (longest loop wait %6.1f ms)\n",
                     units, silent, text.c_str(), shown, filterMs, waitMs, all, clearMs, probe.LongestWaitMs());
+    }
+    // The operator opens the group of all the units, and closes it again.
+    {
+        RunLoopUntil([] { return false; }, std::chrono::seconds(1));
+        TreeGroupList* tree = frame->Tree();
+        const wxDataViewItem group = tree->Children().front();
+        TreeDraws draws(tree);
+        probe.Reset();
+        const Clock::time_point opening = Clock::now();
+        draws.armed = true;
+        tree->Expand(group);
+        const Clock::time_point opened = Clock::now();
+        RunLoopUntil([&] { return draws.first != Clock::time_point{}; }, std::chrono::seconds(60));
+        std::printf("%6d units %3d%% silent  the group of %zu units opened in %6.1f ms, drawn after %6.1f ms "
+                    "(longest loop wait %6.1f ms)\n",
+                    units, silent, tree->Children(group).size(),
+                    std::chrono::duration<double, std::milli>(opened - opening).count(),
+                    std::chrono::duration<double, std::milli>(draws.first - opening).count(), probe.LongestWaitMs());
+        tree->Collapse(group);
     }
     CloseFrame(frame);
 }
