@@ -427,8 +427,9 @@ void MainFrame::BuildStatusLine() {
     countdownWidth_ = statusLine_->GetTextExtent(ToWx(kNextPollIn + std::string("1439:59"))).x;
     lastPollText_ = kNoPollYet;
     ShowLastPoll();
-    // The poll's duration goes after its time where the window leaves room for it.
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+    // The poll's duration goes after its time where the window leaves room for it: judged when the
+    // status line itself has its new size.
+    statusLine_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
         // Later, once the status line has its new size; by then work may have taken the field.
         CallAfter([this] {

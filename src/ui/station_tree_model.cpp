@@ -196,13 +196,20 @@ void StationTreeModel::SetText(Row& row, unsigned column, std::string text, std:
 
 // Updates -----------------------------------------------------------------------------------------
 
-bool StationTreeModel::ShowUnitAgain(const StationView& view, int id, Outcome& outcome) {
-    const auto found = units_.find(id);
-    const NodeParam* node = view.FindNode(id);
-    if (listed_ || found == units_.end() || !node) return false;
-    Row& unit = *found->second;
-    *unit.node = *node;  // its comments may have grown
+bool StationTreeModel::ShowUnitsAgain(const StationView& view, const std::vector<int>& ids, Outcome& outcome) {
+    if (listed_) return false;
+    for (int id : ids)
+        if (!units_.count(id) || !view.FindNode(id)) return false;
     std::vector<Row*> changed;
+    for (int id : ids) ShowUnitAgain(view, *units_.at(id), changed, outcome);
+    Finish(std::move(changed), outcome);
+    if (outcome.reset) ArrangeAll();
+    return true;
+}
+
+void StationTreeModel::ShowUnitAgain(const StationView& view, Row& unit, std::vector<Row*>& changed, Outcome& outcome) {
+    const NodeParam* node = view.FindNode(unit.id);
+    *unit.node = *node;  // its comments may have grown
     SetText(unit, kName, node->name, changed);
     SetText(unit, kAddress, node->ip, changed);
     const std::vector<Row*> shownBefore = unit.shown;
@@ -210,6 +217,7 @@ bool StationTreeModel::ShowUnitAgain(const StationView& view, int id, Outcome& o
     std::vector<std::unique_ptr<Row>> removed;
     SetUnitTexts(unit, view, changed, &added, &removed);
     SetAlarmTexts(unit, view.AlarmState(), changed);
+    std::erase_if(changed, [&added](Row* row) { return std::find(added.begin(), added.end(), row) != added.end(); });
     if (const bool matches = Matches(unit); matches != unit.matches) {
         unit.matches = matches;
         outcome.reset = true;
@@ -237,11 +245,10 @@ bool StationTreeModel::ShowUnitAgain(const StationView& view, int id, Outcome& o
     if (told && !outcome.reset) {
         for (Row* row : unit.shown)
             if (std::find(added.begin(), added.end(), row) != added.end()) ItemAdded(unitItem, ItemOf(row));
+    } else {
+        // Rows gone that the control was not told of: it knows them until it is reset.
+        for (std::unique_ptr<Row>& gone : removed) retired_.push_back(std::move(gone));
     }
-    std::erase_if(changed, [&added](Row* row) { return std::find(added.begin(), added.end(), row) != added.end(); });
-    Finish(std::move(changed), outcome);
-    if (outcome.reset) ArrangeAll();
-    return true;
 }
 
 StationTreeModel::Outcome StationTreeModel::ShowAsked(const StationView& view) {

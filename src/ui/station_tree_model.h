@@ -56,9 +56,9 @@ public:
     void SetView(const StationView& view);
     bool Listed() const { return listed_; }
 
-    // The rows of one unit from the view: its texts and its boards (added and removed rows are told to
-    // the control). False when the unit has no row or the view has no such unit.
-    bool ShowUnitAgain(const StationView& view, int id, Outcome& outcome);
+    // The rows of these units from the view: their texts and their boards (added and removed rows are
+    // told to the control). False (nothing changed) when one has no row or the view has no such unit.
+    bool ShowUnitsAgain(const StationView& view, const std::vector<int>& ids, Outcome& outcome);
     // Every unit's start time and its boards' names from the view.
     Outcome ShowAsked(const StationView& view);
     // The column "Состояние" from the journal's states.
@@ -97,8 +97,11 @@ public:
     std::vector<RowKey> OpenRows() const;
     void CloseAll();
 
-    // Forgets which rows the control knows: it is being reset.
-    void ForgetAsked() { ++generation_; }
+    // Forgets which rows the control knows: it is being reset (and lets go the rows it knew last).
+    void ForgetAsked() {
+        ++generation_;
+        retired_.clear();
+    }
 
     // wxDataViewModel
     void GetValue(wxVariant& variant, const wxDataViewItem& item, unsigned int column) const override;
@@ -142,6 +145,8 @@ private:
     // Whether the filter lets the unit through, its texts folded first when they changed.
     bool Matches(Row& unit);
     void SetAlarmTexts(Row& unit, const AlarmStates& states, std::vector<Row*>& changed);
+    // One unit of ShowUnitsAgain; its rows whose texts changed are added to `changed`.
+    void ShowUnitAgain(const StationView& view, Row& unit, std::vector<Row*>& changed, Outcome& outcome);
     // Sets one text, noting the row when the text changed.
     static void SetText(Row& row, unsigned column, std::string text, std::vector<Row*>& changed);
     // Which children of `row` are shown, and in which order; true when that changed.
@@ -154,6 +159,7 @@ private:
     bool Visible(const Row& row) const;
 
     Row root_;
+    std::vector<std::unique_ptr<Row>> retired_;  // rows gone that the control was not told of yet
     std::vector<GroupParam> groups_;  // the records the rows point into
     std::unordered_map<int, Row*> units_;
     bool listed_ = true;

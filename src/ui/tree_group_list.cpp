@@ -105,22 +105,22 @@ void TreeGroupList::Fill(const StationView& view) {
     FitStateColumn();
 }
 
-void TreeGroupList::Apply(const StationTreeModel::Outcome& outcome) {
+void TreeGroupList::Apply(const StationTreeModel::Outcome& outcome, const std::optional<RowKey>& selected) {
     if (outcome.reset)
-        Rebuild([] {}, model_->OpenRows(), SelectedKey());
+        Rebuild([] {}, model_->OpenRows(), selected);
     else if (outcome.redraw)
         Refresh();
 }
 
 void TreeGroupList::ShowUnitsAgain(const StationView& view, const std::vector<int>& ids) {
+    // Asked of the control before the rows change: it knows them as they were until it is told.
+    const std::optional<RowKey> selected = SelectedKey();
     StationTreeModel::Outcome outcome;
-    for (int id : ids) {
-        if (!model_->ShowUnitAgain(view, id, outcome)) {
-            Fill(view);
-            return;
-        }
+    if (!model_->ShowUnitsAgain(view, ids, outcome)) {
+        Fill(view);
+        return;
     }
-    Apply(outcome);
+    Apply(outcome, selected);
     FitStateColumn();
     if (outcome.reset) return;
     // A unit whose boards all went and came back is closed by the control: open as it was.
@@ -130,10 +130,14 @@ void TreeGroupList::ShowUnitsAgain(const StationView& view, const std::vector<in
     }
 }
 
-void TreeGroupList::ShowAsked(const StationView& view) { Apply(model_->ShowAsked(view)); }
+void TreeGroupList::ShowAsked(const StationView& view) {
+    const std::optional<RowKey> selected = SelectedKey();
+    Apply(model_->ShowAsked(view), selected);
+}
 
 void TreeGroupList::ShowAlarms(const AlarmStates& states) {
-    Apply(model_->ShowAlarms(states));
+    const std::optional<RowKey> selected = SelectedKey();
+    Apply(model_->ShowAlarms(states), selected);
     FitStateColumn();
 }
 

@@ -81,7 +81,8 @@ private:
     void Rebuild(Change change, const std::vector<StationTreeModel::RowKey>& open,
                  const std::optional<StationTreeModel::RowKey>& selected);
     std::optional<StationTreeModel::RowKey> SelectedKey() const;
-    void Apply(const StationTreeModel::Outcome& outcome);
+    // What an update of the model asks of the control; `selected` as it was before the update.
+    void Apply(const StationTreeModel::Outcome& outcome, const std::optional<StationTreeModel::RowKey>& selected);
     void OnHeaderClick(wxDataViewEvent& event);
     void ShowSortIndicator();
     // Widens the names column to its longest group or unit name, never below its starting width.

@@ -175,21 +175,38 @@ TEST_F(TreeFilterTest, CtrlFPutsTheFocusInTheBox) {
 // A click on a column's header sorts by it (numbers by their value), a second the other way.
 TEST_F(TreeFilterTest, AClickOnAHeaderSortsByItsColumn) {
     TreeGroupList* tree = frame->Tree();
+    // A real click, a little inside the header of the column.
     const auto clickHeader = [&](unsigned column) {
-        wxDataViewEvent click(wxEVT_DATAVIEW_COLUMN_HEADER_CLICK, tree, tree->GetColumn(column), wxDataViewItem());
-        tree->GetEventHandler()->ProcessEvent(click);
+        const int sorted = tree->Model().SortColumn();
+        const bool ascending = tree->Model().SortAscending();
+        int x = 10;
+        for (unsigned i = 0; i < column; ++i) x += tree->GetColumn(i)->GetWidth();
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(tree->GetScreenPosition() + wxPoint(x, 10));
+        mouse.MouseClick();
+        EXPECT_TRUE(testing::RunMainLoopUntil(
+            [&] { return tree->Model().SortColumn() != sorted || tree->Model().SortAscending() != ascending; }, 5s))
+            << "the click on the header of column " << column << " sorted nothing";
     };
+    tree->Expand(Row({"Юг"}));
+    tree->Expand(Row({"Юг", "Ока"}));
     clickHeader(StationTreeModel::kName);
     EXPECT_EQ(Names(), (std::vector<std::string>{"Север", "  Тверь-Центр", "    5", "  Узел Клин", "    2", "Юг", "  Ока",
                                                  "    3"}));
     clickHeader(StationTreeModel::kName);
     EXPECT_EQ(Names(), (std::vector<std::string>{"Юг", "  Ока", "    3", "Север", "  Узел Клин", "    2", "  Тверь-Центр",
                                                  "    5"}));
+    EXPECT_TRUE(tree->IsExpanded(Row({"Юг", "Ока"}))) << "what was open stays open";
     // A board found by a poll takes its place in the order: slot 7 before slot 3, the other way round.
     ASSERT_TRUE(sim->Signal());
     Click(ButtonLabelled("Получить параметры"));
     EXPECT_EQ(Names(), (std::vector<std::string>{"Юг", "  Ока", "    7", "    3", "Север", "  Узел Клин", "    2",
                                                  "  Тверь-Центр", "    5"}));
+    EXPECT_LT(tree->GetItemRect(Row({"Юг", "Ока", "7"})).y, tree->GetItemRect(Row({"Юг", "Ока", "3"})).y);
+    // By the start times: the units answered, each has one.
+    clickHeader(StationTreeModel::kStartTime);
+    EXPECT_EQ(tree->Model().SortColumn(), static_cast<int>(StationTreeModel::kStartTime));
+    EXPECT_TRUE(tree->Model().SortAscending());
 }
 
 // What the operator opened and selected stays so across a poll that finds a new board, which shows.
