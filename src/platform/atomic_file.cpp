@@ -61,18 +61,6 @@ bool MayDeferSync(const fs::path& path) {
     return true;
 }
 
-bool WriteAll(int fd, std::string_view content) {
-    const char* data = content.data();
-    size_t left = content.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, data, left);
-        if (n < 0) return false;
-        data += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // One attempt: the content goes to a new temporary file in the target's folder, locked while it is
 // written (RemoveStaleTemporaries leaves a locked one alone), flushed, closed and renamed over the
 // target. 0 when done, else the errno of the call that failed; no temporary file is left behind.
@@ -113,6 +101,18 @@ DeferredNewFileSync::~DeferredNewFileSync() {
         ::sync();
     }
     deferredSyncFolder.clear();
+}
+
+bool WriteAll(int fd, std::string_view content) {
+    const char* data = content.data();
+    size_t left = content.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, data, left);
+        if (n < 0) return false;
+        data += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
 }
 
 bool WriteFileAtomically(const fs::path& path, std::string_view content) {

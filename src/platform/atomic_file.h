@@ -13,6 +13,9 @@
 
 namespace kestal {
 
+// Writes all of `content` to the open file `fd`, however many writes it takes. False on an error.
+bool WriteAll(int fd, std::string_view content);
+
 // Writes `content` to `path` atomically, creating missing parent folders. False when any step fails;
 // the old file is then untouched and no temporary file is left behind.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view content);

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <utility>
 
+#include "platform/atomic_file.h"
 #include "platform/text_file.h"
 
 namespace kestal {
@@ -25,16 +26,6 @@ constexpr const char* kArchives[] = {
     "RRA:AVERAGE:0.999:24:365",
     "RRA:AVERAGE:0.999:1008:162",
 };
-
-bool WriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 std::string ErrnoText(const fs::path& path, int error) { return path.string() + ": " + std::strerror(error); }
 

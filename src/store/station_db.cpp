@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "store/database_templates.h"
 #include "store/rrd_cache.h"
 #include "store/rrd_error.h"
 
@@ -16,8 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The step of the units' databases (unit_db.cpp): one row every ten minutes, a figure unknown after two.
-constexpr unsigned long kStep = 600;
+// At the step of the units' databases (kDatabaseStep): one row every ten minutes, a figure unknown after two.
 constexpr const char* kDataSourceTail = ":1200:0:U";
 // Every poll of the last week at the step (graphs of a day or a week show each one), hourly figures
 // for two months, daily ones for two years.
@@ -90,7 +90,7 @@ std::string StationDb::Create() {
     std::vector<const char*> argv;
     for (const std::string& d : definitions) argv.push_back(d.c_str());
     // As the units' databases: begun ten seconds ago, so that an update right away is accepted.
-    const int status = rrd_create_r2(path_.c_str(), kStep, std::time(nullptr) - 10, /*no_overwrite=*/1,
+    const int status = rrd_create_r2(path_.c_str(), kDatabaseStep, std::time(nullptr) - 10, /*no_overwrite=*/1,
                                      /*sources=*/nullptr, /*template=*/nullptr, static_cast<int>(argv.size()),
                                      argv.data());
     const std::string error = TakeRrdError(log_);

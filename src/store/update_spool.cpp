@@ -65,16 +65,6 @@ std::vector<std::string> Words(const std::string& line) {
     return words;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Reads the file line by line: the header, then each line of work to `line` (with its 1-based number
 // and the offset where it begins) until it returns false. A last line without its line end (a write
 // cut short) is handed over as it is, for the reader to refuse.
