@@ -46,6 +46,7 @@
 
 #include "catalogue/board_type.h"
 #include "network/node_list.h"
+#include "platform/process_memory.h"
 #include "sim_network.h"
 #include "snmp/snmp_settings.h"
 #include "support/rrdcached_process.h"
@@ -207,6 +208,7 @@ void Run(const Case& c, const board_type::Catalogue& catalogue) {
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    kestal::KeepFreedMemory();  // as the station and kestal-cli do
     std::vector<int> units, silent, concurrent, cached, longSilent;
     int sequentialMax = 1000;
     for (int i = 1; i + 1 < argc; i += 2) {

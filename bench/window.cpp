@@ -50,6 +50,7 @@
 
 #include "catalogue/board_type.h"
 #include "platform/station_folder.h"
+#include "platform/process_memory.h"
 #include "journal_fill.h"
 #include "network/node_list.h"
 #include "network/station_view.h"
@@ -209,6 +210,9 @@ void StartUp(int units, int silent, const std::vector<std::string>& filters, con
         testing::RecordingPrompter prompter;
         NodeList(network.station.path(), prompter).Poll();
     }
+    // On such a station the files have long been on the disk: the writing back of the forty thousand
+    // just made would otherwise fall into the start-up measured.
+    ::sync();
     LoopProbe probe;
     const Clock::time_point start = Clock::now();
     Clock::time_point drawn{}, known{}, complete{};
@@ -415,6 +419,7 @@ private:
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    kestal::KeepFreedMemory();  // as the station and kestal-cli do
     Options options;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string arg = argv[i];

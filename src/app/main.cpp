@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "app/app.h"
+#include "platform/process_memory.h"
 #include "platform/station_folder.h"
 
 int main(int argc, char** argv) {
+    kestal::KeepFreedMemory();
     std::signal(SIGPIPE, SIG_IGN);  // a peer that hangs up (the caching daemon) fails a write, not the station
     std::vector<std::string> args(argv + 1, argv + argc);
     kestal::StationFolderChoice choice = kestal::ChooseStationFolder(args, kestal::ExecutableFolder());

@@ -24,6 +24,7 @@
 #include "cli/printing_prompter.h"
 #include "cli/watch_command.h"
 #include "platform/diag_log.h"
+#include "platform/process_memory.h"
 #include "platform/station_folder.h"
 #include "platform/station_lock.h"
 #include "network/core_libraries.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     // A caching daemon that hangs up would end the program at the next write to its socket; ignored,
     // the write fails and the store writes the databases itself.
     std::signal(SIGPIPE, SIG_IGN);
+    kestal::KeepFreedMemory();
     std::vector<std::string> args(argv + 1, argv + argc);
     kestal::StationFolderChoice choice = kestal::ChooseStationFolder(args, kestal::ExecutableFolder());
     if (!choice.error.empty()) {

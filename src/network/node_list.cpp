@@ -298,7 +298,12 @@ BoardList NodeList::FormerBoards(int id) const {
 
 std::vector<int> NodeList::Discover(WriteFailures* failures) {
     TakeFailures();
-    const std::vector<int> changed = table_->Discover();
+    // A unit whose silence the journal holds open was silent at the last poll: most likely it still
+    // is, and its timeout window would keep the whole tree waiting.
+    std::vector<int> silentBefore;
+    for (const auto& [id, state] : JournalStates().units)
+        if (state.silentSince != 0) silentBefore.push_back(id);
+    const std::vector<int> changed = table_->Discover(silentBefore);
     for (int id : changed) {
         MergeBoards(id);
         RegisterAgain(id);

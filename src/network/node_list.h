@@ -143,7 +143,8 @@ public:
 
     // Asks every unit not yet discovered for its model and its boards, and takes the boards found as
     // the current ones (those no longer there become former boards). Returns the ids of the units
-    // whose boards changed, ascending; `failures` gets the unit files that could not be written.
+    // whose boards changed, ascending; `failures` gets the unit files that could not be written. A unit
+    // whose silence is open in the alarm journal is not waited for (UnitTable::Discover).
     std::vector<int> Discover(WriteFailures* failures = nullptr);
     // The start time of every unit (0 when not known), by id; asks every unit.
     std::map<int, int64_t> StartTimes();

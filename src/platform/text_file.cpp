@@ -1,26 +1,42 @@
 #include "platform/text_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 namespace kestal {
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
-    try {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return std::nullopt;
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad()) return std::nullopt;
-        return text;
-    } catch (const std::exception&) {  // a read error (the stream throws from its buffer), no memory
-        return std::nullopt;
+    // Plain system calls: a station opens tens of thousands of small files (limits, board records)
+    // at start-up, where a stream's set-up costs more than the reading.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> text;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        try {
+            std::string read;
+            read.reserve(static_cast<size_t>(info.st_size));
+            char buffer[8192];
+            for (;;) {
+                const ssize_t got = ::read(fd, buffer, sizeof buffer);
+                if (got < 0 && errno == EINTR) continue;
+                if (got < 0) break;
+                if (got == 0) {
+                    text = std::move(read);
+                    break;
+                }
+                read.append(buffer, static_cast<size_t>(got));
+            }
+        } catch (const std::bad_alloc&) {
+        }
     }
+    ::close(fd);
+    return text;
 }
 
 namespace {
@@ -28,11 +44,14 @@ namespace {
 // The lines of a text, each without its "\n" and a trailing "\r".
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
+    size_t begin = 0;
+    while (begin < text.size()) {
+        size_t end = text.find('\n', begin);
+        const size_t next = end == std::string::npos ? text.size() : end + 1;
+        if (end == std::string::npos) end = text.size();
+        if (end > begin && text[end - 1] == '\r') --end;
+        lines.emplace_back(text, begin, end - begin);
+        begin = next;
     }
     return lines;
 }

@@ -99,11 +99,35 @@ const UnitPoller* UnitTable::Find(int id) const {
     return found == pollers_.end() ? nullptr : &found->second;
 }
 
-std::vector<int> UnitTable::Discover() {
+std::vector<int> UnitTable::Discover(const std::vector<int>& silentBefore) {
     BeginCycle();
+    std::vector<int> probed;
+    probes_.NewRound();
+    for (int id : silentBefore) {
+        UnitPoller* poller = Find(id);
+        if (!poller || poller->Discovered()) continue;
+        poller->BeginSilentCycle();
+        probed.push_back(id);
+        if (probes_.Send(id, poller->Address(), poller->Community())) ++counts_.requests;
+    }
+    std::sort(probed.begin(), probed.end());
     ForEachPoller([](size_t, UnitPoller& poller, SnmpAsker& asker) {
         if (!poller.Discovered()) poller.Discover(asker);
     });
+    if (!probed.empty()) {
+        std::vector<UnitPoller*> back;
+        for (int id : probes_.TakeAnswered()) {
+            UnitPoller* poller = Find(id);
+            if (!poller) continue;
+            poller->Revive();
+            if (std::binary_search(probed.begin(), probed.end(), id)) {
+                poller->BeginCycle();
+                back.push_back(poller);
+            }
+        }
+        if (!back.empty())
+            ForEachUnit(back.size(), [&](size_t k, SnmpAsker& asker) { back[k]->Discover(asker); });
+    }
     std::vector<int> changed;
     for (auto& [id, poller] : pollers_) {
         if (poller.TakeBoardsChanged()) changed.push_back(id);

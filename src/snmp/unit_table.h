@@ -55,8 +55,12 @@ public:
     const UnitPoller* Find(int id) const;
 
     // Discovers every unit not yet discovered (UnitPoller::Discover), in a new cycle of questions.
-    // Returns the ids whose boards changed, ascending.
-    std::vector<int> Discover();
+    // Returns the ids whose boards changed, ascending. The units in `silentBefore` (ids, ascending:
+    // silent when the station last polled them) are not waited for: each gets one probe, as a unit
+    // silent for long does at a poll, and its discovery takes a timeout at once (model unknown, its
+    // known boards kept). One whose probe is answered while the others are asked is discovered in full
+    // at once; a later answer is taken in by the next poll, which asks a unit of unknown model anyway.
+    std::vector<int> Discover(const std::vector<int>& silentBefore = {});
 
     // The boards found since the last fetch, by unit id (only units where boards were found).
     std::map<int, BoardList> FetchNewBoards();

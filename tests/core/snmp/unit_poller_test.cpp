@@ -237,6 +237,34 @@ TEST_F(UnitQueries, ABoardReadTellsAUnitThatDidNotAnswer) {
     }
 }
 
+// A station that opens knows from its journal which units were silent at its last poll: their
+// discovery sends each one probe and waits for none. One that answers the probe meanwhile is discovered
+// in full at once; one that stays silent keeps its known boards, model unknown, for the next poll to
+// ask in full. Before, the opening waited out the silent unit's whole window (two seconds here).
+TEST_F(UnitQueries, UnitsSilentBeforeAreProbedAtDiscoveryNotWaitedFor) {
+    auto sim = Start(Unit(LoopbackAddress(0), "silent = yes\n") +
+                     Unit(LoopbackAddress(1), "board 2 = MUX-16\n") + Unit(LoopbackAddress(2), "board 1 = MUX-16\n"));
+    SnmpSettings patient = Settings();
+    patient.timeout = 1000ms;
+    UnitTable table({{3, Endpoint(0)}, {7, Endpoint(1)}, {9, Endpoint(2)}}, catalogue, patient);
+    table.Find(3)->SetKnownBoards({{4, mux}});
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(table.Discover({3, 7}), (std::vector<int>{7, 9}));
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 1000ms) << "the silent unit's window is not waited for";
+    EXPECT_TRUE(table.Find(3)->Discovered());
+    EXPECT_TRUE(table.Find(3)->ModelUnknown());
+    EXPECT_EQ(table.Find(3)->Boards(), (BoardList{{4, mux}}));
+    EXPECT_FALSE(table.Find(7)->ModelUnknown()) << "its probe was answered: discovered in full";
+    EXPECT_EQ(table.Find(7)->Boards(), (BoardList{{2, mux}}));
+    EXPECT_EQ(table.Find(9)->Boards(), (BoardList{{1, mux}}));
+
+    // The next poll asks the silent unit in full, and waits for it.
+    const auto polled = std::chrono::steady_clock::now();
+    table.Poll({});
+    EXPECT_GE(std::chrono::steady_clock::now() - polled, 1900ms);
+    EXPECT_EQ(table.SilentIds(), std::vector<int>{3});
+}
+
 TEST_F(UnitQueries, AUnitOffAtStartIsFoundWhenItComesBack) {
     auto sim = Start(Unit(LoopbackAddress(0), "silent = yes\n") +
                      Unit(LoopbackAddress(1),
