@@ -34,6 +34,9 @@ struct BoardType {
     std::string name;
     int32_t index = 0;
     bool sfp = false;  // readings come from the two optical-module pages (ten values)
+    // A graph of one parameter names it by its label, not its data-source name: for the station's own
+    // figures, whose data-source names are not the operator's words.
+    bool labelLegends = false;
     std::vector<std::string> board_names;
     std::vector<BoardParam> params;
 };

@@ -160,7 +160,9 @@ std::vector<std::string> GraphArguments(const BoardDb& board, const Limits& limi
         args.push_back("DEF:" + n + "=" + board.graphPath + ":" + n + ":AVERAGE");
     }
     // A parameter's legend: its name alone beside the vertical label, its label among several.
-    auto legend = [&](const board_type::BoardParam& p) { return LegendText(several ? p.label : p.name); };
+    auto legend = [&](const board_type::BoardParam& p) {
+        return LegendText(several || board.type->labelLegends ? p.label : p.name);
+    };
     const size_t k = static_cast<size_t>(options.params[0]);
     const std::optional<LimitPair> pair =
         k < limits.size() && HasLimits(limits[k]) ? std::optional(limits[k]) : std::nullopt;

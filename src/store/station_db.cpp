@@ -53,6 +53,7 @@ const board_type::BoardType& StationStatisticsType() {
         board_type::BoardType t;
         t.name = "Статистика опроса";
         t.index = -1;
+        t.labelLegends = true;
         t.params = {
             Figure("duration", "Длительность опроса, с"),
             Figure("asked", "Опрошено блоков"),

@@ -106,6 +106,17 @@ TEST(GraphOptionsArguments, AddToThePlainPictureWhatTheyName) {
     for (const Case& c : cases) EXPECT_EQ(GraphArguments(board, c.limits, c.options, kStart, kEnd, "/p.png"), c.expected) << c.what;
 }
 
+// The station's own figures are named by their labels: their data-source names are English words.
+TEST(GraphOptionsArguments, TheStationsFiguresAreNamedByTheirLabels) {
+    TestCatalogue catalogue;
+    board_type::BoardType type = catalogue.alpha();
+    type.params[1].label = "Длительность опроса, с";
+    type.labelLegends = true;
+    const BoardDb board(3, type, "/st/rrd/u");
+    const Args args = GraphArguments(board, {}, 1, kStart, kEnd, "/p.png");
+    EXPECT_NE(std::find(args.begin(), args.end(), "LINE1:volt#000EE6:Длительность опроса, с"), args.end());
+}
+
 TEST(GraphOptionsArguments, TheComparisonLooksBackADayAWeekOrTheSpansLength) {
     struct Case { int64_t length; int64_t shift; const char* legend; };
     const Case cases[] = {
