@@ -16,4 +16,10 @@ struct PollStatistics {
     int databasesWritten = 0;   // board databases updated (those that could not be written left out)
 };
 
+// The last poll the station's database holds: what the status line tells when the station opens.
+struct RecordedPoll {
+    int64_t time = 0;       // seconds since 1970
+    double duration = 0;    // seconds
+};
+
 }  // namespace kestal

@@ -83,6 +83,7 @@ void NodeList::Build() {
     UseStoreSettings();
     if (access_ == Access::ReadWrite) {
         stationDb_ = std::make_unique<StationDb>(store_->RrdFolder(), store_->CacheAddress());
+        recordedLastPoll_ = stationDb_->LastPoll();
         OpenJournal();
     }
     LoadComments();

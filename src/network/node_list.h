@@ -272,6 +272,9 @@ public:
     // The station's own database of poll figures, "<rrd folder>/station.rrd"; empty when there is no
     // rrd folder.
     std::filesystem::path StationDbPath() const;
+    // The last poll that database held when the list was built (a poll of an earlier run of the
+    // station); none when it held none.
+    const std::optional<RecordedPoll>& RecordedLastPoll() const { return recordedLastPoll_; }
     // Makes a database file hold every reading stored so far (the caching daemon, when the station
     // uses one, writes its pending updates of the file): graphs and exports call it before reading.
     bool FlushForRead(const std::filesystem::path& file);
@@ -387,6 +390,7 @@ private:
     std::unique_ptr<UnitTable> table_;
     std::unique_ptr<DbStore> store_;
     std::unique_ptr<StationDb> stationDb_;  // null for a read-only list or one without a catalogue
+    std::optional<RecordedPoll> recordedLastPoll_;
 };
 
 }  // namespace kestal

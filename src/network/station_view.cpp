@@ -11,6 +11,7 @@ StationView::StationView(const NodeList& list, const std::map<int, int64_t>& sta
       groups_(list.Groups()),
       rrdFolder_(list.RrdFolder()),
       stationDbPath_(list.StationDbPath()),
+      recordedLastPoll_(list.RecordedLastPoll()),
       rrdCacheAddress_(list.RrdCacheAddress()),
       stationTiming_(list.StationTiming()),
       journalPath_(list.JournalPath()),

@@ -17,6 +17,7 @@
 #include "catalogue/board_type.h"
 #include "journal/alarm_rules.h"
 #include "journal/journal_event.h"
+#include "model/poll_statistics.h"
 #include "model/history.h"
 #include "model/limit_rules.h"
 #include "model/snmp_settings.h"
@@ -79,6 +80,8 @@ public:
     const HistoryBoard* FindHistory(int id, const BoardKey& board) const;
     // The station's own database of poll figures (NodeList::StationDbPath).
     const std::filesystem::path& StationDbPath() const { return stationDbPath_; }
+    // The last poll of an earlier run of the station (NodeList::RecordedLastPoll).
+    const std::optional<RecordedPoll>& RecordedLastPoll() const { return recordedLastPoll_; }
     // The caching daemon the databases are written through; "" when none.
     const std::string& RrdCacheAddress() const { return rrdCacheAddress_; }
     // The alarm journal: its file, its rules, and its active events by unit and board.
@@ -99,6 +102,7 @@ private:
     std::map<int32_t, Limits> typeLimits_;
     std::filesystem::path rrdFolder_;
     std::filesystem::path stationDbPath_;
+    std::optional<RecordedPoll> recordedLastPoll_;
     std::string rrdCacheAddress_;
     SnmpTiming stationTiming_;
     std::filesystem::path journalPath_;

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <iterator>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -125,6 +126,33 @@ std::string StationDb::Record(const PollStatistics& figures, std::time_t time) {
     const std::string error = TakeRrdError(log_);
     if (status == 0) return {};
     return error.empty() ? std::string("cannot update the database") : error;
+}
+
+std::optional<RecordedPoll> StationDb::LastPoll() {
+    std::error_code ec;
+    if (!fs::exists(path_, ec)) return std::nullopt;
+    if (cache_) cache_->Flush(path_);  // the daemon may hold the last update
+    time_t last = 0;
+    unsigned long count = 0;
+    char** names = nullptr;
+    char** values = nullptr;
+    const int status = rrd_lastupdate_r(path_.c_str(), &last, &count, &names, &values);
+    TakeRrdError(log_);
+    if (status != 0) return std::nullopt;
+    std::optional<RecordedPoll> poll;
+    for (unsigned long i = 0; i < count; ++i) {
+        const std::string_view value = values[i];
+        double duration = 0;
+        // The stored text is C-formatted whatever the locale: read as such.
+        if (names[i] == StationStatisticsType().params[0].name && last > 0 &&
+            std::from_chars(value.data(), value.data() + value.size(), duration).ec == std::errc{})
+            poll = RecordedPoll{static_cast<int64_t>(last), duration};
+        rrd_freemem(names[i]);
+        rrd_freemem(values[i]);
+    }
+    rrd_freemem(names);
+    rrd_freemem(values);
+    return poll;
 }
 
 bool StationDb::MoveTo(const fs::path& rrdFolder) {

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "catalogue/board_type.h"
@@ -42,6 +43,10 @@ public:
     // Creates the database when it is missing, then stores the poll's figures stamped `time` (seconds
     // since 1970). "" when stored; otherwise the reason (also in the log).
     std::string Record(const PollStatistics& figures, std::time_t time);
+
+    // The last poll the database holds (its time and duration), as a station that opens tells it; none
+    // when the database is missing, unreadable or holds no poll.
+    std::optional<RecordedPoll> LastPoll();
 
     // The databases moved to another rrd folder: the station's goes with them (when it is there and
     // none is in its new place). False when it was there and could not be moved.

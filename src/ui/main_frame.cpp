@@ -192,6 +192,13 @@ void MainFrame::OpenNodeList() {
 
 void MainFrame::NodeListOpened() {
     tree_->Fill(View());
+    // A station that opens tells the last poll of its earlier run, as its database holds it.
+    if (lastPollText_ == kNoPollYet && View().RecordedLastPoll()) {
+        const RecordedPoll& last = *View().RecordedLastPoll();
+        lastPollText_ = kLastPoll + FormatPollTime(static_cast<std::time_t>(last.time));
+        lastPollDuration_ = " (" + FormatPollDuration(last.duration) + ")";
+        ShowLastPoll();
+    }
     sound_->SetEnabled(View().Alarms().sound);
     GetMenuBar()->Check(kMenuSound, sound_->Enabled());
     ShowAlarmStates();
