@@ -1,4 +1,4 @@
-// Each test runs in its own process, so every test sets up a fresh logging core.
+// Each test sets up the process's logging core afresh and leaves it as it found it.
 #include <gtest/gtest.h>
 
 #include <boost/log/core.hpp>
@@ -30,6 +30,13 @@ void FlushLog() { boost::log::core::get()->flush(); }
 
 class DiagLogTest : public ::testing::Test {
 protected:
+    // The logging core is the process's: a run of the whole binary gets it back as it found it, with
+    // no file sink and no filter, for the tests that capture every line.
+    ~DiagLogTest() override {
+        boost::log::core::get()->flush();
+        boost::log::core::get()->remove_all_sinks();
+        boost::log::core::get()->reset_filter();
+    }
     testing::TempFolder tmp;
     fs::path data = tmp / "data";
     DiagLogger logger;
