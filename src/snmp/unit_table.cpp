@@ -106,9 +106,8 @@ std::vector<int> UnitTable::Discover(const std::vector<int>& silentBefore) {
     for (int id : silentBefore) {
         UnitPoller* poller = Find(id);
         if (!poller || poller->Discovered()) continue;
-        poller->BeginSilentCycle();
+        SendProbe(id, *poller);
         probed.push_back(id);
-        if (probes_.Send(id, poller->Address(), poller->Community())) ++counts_.requests;
     }
     std::sort(probed.begin(), probed.end());
     ForEachPoller([](size_t, UnitPoller& poller, SnmpAsker& asker) {
@@ -116,15 +115,7 @@ std::vector<int> UnitTable::Discover(const std::vector<int>& silentBefore) {
     });
     if (!probed.empty()) {
         std::vector<UnitPoller*> back;
-        for (int id : probes_.TakeAnswered()) {
-            UnitPoller* poller = Find(id);
-            if (!poller) continue;
-            poller->Revive();
-            if (std::binary_search(probed.begin(), probed.end(), id)) {
-                poller->BeginCycle();
-                back.push_back(poller);
-            }
-        }
+        for (int id : TakeProbeAnswers(probed)) back.push_back(Find(id));
         if (!back.empty())
             ForEachUnit(back.size(), [&](size_t k, SnmpAsker& asker) { back[k]->Discover(asker); });
     }
@@ -157,9 +148,8 @@ PollResult UnitTable::Poll(const PolledSlots& skipped, const std::function<void(
     probes_.NewRound();
     for (auto& [id, poller] : pollers_) {
         if (!poller.LongSilent()) continue;
-        poller.BeginSilentCycle();
+        SendProbe(id, poller);
         probedIds_.push_back(id);
-        if (probes_.Send(id, poller.Address(), poller.Community())) ++counts_.requests;
     }
     changedIds_.clear();
     std::vector<const std::set<int>*> slots;
@@ -184,21 +174,13 @@ PollResult UnitTable::Poll(const PolledSlots& skipped, const std::function<void(
         Start::SilentFirst);
     // Probes answered while the others were asked: those units are asked in full at once.
     if (!probedIds_.empty()) {
-        const std::vector<int> answered = probes_.TakeAnswered();
+        const std::vector<int> answered = TakeProbeAnswers(probedIds_);
         std::vector<std::pair<size_t, UnitPoller*>> back;
         size_t i = 0;
         for (auto& [id, poller] : pollers_) {
-            if (std::binary_search(answered.begin(), answered.end(), id) &&
-                std::binary_search(probedIds_.begin(), probedIds_.end(), id)) {
-                poller.Revive();
-                poller.BeginCycle();
-                back.emplace_back(i, &poller);
-            }
+            if (std::binary_search(answered.begin(), answered.end(), id)) back.emplace_back(i, &poller);
             ++i;
         }
-        // Any other answer goes to its unit (one probed in an earlier round): asked in full next time.
-        for (int id : answered)
-            if (UnitPoller* poller = Find(id)) poller->Revive();
         if (!back.empty())
             ForEachUnit(back.size(), [&](size_t k, SnmpAsker& asker) { pollUnit(back[k].first, *back[k].second, asker); });
     }
@@ -215,6 +197,24 @@ PollResult UnitTable::Poll(const PolledSlots& skipped, const std::function<void(
         poller.CountPoll();
     }
     return result;
+}
+
+void UnitTable::SendProbe(int id, UnitPoller& poller) {
+    poller.BeginSilentCycle();
+    if (probes_.Send(id, poller.Address(), poller.Community())) ++counts_.requests;
+}
+
+std::vector<int> UnitTable::TakeProbeAnswers(const std::vector<int>& probed) {
+    std::vector<int> back;
+    for (int id : probes_.TakeAnswered()) {
+        UnitPoller* poller = Find(id);
+        if (!poller) continue;
+        poller->Revive();
+        if (!std::binary_search(probed.begin(), probed.end(), id)) continue;
+        poller->BeginCycle();
+        back.push_back(id);
+    }
+    return back;
 }
 
 void UnitTable::BeginCycle() {

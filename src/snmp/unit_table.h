@@ -120,6 +120,11 @@ private:
     // Runs work(i, asker) for every i in [0, count): one after the other with the blocking exchange, or
     // as jobs of one engine run with its asker.
     void ForEachUnit(size_t count, const std::function<void(size_t, SnmpAsker&)>& work);
+    // Sends unit `id` its probe; its requests of this cycle then take a timeout at once.
+    void SendProbe(int id, UnitPoller& poller);
+    // Takes the probe answers in: every unit that answered is an ordinary one again (asked in full at
+    // the next poll). Returns those among `probed` (ascending) in a new cycle, to be asked at once.
+    std::vector<int> TakeProbeAnswers(const std::vector<int>& probed);
 
     std::map<int, UnitPoller> pollers_;
     const board_type::Catalogue& catalogue_;
