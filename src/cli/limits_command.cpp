@@ -53,10 +53,10 @@ const board_type::BoardType* FindType(const board_type::Catalogue& catalogue, co
     return board_type::FindBoardTypeByIndex(catalogue, index);
 }
 
-// A changed limit file that could not be written is no success.
+// A changed limit file that could not be written is no success; the message names the file.
 int Stored(const WriteFailures& failures, Prompter& prompter) {
     if (failures.count == 0) return kExitOk;
-    prompter.Show(WriteFailuresText(failures), kCaptionWarning);
+    prompter.Show(FilesNotWrittenText(failures), kCaptionWarning);
     return kExitError;
 }
 
