@@ -85,7 +85,7 @@ int RunImportMap(const std::filesystem::path& station, const std::filesystem::pa
     size_t groupCount = 0;
     size_t unitCount = 0;
     {
-        NodeList list(station, prompter);
+        NodeList list(station, prompter, NodeList::Access::FilesOnly);
         if (!list.ImportMap(map)) return kExitError;
         groupCount = list.Groups().size();
         for (const GroupParam& group : list.Groups()) unitCount += group.nodes.size();

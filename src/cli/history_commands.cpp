@@ -170,7 +170,7 @@ int RunGraph(const std::filesystem::path& station, const std::vector<std::string
     if (a.at(5).empty()) return Wrong(err, "no file named for the picture");
     BoardPeriod period;
     if (std::optional<int> status = ReadPeriod(a.at(1), a.at(3), a.at(4), period, prompter, err)) return *status;
-    NodeList list(station, prompter);
+    NodeList list(station, prompter, NodeList::Access::ReadOnly);
     int id = 0;
     NodeList::StoredBoard board{};
     if (std::optional<int> status = FindBoard(list, unit, a.at(1), period.slot, id, board, err)) return *status;
@@ -193,7 +193,7 @@ int RunExport(const std::filesystem::path& station, const std::vector<std::strin
     BoardPeriod period;
     if (std::optional<int> status = ReadPeriod(args.at(1), args.at(2), args.at(3), period, prompter, err))
         return *status;
-    NodeList list(station, prompter);
+    NodeList list(station, prompter, NodeList::Access::ReadOnly);
     int id = 0;
     NodeList::StoredBoard board{};
     if (std::optional<int> status = FindBoard(list, unit, args.at(1), period.slot, id, board, err)) return *status;

@@ -53,10 +53,10 @@ const board_type::BoardType* FindType(const board_type::Catalogue& catalogue, co
     return board_type::FindBoardTypeByIndex(catalogue, index);
 }
 
-// A changed limit file that could not be written is no success.
+// A changed limit file that could not be written is no success; the message names the file.
 int Stored(const WriteFailures& failures, Prompter& prompter) {
     if (failures.count == 0) return kExitOk;
-    prompter.Show(WriteFailuresText(failures), kCaptionWarning);
+    prompter.Show(FilesNotWrittenText(failures), kCaptionWarning);
     return kExitError;
 }
 
@@ -64,7 +64,7 @@ int RunTypeLimit(const std::filesystem::path& station, const std::vector<std::st
                  std::ostream& err) {
     LimitTarget target;
     if (!ReadNumbers(args[3], args[4], target, err)) return kExitUsage;
-    NodeList list(station, prompter);
+    NodeList list(station, prompter, NodeList::Access::FilesOnly);
     if (!list.CatalogueLoaded()) return kExitError;
     const board_type::BoardType* type = FindType(list.BoardTypes(), args[1]);
     if (!type) return Wrong(err, "unknown board type \"" + args[1] + "\"");
@@ -84,7 +84,7 @@ int RunBoardLimits(const std::filesystem::path& station, const std::vector<std::
     if (slotText.find_first_not_of("0123456789") != std::string::npos || !(slotIn >> slot) || !slotIn.eof())
         return Wrong(err, "not a slot number: \"" + slotText + "\"");
 
-    NodeList list(station, prompter);
+    NodeList list(station, prompter, setting ? NodeList::Access::FilesOnly : NodeList::Access::ReadOnly);
     if (!list.CatalogueLoaded()) return kExitError;
     const std::optional<int> id = list.FindUnitByName(args[0]);
     if (!id) return Wrong(err, "unknown unit \"" + args[0] + "\"");

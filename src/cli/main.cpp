@@ -104,8 +104,10 @@ int main(int argc, char** argv) {
     }
 
     const std::filesystem::path station = choice.folder;
-    if (command == "units" || journalCommand) {
-        // Only the journal (ack) is written: the station's log and other files stay as they are.
+    const bool writes = command == "poll" || command == "import-map" || watch || (command == "limits" && args.size() > 3);
+    if (!writes) {
+        // A reading command creates nothing in the station folder, its log included; only the journal
+        // (ack) is written.
         kestal::TurnOffDiagLog();
     } else {
         std::error_code ec;
@@ -114,7 +116,6 @@ int main(int argc, char** argv) {
     }
     // One writer per station: a command that writes its files waits a moment for the window or
     // another command to finish, and otherwise leaves the station alone.
-    const bool writes = command == "poll" || command == "import-map" || watch || (command == "limits" && args.size() > 3);
     std::optional<kestal::StationLock> lock;
     if (writes) {
         lock.emplace(kestal::DataFolder(station), "kestal-cli " + command, kestal::kWriterWait);

@@ -73,13 +73,10 @@ void NodeList::Build() {
     unitSnmp_ = files_.ReadUnitSnmp();
     FixWorkingFolder();
     BuildUnits();
-    if (access_ == Access::ReadOnly) {
-        store_ = std::make_unique<DbStore>(boardTypes_, prompter_);
-    } else {
-        store_ = std::make_unique<DbStore>(std::vector<BoardList>{}, rootPath_, std::vector<std::string>{},
-                                           std::vector<int>{}, boardTypes_, prompter_);
-        for (const auto& [id, unit] : units_) store_->TakeUnit(Boards(id), id, unit.name);
-    }
+    store_ = std::make_unique<DbStore>(std::vector<BoardList>{}, rootPath_, std::vector<std::string>{},
+                                       std::vector<int>{}, boardTypes_, prompter_,
+                                       access_ == Access::ReadOnly ? StoreAccess::ReadOnly : StoreAccess::ReadWrite);
+    for (const auto& [id, unit] : units_) store_->TakeUnit(Boards(id), id, unit.name);
     UseStoreSettings();
     if (access_ == Access::ReadWrite) {
         stationDb_ = std::make_unique<StationDb>(store_->RrdFolder(), store_->CacheAddress());
@@ -88,7 +85,7 @@ void NodeList::Build() {
     }
     LoadComments();
     LoadChecked();
-    if (access_ == Access::ReadWrite) {
+    if (access_ != Access::ReadOnly) {
         files_.MarkRead();
         // Writes killed before their rename left temporary files behind; nothing else would remove them.
         files_.RemoveStaleTemporaries();
@@ -98,7 +95,7 @@ void NodeList::Build() {
 
 void NodeList::UseStoreSettings() {
     const StoreSettings settings = ShowProblems(LoadStoreSettings(DataFolder(stationFolder_)), prompter_);
-    if (!settings.remote || access_ == Access::ReadOnly) {
+    if (!settings.remote) {
         store_->UseCache(settings.rrdcached);
         return;
     }
@@ -140,7 +137,7 @@ void NodeList::FixWorkingFolder() {
         return;
     }
     prompter_.Show(kDbFolderGoneText, kCaptionWarning);
-    if (access_ == Access::ReadWrite) files_.RemoveDbFolderSetting();
+    if (access_ != Access::ReadOnly) files_.RemoveDbFolderSetting();
 }
 
 NodeList::~NodeList() {

@@ -82,10 +82,15 @@ struct PollReport {
 
 class NodeList {
 public:
-    // ReadOnly: a list that looks and asks but writes nothing at all: no database folder or database,
-    // no side file, no setting removed; damaged files are reported but not set aside. For commands
-    // that only show the network.
-    enum class Access { ReadWrite, ReadOnly };
+    // ReadWrite: the list of a station that polls: it writes every file of the station and keeps the
+    // alarm journal and the poll statistics.
+    // ReadOnly: a list that looks and asks but creates and writes nothing at all: no database folder,
+    // database, board record or limit file, no side file, no journal, no setting removed; damaged files
+    // are reported but not set aside. It reads the stored history and limits as they are. For commands
+    // that only show the network or what is stored (the tree, limits, graphs, exports).
+    // FilesOnly: as ReadWrite, but it opens neither the alarm journal nor the poll statistics
+    // database, and is not for polling. For commands that change what is stored (limits, a map).
+    enum class Access { ReadWrite, ReadOnly, FilesOnly };
 
     // Builds the whole model from the files of `stationFolder`; asks no unit. The SNMP settings are read
     // from the station's data folder.
@@ -232,12 +237,13 @@ public:
     // Sets one limit pair of a type and of every board of that type, and writes the changed files.
     // Returns what could not be written.
     WriteFailures SetTypeLimit(int32_t index, int param, double lower, double upper);
-    // The alarm journal's rules and settings (data/alarms.ini), and setting them (written at once).
+    // The alarm journal's rules and settings (data/alarms.ini), and setting them (written at once);
+    // the defaults, and nothing set, for a list that does not poll.
     const AlarmSettings& Alarms() const;
     WriteFailures SetAlarms(AlarmSettings settings);
     // The alarm journal's file, data/journal.sqlite of the station folder.
     std::filesystem::path JournalPath() const;
-    // The journal's active events by unit and board, and its counts; empty for a read-only list.
+    // The journal's active events by unit and board, and its counts; empty for a list that does not poll.
     AlarmStates JournalStates();
     // The catalogue the list was built with (empty when it could not be loaded).
     const board_type::Catalogue& BoardTypes() const { return boardTypes_; }
@@ -385,11 +391,11 @@ private:
     Clock clock_ = [] { return std::time(nullptr); };
     std::time_t lastStored_ = 0;  // the time of the last readings stored, 0 before the first poll
     NodeListFiles files_;
-    std::unique_ptr<JournalDb> journal_;    // null for a read-only list
+    std::unique_ptr<JournalDb> journal_;    // null for a list that does not poll
     std::unique_ptr<AlarmTracker> tracker_;
     std::unique_ptr<UnitTable> table_;
     std::unique_ptr<DbStore> store_;
-    std::unique_ptr<StationDb> stationDb_;  // null for a read-only list or one without a catalogue
+    std::unique_ptr<StationDb> stationDb_;  // null for a list that does not poll or has no catalogue
     std::optional<RecordedPoll> recordedLastPoll_;
 };
 

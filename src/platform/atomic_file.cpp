@@ -108,6 +108,7 @@ bool WriteAll(int fd, std::string_view content) {
     size_t left = content.size();
     while (left > 0) {
         ssize_t n = ::write(fd, data, left);
+        if (n < 0 && errno == EINTR) continue;  // a signal came before anything was written
         if (n < 0) return false;
         data += n;
         left -= static_cast<size_t>(n);

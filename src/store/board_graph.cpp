@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "model/graph_reading.h"
-#include "platform/atomic_file.h"
+#include "platform/output_file.h"
 #include "store/graph_look.h"
 #include "store/rrd_error.h"
 
@@ -200,9 +200,9 @@ std::string DrawGraph(std::vector<std::string> arguments, GraphPicture& picture,
     } else if (picture.path.empty()) {
         picture.drawn = true;
     } else {
-        std::error_code ec;
-        picture.drawn = WriteFileAtomically(picture.path, picture.png, ec);
-        if (!picture.drawn) error = picture.path.string() + ": " + ec.message();
+        const std::string problem = WriteOutputFile(picture.path, picture.png);
+        picture.drawn = problem.empty();
+        if (!picture.drawn) error = picture.path.string() + ": " + problem;
     }
     if (!error.empty()) DIAG_LOG(log, warning) << error;
     return error;

@@ -12,8 +12,9 @@
 // desktop and an SVG picture instead of a PNG one.
 //
 // GraphArguments builds RRDtool's argument vector; DrawGraph has RRDtool draw it in memory, hands the
-// picture's bytes back and only then replaces the picture file whole (atomically). A failed drawing
-// leaves the picture file as it was.
+// picture's bytes back and only then writes the picture file as an output the operator names
+// (WriteOutputFile: a file replaced whole, a link's target replaced, a FIFO or a device written
+// through). A failed drawing leaves the picture file as it was.
 #include <cstdint>
 #include <optional>
 #include <string>

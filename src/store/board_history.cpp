@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <locale>
 #include <stdexcept>
-#include <system_error>
 
-#include "platform/atomic_file.h"
+#include "platform/output_file.h"
 #include "store/board_db.h"
 #include "store/board_export.h"
 #include "store/board_graph.h"
@@ -67,16 +66,9 @@ ExportOutcome ExportBoard(const HistoryBoard& board, int64_t start, int64_t end,
     } catch (const std::runtime_error&) {
         DIAG_LOG(log, warning) << "The user's locale is not available; the export is written in the C locale";
     }
-    std::error_code ec;
-    // The operator chose the folder: one that does not exist is a mistyped name, not one to make.
-    if (file.has_parent_path() && !fs::exists(file.parent_path(), ec)) {
-        if (!ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
-        DIAG_LOG(log, warning) << "Cannot write " << file.string() << ": " << ec.message();
-        return {false, file.string() + ": " + ec.message()};
-    }
-    if (!WriteFileAtomically(file, FormatCsv(table, userLocale), ec)) {
-        DIAG_LOG(log, warning) << "Cannot write " << file.string() << ": " << ec.message();
-        return {false, file.string() + ": " + ec.message()};
+    if (const std::string problem = WriteOutputFile(file, FormatCsv(table, userLocale)); !problem.empty()) {
+        DIAG_LOG(log, warning) << "Cannot write " << file.string() << ": " << problem;
+        return {false, file.string() + ": " + problem};
     }
     return {true, {}};
 }

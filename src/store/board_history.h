@@ -29,8 +29,8 @@ GraphPicture DrawBoardGraph(const HistoryBoard& board, const GraphOptions& optio
 GraphValues ReadBoardValues(const HistoryBoard& board, const std::vector<int>& params, int64_t start, int64_t end,
                             DiagLogger& log, std::string& error);
 
-// Writes every parameter of the board over [start, end] to the CSV file `file`, in the user's locale;
-// no file is left behind when it fails. `error` gets RRDtool's refusal, for the operator; a file that
+// Writes every parameter of the board over [start, end] to the CSV file `file`, in the user's locale,
+// as an output the operator names (WriteOutputFile); no file is left behind when it fails. `error` gets RRDtool's refusal, for the operator; a file that
 // cannot be written is named in the outcome instead.
 ExportOutcome ExportBoard(const HistoryBoard& board, int64_t start, int64_t end, const std::filesystem::path& file,
                           DiagLogger& log, std::string& error);

@@ -30,10 +30,10 @@ DbStore::DbStore(const board_type::Catalogue& catalogue, Prompter& prompter)
 
 DbStore::DbStore(const std::vector<BoardList>& boardLists, const fs::path& workingFolder,
                  const std::vector<std::string>& names, const std::vector<int>& ids,
-                 const board_type::Catalogue& catalogue, Prompter& prompter)
-    : rrdFolder_(workingFolder / "rrd"), catalogue_(&catalogue), prompter_(&prompter) {
+                 const board_type::Catalogue& catalogue, Prompter& prompter, StoreAccess access)
+    : rrdFolder_(workingFolder / "rrd"), access_(access), catalogue_(&catalogue), prompter_(&prompter) {
     std::error_code ec;
-    fs::create_directories(rrdFolder_, ec);
+    if (access_ == StoreAccess::ReadWrite) fs::create_directories(rrdFolder_, ec);
     if (ec) DIAG_LOG(log_, warning) << "Cannot create " << rrdFolder_.string() << ": " << ec.message();
     LoadTypeLimits();
     for (size_t i = 0; i < boardLists.size() && i < names.size() && i < ids.size(); ++i)
@@ -48,7 +48,7 @@ void DbStore::TakeUnit(const BoardList& boards, int id, const std::string& name)
 DbStore::~DbStore() { Save(); }
 
 void DbStore::Save() {
-    if (rrdFolder_.empty()) return;
+    if (rrdFolder_.empty() || access_ == StoreAccess::ReadOnly) return;
     SaveTypeLimits();
     for (auto& [id, record] : records_) record.Release();
 }
@@ -59,7 +59,8 @@ void DbStore::PlaceRecord(const BoardList& boards, int id, const std::string& na
         failures_.Add(old->second.TakeWriteFailures());
         records_.erase(old);
     }
-    records_.try_emplace(id, boards, name, rrdFolder_, *catalogue_, *prompter_, remote_.get(), createDatabases);
+    records_.try_emplace(id, boards, name, rrdFolder_, *catalogue_, *prompter_, remote_.get(), createDatabases,
+                         access_);
 }
 
 void DbStore::BuildPending(int id) const {
@@ -67,7 +68,8 @@ void DbStore::BuildPending(int id) const {
     if (pending == pending_.end()) return;
     const PendingRecord record = std::move(pending->second);
     pending_.erase(pending);
-    records_.try_emplace(id, record.boards, record.name, rrdFolder_, *catalogue_, *prompter_, remote_.get());
+    records_.try_emplace(id, record.boards, record.name, rrdFolder_, *catalogue_, *prompter_, remote_.get(),
+                         /*createDatabases=*/true, access_);
 }
 
 void DbStore::BuildAll() {
@@ -94,7 +96,7 @@ void DbStore::AddUnits(const std::vector<NewUnit>& units, int threads) {
     // The records share no file: their databases are made side by side, as copies of one empty database
     // per type (the slow part of a new station). A daemon's databases are made through its connection.
     std::optional<DatabaseTemplates> templates;
-    if (!remote_) {
+    if (!remote_ && access_ == StoreAccess::ReadWrite) {
         // RRDtool's own default start: ten seconds ago, so that an update right away is accepted.
         templates.emplace(rrdFolder_, std::time(nullptr) - 10);
         for (const NewUnit& unit : units) {
@@ -137,7 +139,7 @@ void DbStore::UseCache(const std::string& address) {
 std::string DbStore::UseRemote(const std::string& address, const fs::path& root, const fs::path& spoolFile) {
     cache_ = nullptr;
     remote_ = std::make_unique<RemoteDatabases>(address, root, spoolFile);
-    return remote_->LoadSpool();
+    return access_ == StoreAccess::ReadWrite ? remote_->LoadSpool() : std::string();
 }
 
 std::string DbStore::RemoteAddress() const { return remote_ ? remote_->Address() : std::string(); }
@@ -171,6 +173,7 @@ WriteFailures DbStore::TakeWriteFailures() {
 bool DbStore::SetFolder(const fs::path& workingFolder) {
     const fs::path newRrdFolder = workingFolder / "rrd";
     if (!rrdFolder_.empty() && SameFolder(newRrdFolder, rrdFolder_)) return true;
+    if (access_ == StoreAccess::ReadOnly) return false;
     if (remote_) {
         prompter_->Show("Базы данных хранятся на сервере баз RRD " + remote_->Address() +
                             "; папку баз нельзя перенести с этой станции.",
@@ -203,7 +206,7 @@ bool DbStore::SetFolder(const fs::path& workingFolder) {
 
 std::vector<fs::path> DbStore::ResetLimits() {
     std::error_code ec;
-    if (rrdFolder_.empty() || !fs::is_directory(rrdFolder_, ec)) return {};
+    if (rrdFolder_.empty() || access_ == StoreAccess::ReadOnly || !fs::is_directory(rrdFolder_, ec)) return {};
     BuildAll();
     std::vector<fs::path> kept = DeleteLimitFiles(rrdFolder_);
     for (auto& [id, record] : records_) {
@@ -235,12 +238,13 @@ void DbStore::LoadTypeLimits() {
     for (int32_t index : board_type::TypeIndexes(*catalogue_)) {
         const fs::path path = TypeLimitFilePath(index);
         LimitFile file = ReadLimitFile(path, index, *catalogue_);
-        if (file.badLine) ReportDamagedFile(path, file.badLine, log_, *prompter_);
+        if (file.badLine) ReportDamagedFile(path, file.badLine, log_, *prompter_, access_ == StoreAccess::ReadWrite);
         typeLimits_[index] = std::move(file.limits);
     }
 }
 
 void DbStore::SaveTypeLimitFile(int32_t index) {
+    if (access_ == StoreAccess::ReadOnly) return;
     auto it = typeLimits_.find(index);
     const fs::path path = TypeLimitFilePath(index);
     if (RewriteFile(path, FormatLimitFile(index, it == typeLimits_.end() ? Limits{} : it->second))) return;

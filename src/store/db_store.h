@@ -32,10 +32,12 @@ public:
     DbStore(const board_type::Catalogue& catalogue, Prompter& prompter);
 
     // Creates "<workingFolder>/rrd", reads the per-type limits and builds one record per position i of
-    // the lists, stored under ids[i]. `catalogue` (the node list's) must outlive the store.
+    // the lists, stored under ids[i]. `catalogue` (the node list's) must outlive the store. A ReadOnly
+    // store (StoreAccess) makes no folder and writes, moves or deletes no file: its records only read.
     DbStore(const std::vector<BoardList>& boardLists, const std::filesystem::path& workingFolder,
             const std::vector<std::string>& names, const std::vector<int>& ids,
-            const board_type::Catalogue& catalogue, Prompter& prompter);
+            const board_type::Catalogue& catalogue, Prompter& prompter,
+            StoreAccess access = StoreAccess::ReadWrite);
 
     ~DbStore();
     DbStore(const DbStore&) = delete;
@@ -80,7 +82,8 @@ public:
     // Keeps every database with the caching daemon at `address` (RemoteDatabases): created, updated and
     // read through it, named `root` / "<unit folder>/<slot>.rrd"; what it does not take waits in
     // `spoolFile`. Records built before keep their files. Returns a sentence for the operator when the
-    // spool a former run left was damaged.
+    // spool a former run left was damaged. A ReadOnly store reads no spool: it sends the daemon nothing
+    // to keep.
     std::string UseRemote(const std::string& address, const std::filesystem::path& root,
                           const std::filesystem::path& spoolFile);
     // The daemon that keeps the databases; "" when they are the station's own files.
@@ -149,6 +152,7 @@ private:
     mutable std::map<int, UnitDb> records_;  // by unit id
     mutable std::map<int, PendingRecord> pending_;
     std::filesystem::path rrdFolder_;
+    StoreAccess access_ = StoreAccess::ReadWrite;
     const board_type::Catalogue* catalogue_;
     Prompter* prompter_;
     std::unique_ptr<RrdCache> cache_;

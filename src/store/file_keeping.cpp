@@ -71,13 +71,14 @@ void RemoveStaleTemporaries(const std::filesystem::path& rrdFolder) {
 }
 
 void ReportDamagedFile(const std::filesystem::path& path, int line, DiagLogger& log,
-                       Prompter& prompter) {
+                       Prompter& prompter, bool keepCopy) {
     // A copy: the file keeps its name until the store writes its replacement whole.
-    std::filesystem::path keptAs = KeepCopyOfDamagedFile(path);
+    std::filesystem::path keptAs = keepCopy ? KeepCopyOfDamagedFile(path) : std::filesystem::path();
     const std::string lineText = std::to_string(line);
     if (keptAs.empty()) {
         DIAG_LOG(log, warning) << "Damaged file " << path.string() << ": line " << lineText
-                               << " is not a number or is cut short; it could not be kept under another name";
+                               << " is not a number or is cut short"
+                               << (keepCopy ? "; it could not be kept under another name" : "");
         prompter.Show("Файл " + path.string() + " повреждён: строка " + lineText +
                           " не является числом или оборвана. Прочитано то, что стоит до неё.",
                       kCaptionWarning);

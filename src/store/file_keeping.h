@@ -44,8 +44,9 @@ private:
 void RemoveStaleTemporaries(const std::filesystem::path& rrdFolder);
 
 // Keeps a file that could not be read as numbers (from `line` on, 1-based) under a new name, so that
-// the next save cannot overwrite it, and tells the log and the operator.
+// the next save cannot overwrite it, and tells the log and the operator. Without `keepCopy` (a reader
+// that never writes the file) it is only told.
 void ReportDamagedFile(const std::filesystem::path& path, int line, DiagLogger& log,
-                       Prompter& prompter);
+                       Prompter& prompter, bool keepCopy = true);
 
 }  // namespace kestal

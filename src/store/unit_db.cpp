@@ -124,13 +124,11 @@ BoardList RecordedBoards(const fs::path& storeFolder, const std::string& unitNam
 }
 
 UnitDb::UnitDb(const BoardList& boards, const std::string& unitName, const fs::path& storeFolder,
-               const board_type::Catalogue& catalogue, Prompter& prompter, RemoteDatabases* remote, bool createDatabases)
+               const board_type::Catalogue& catalogue, Prompter& prompter, RemoteDatabases* remote, bool createDatabases,
+               StoreAccess access)
     : name_(unitName), folder_(storeFolder / UnitFolderName(unitName)), rrdFolder_(storeFolder), remote_(remote),
-      dbFolder_(remote ? remote->UnitFolder(UnitFolderName(unitName)) : folder_), catalogue_(&catalogue),
-      prompter_(&prompter) {
-    std::error_code ec;
-    fs::create_directories(folder_, ec);
-    if (ec) DIAG_LOG(log_, warning) << "Cannot create " << folder_.string() << ": " << ec.message();
+      access_(access), dbFolder_(remote ? remote->UnitFolder(UnitFolderName(unitName)) : folder_),
+      catalogue_(&catalogue), prompter_(&prompter) {
     for (const auto& [slot, type] : boards) {
         if (type) boards_.emplace_back(slot, *type, dbFolder_);
     }
@@ -153,6 +151,7 @@ void UnitDb::Rewrite(KeptFile& file, const fs::path& path, const std::string& co
 WriteFailures UnitDb::TakeWriteFailures() { return std::exchange(failures_, WriteFailures{}); }
 
 void UnitDb::CreateDatabases(const DatabaseTemplates* templates) {
+    if (access_ == StoreAccess::ReadOnly) return;
     for (const BoardDb& board : boards_) {
         const std::vector<std::string> definitions = DatabaseDefinitions(*board.type);
         // RRDtool's own default start: ten seconds ago, so that an update right away is accepted.
@@ -164,6 +163,8 @@ void UnitDb::CreateDatabases(const DatabaseTemplates* templates) {
         }
         std::error_code ec;
         if (fs::exists(board.path, ec)) continue;
+        fs::create_directories(folder_, ec);
+        if (ec) DIAG_LOG(log_, warning) << "Cannot create " << folder_.string() << ": " << ec.message();
         if (templates) {
             std::string why;
             if (!templates->Copy(*board.type, board.path, &why)) WriteFailed(board.path, why);
@@ -184,6 +185,7 @@ void UnitDb::Update(const UnitReadings& readings) { Update(readings, std::time(n
 void UnitDb::Update(const UnitReadings& readings, std::time_t now) { Update(readings, now, nullptr); }
 
 void UnitDb::Update(const UnitReadings& readings, std::time_t now, RrdCache* cache) {
+    if (access_ == StoreAccess::ReadOnly) return;
     for (size_t f = 0; f < currentCount_; ++f) {
         const BoardDb& board = boards_[f];
         const auto read = readings.find(board.slot);
@@ -286,9 +288,12 @@ void UnitDb::Release() {
 }
 
 void UnitDb::SaveBoards() {
+    if (access_ == StoreAccess::ReadOnly) return;
+    const fs::path path = folder_ / board_placement::kRecordFileName;
+    std::error_code ec;
+    if (boards_.empty() && !fs::exists(fs::symlink_status(path, ec))) return;
     std::vector<board_placement::RecordedBoard> boards;
     for (const BoardDb& board : boards_) boards.emplace_back(board.slot, board.type->index);
-    const fs::path path = folder_ / board_placement::kRecordFileName;
     Rewrite(boardsRecord_, path, board_placement::FormatRecord(boards));
 }
 
@@ -303,7 +308,7 @@ bool UnitDb::HasDatabase(int slot) const {
 std::vector<board_placement::RecordedBoard> UnitDb::ReadBoardsRecord() {
     const fs::path path = folder_ / board_placement::kRecordFileName;
     board_placement::RecordFile record = board_placement::ReadRecordFile(path);
-    if (record.badLine) ReportDamagedFile(path, record.badLine, log_, *prompter_);
+    if (record.badLine) ReportDamagedFile(path, record.badLine, log_, *prompter_, access_ == StoreAccess::ReadWrite);
     return record.boards;
 }
 
@@ -353,12 +358,13 @@ void UnitDb::LoadLimits() {
         }
         const fs::path path = LimitFilePath(board);
         LimitFile file = ReadLimitFile(path, board.type->index, *catalogue_);
-        if (file.badLine) ReportDamagedFile(path, file.badLine, log_, *prompter_);
+        if (file.badLine) ReportDamagedFile(path, file.badLine, log_, *prompter_, access_ == StoreAccess::ReadWrite);
         limits_.push_back(std::move(file.limits));
     }
 }
 
 void UnitDb::SaveLimits() {
+    if (access_ == StoreAccess::ReadOnly) return;
     for (size_t i = 0; i < limits_.size() && i < boards_.size(); ++i) {
         if (!OwnsLimitFile(i)) continue;
         BoardDb& board = boards_[i];

@@ -49,16 +49,21 @@ std::string UnitFolderName(const std::string& name);
 BoardList RecordedBoards(const std::filesystem::path& storeFolder, const std::string& unitName,
                          const board_type::Catalogue& catalogue);
 
+// How a store and its records treat the units' files. ReadOnly: they are read as they are and nothing
+// is made or written (no folder, database, board record or limit file, no copy of a damaged file,
+// which is reported all the same): for commands that only show what is stored.
+enum class StoreAccess { ReadWrite, ReadOnly };
+
 class UnitDb {
 public:
     // `catalogue` (the node list's) must outlive the record: former boards and default limits are
     // looked up in it.
     // With `remote`, the databases are the daemon's (RemoteDatabases); the board record and the limit files
     // stay in the unit folder. Without `createDatabases` the missing databases wait for CreateDatabases.
-    // Former boards are found as ever.
+    // Former boards are found as ever. The unit folder is made when a file is first written in it.
     UnitDb(const BoardList& boards, const std::string& unitName, const std::filesystem::path& storeFolder,
            const board_type::Catalogue& catalogue, Prompter& prompter, RemoteDatabases* remote = nullptr,
-           bool createDatabases = true);
+           bool createDatabases = true, StoreAccess access = StoreAccess::ReadWrite);
 
     // Creates the database of every board whose file does not exist yet; as copies of `templates`, when
     // given, for a store of its own files (each board type prepared there).
@@ -85,7 +90,8 @@ public:
     // What could not be written since the last call (databases, board record, limit files).
     WriteFailures TakeWriteFailures();
 
-    // Writes the board placement record, "boards.txt".
+    // Writes the board placement record, "boards.txt"; none is made for a unit of which no board is
+    // known (it has never answered): there is nothing to record.
     void SaveBoards();
     // Tells the operator about every new board in a slot that a board of the record already has.
     void CheckPlacement(const BoardList& newBoards);
@@ -171,6 +177,7 @@ private:
     std::filesystem::path folder_;
     std::filesystem::path rrdFolder_;
     RemoteDatabases* remote_;  // null: the databases are files of the unit folder
+    StoreAccess access_;
     std::filesystem::path dbFolder_;  // where the databases are: the unit folder, or the daemon's name of it
     DiagLogger log_;
     const board_type::Catalogue* catalogue_;

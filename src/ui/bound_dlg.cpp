@@ -291,7 +291,7 @@ void BoundDlg::OnSave(wxCommandEvent&) {
         [self = wxWeakRef<BoundDlg>(this), stored = stored_, entry](WriteFailures failures) {
             if (self && self->choice_->GetSelection() == entry) self->ShowLimits();
             if (stored) stored();
-            if (failures.count > 0) ShowNotice(WriteFailuresText(failures), kCaptionWarning);
+            if (failures.count > 0) ShowNotice(FilesNotWrittenText(failures), kCaptionWarning);
         });
 }
 

@@ -17,9 +17,8 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <system_error>
 
-#include "platform/atomic_file.h"
+#include "platform/output_file.h"
 #include "platform/prompter.h"
 #include "ui/graph_canvas.h"
 #include "ui/graph_param_picker.h"
@@ -341,9 +340,7 @@ std::string GraphFrame::SaveTo(const fs::path& target) const {
         if (!drawn.drawn) return kNotDrawnReason;
         bytes = drawn.png;
     }
-    std::error_code error;
-    if (WriteFileAtomically(target, bytes, error)) return {};
-    return error.message();
+    return WriteOutputFile(target, bytes);
 }
 
 void GraphFrame::OnSave() {

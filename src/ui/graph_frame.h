@@ -87,8 +87,8 @@ public:
     // What the window tells of the step under the pointer ("Под указателем").
     const std::string& ReadingText() const { return reading_; }
 
-    // Writes the picture to `target`, replacing it: SVG when its name ends in ".svg" (in any case), the
-    // PNG shown otherwise. "" when done, otherwise the reason.
+    // Writes the picture to `target` as an output the operator names (WriteOutputFile): SVG when its
+    // name ends in ".svg" (in any case), the PNG shown otherwise. "" when done, otherwise the reason.
     std::string SaveTo(const std::filesystem::path& target) const;
     // The name the save dialog proposes, without an extension: made of the unit, the slot, the chosen
     // parameter and the start (GraphFileName); for a picture file, its name without the extension.

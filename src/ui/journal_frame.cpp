@@ -14,7 +14,7 @@
 
 #include "journal/journal_csv.h"
 #include "network/out_of_limits.h"
-#include "platform/atomic_file.h"
+#include "platform/output_file.h"
 #include "platform/prompter.h"
 #include "ui/message_box.h"
 #include "ui/wx_text.h"
@@ -259,10 +259,7 @@ std::string JournalFrame::ExportShown(const std::filesystem::path& file) {
         user = std::locale("");
     } catch (const std::runtime_error&) {
     }
-    std::error_code error;
-    if (!WriteFileAtomically(file, FormatJournalCsv(events, user, std::time(nullptr)), error))
-        return error.message();
-    return {};
+    return WriteOutputFile(file, FormatJournalCsv(events, user, std::time(nullptr)));
 }
 
 void JournalFrame::OnExport() {

@@ -1,10 +1,21 @@
 // kestal-cli graph and export on a station whose unit, served by unitsim, has a board with a past.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <numeric>
+#include <optional>
+#include <thread>
 
 #include "core/network/test_station.h"
 #include "model/history.h"
@@ -13,6 +24,7 @@
 #include "support/rrd_history.h"
 #include "support/rrd_reading.h"
 #include "support/run_process.h"
+#include "support/temp_folder.h"
 #include "support/unitsim_process.h"
 
 namespace kestal {
@@ -254,6 +266,153 @@ TEST_F(HistoryCli, RefusedRequestsWriteNothing) {
         EXPECT_FALSE(fs::exists(Out("out"))) << command;
     }
 }
+
+// What FILE is when graph or export writes it.
+enum class OutputKind {
+    kFifo,            // a FIFO a process reads
+    kUnreadFifo,      // a FIFO nobody reads
+    kCharDevice,      // a character device made with mknod (the system's null device)
+    kLinkToFile,      // a symbolic link to a regular file
+    kLinkToNothing,   // a symbolic link to a name not taken yet
+    kLinkToOwnOutput  // a symbolic link to the program's own standard output
+};
+
+// The read end of a FIFO, opened before any writer so that one finds a reader, and read on a thread
+// of its own until the writer has come and gone, or until the writer is known to have ended without
+// coming.
+class FifoReader {
+public:
+    explicit FifoReader(const fs::path& fifo) : fd_(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
+        if (fd_ >= 0) thread_ = std::thread([this] { Read(); });
+    }
+    ~FifoReader() {
+        Finish();
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool open() const { return fd_ >= 0; }
+    // The writer has ended: what it wrote, all of it.
+    std::string Finish() {
+        writerEnded_ = true;
+        if (thread_.joinable()) thread_.join();
+        return read_;
+    }
+
+private:
+    void Read() {
+        char buffer[8192];
+        for (;;) {
+            // Until a writer has opened and closed the FIFO, poll reports nothing (no hang-up).
+            pollfd ready{fd_, POLLIN, 0};
+            if (::poll(&ready, 1, 100) <= 0) {
+                if (writerEnded_) return;
+                continue;
+            }
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n > 0) read_.append(buffer, static_cast<size_t>(n));
+            else if (n == 0 || errno != EAGAIN) return;
+        }
+    }
+
+    int fd_;
+    std::atomic<bool> writerEnded_{false};
+    std::string read_;
+    std::thread thread_;
+};
+
+class HistoryCliOutput : public HistoryCli, public ::testing::WithParamInterface<OutputKind> {};
+
+// Before, either command put a regular file in the place of a FIFO, a device or a link (as root it
+// deleted /dev/stdout) with status 0, and left the link's target as it was.
+TEST_P(HistoryCliOutput, KeepsWhatFileIs) {
+    const OutputKind kind = GetParam();
+    const std::string from = std::to_string(now_ - 6 * 3600);
+    const std::string to = std::to_string(now_ - 60);
+    for (const std::string command : {"export", "graph"}) {
+        SCOPED_TRACE(command);
+        const testing::TempFolder folder;
+        const fs::path file = folder / "out";
+        const fs::path target = folder / "target";
+        std::optional<FifoReader> reader;
+        bool written = true;  // the command is to write FILE, else to refuse it with status 1
+        switch (kind) {
+            case OutputKind::kFifo:
+            case OutputKind::kUnreadFifo:
+                ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+                if (kind == OutputKind::kFifo) reader.emplace(file);
+                written = kind == OutputKind::kFifo;
+                ASSERT_TRUE(!reader || reader->open());
+                break;
+            case OutputKind::kCharDevice: {
+                if (::mknod(file.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+                    GTEST_SKIP() << "mknod is not permitted here: " << std::strerror(errno);
+                // On a file system mounted without devices the device cannot be opened: refused.
+                struct statvfs system {};
+                ASSERT_EQ(::statvfs(folder.path().c_str(), &system), 0);
+                written = (system.f_flag & ST_NODEV) == 0;
+                break;
+            }
+            case OutputKind::kLinkToFile:
+                testing::WriteFileBytes(target, "the old content");
+                fs::create_symlink("target", file);
+                break;
+            case OutputKind::kLinkToNothing:
+                fs::create_symlink("target", file);
+                break;
+            case OutputKind::kLinkToOwnOutput:
+                fs::create_symlink("/proc/self/fd/1", file);
+                break;
+        }
+        struct stat before {};
+        ASSERT_EQ(::lstat(file.c_str(), &before), 0);
+        std::vector<std::string> args = {command, kUnit, "2", from, to, file.string()};
+        if (command == "graph") args.insert(args.begin() + 3, sources_[0]);
+        const ProcessResult run = Cli(args);
+        const std::string fifoGot = reader ? reader->Finish() : std::string();
+        EXPECT_EQ(run.status, written ? 0 : 1) << run.err;
+        if (!written) {
+            EXPECT_NE(run.err.find(file.string() + ": "), std::string::npos) << run.err;
+        }
+
+        struct stat after {};
+        ASSERT_EQ(::lstat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_rdev, before.st_rdev);
+        const std::string magic = command == "export" ? "\xEF\xBB\xBF" : "\x89PNG";
+        switch (kind) {
+            case OutputKind::kFifo:
+                EXPECT_EQ(fifoGot.substr(0, magic.size()), magic);
+                break;
+            case OutputKind::kLinkToFile:
+            case OutputKind::kLinkToNothing:
+                EXPECT_EQ(fs::read_symlink(file), "target");
+                EXPECT_EQ(testing::ReadFileBytes(target).substr(0, magic.size()), magic);
+                // The target was replaced beside itself: nothing else is left in its folder.
+                EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 2);
+                break;
+            case OutputKind::kLinkToOwnOutput:
+                EXPECT_EQ(run.out.substr(0, magic.size()), magic);
+                break;
+            case OutputKind::kUnreadFifo:
+                EXPECT_NE(run.err.find("no process reads this FIFO"), std::string::npos) << run.err;
+                break;
+            case OutputKind::kCharDevice:
+                break;
+        }
+    }
+}
+
+std::string OutputKindName(const ::testing::TestParamInfo<OutputKind>& info) {
+    static const char* const kNames[] = {"Fifo", "UnreadFifo", "CharDevice", "LinkToFile", "LinkToNothing",
+                                         "LinkToOwnOutput"};
+    return kNames[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, HistoryCliOutput,
+                         ::testing::Values(OutputKind::kFifo, OutputKind::kUnreadFifo, OutputKind::kCharDevice,
+                                           OutputKind::kLinkToFile, OutputKind::kLinkToNothing,
+                                           OutputKind::kLinkToOwnOutput),
+                         OutputKindName);
 
 }  // namespace
 }  // namespace kestal

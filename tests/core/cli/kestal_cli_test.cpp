@@ -17,6 +17,7 @@
 #include "support/closing_unix_socket.h"
 #include "support/rrd_reading.h"
 #include "support/run_process.h"
+#include "support/temp_folder.h"
 #include "support/unitsim_process.h"
 
 namespace kestal {
@@ -445,6 +446,83 @@ TEST(KestalCliErrors, StationFolderFromTheEnvironment) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "Нет блоков для опроса.\n");  // a new station: no unit yet
     EXPECT_TRUE(std::filesystem::is_directory(station.rrd()));
+}
+
+// Every entry under the station folder, the diagnostic log included, with its bytes.
+std::map<std::string, std::string> EveryEntry(const TestStation& station) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(station.path())) {
+        const std::string name = entry.path().lexically_relative(station.path()).string();
+        entries[name] = entry.is_regular_file() ? testing::ReadFileBytes(entry.path()) : "<folder>";
+    }
+    return entries;
+}
+
+// A station of one unit, "Узел А", that has never answered (nothing listens at its address).
+void WriteNeverAnsweredUnit(const TestStation& station) {
+    station.Write("data.ini", Utf8ToCp1251(CrLf({"[GroupNode]", "Север", "1", LoopbackAddress(5) + ":9", "Узел А"})));
+}
+
+// Before, export on a fresh station (a viewer of a collector's databases too) made the alarm journal,
+// checked.ini, comments.ini, the limit files and an empty boards.txt, and set a damaged journal aside,
+// although a reading command uses none of them.
+TEST(ReadingCommands, CreateNothingInTheStationFolder) {
+    const testing::TempFolder elsewhere;
+    const std::string from = std::to_string(std::time(nullptr) - 7200);
+    const std::string to = std::to_string(std::time(nullptr) - 3600);
+    struct Case {
+        const char* name;
+        std::function<void(const TestStation&)> prepare;
+    };
+    const Case cases[] = {
+        {"NodeListOnly", [](const TestStation&) {}},
+        {"Viewer",
+         [&](const TestStation& s) {
+             s.Write("store.ini", "rrdcached=unix:" + (elsewhere / "nobody.sock").string() + "\nremote=yes\n");
+         }},
+        {"DamagedJournal", [](const TestStation& s) { s.Write("journal.sqlite", "no database at all"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestStation station;
+        WriteNeverAnsweredUnit(station);
+        c.prepare(station);
+        const std::map<std::string, std::string> before = EveryEntry(station);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"export", "Узел А", "2", from, to, (elsewhere / "e.csv").string()},
+              {"graph", "Узел А", "2", "U_in", from, to, (elsewhere / "g.png").string()},
+              {"limits", "Узел А", "2"}}) {
+            const ProcessResult run = Cli(station, args);
+            // The unit has never answered: no board of it is known.
+            EXPECT_EQ(run.status, 2) << args[0] << " " << run.err;
+            EXPECT_NE(run.err.find("no board in slot 2"), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find("Журнал событий"), std::string::npos) << run.err;
+        }
+        EXPECT_EQ(EveryEntry(station), before);
+    }
+}
+
+// Before, limits and import-map opened the alarm journal (and set a damaged one aside, naming it on the
+// error output), and a type limit wrote an empty boards.txt for a unit that had never answered.
+TEST(WritingCommands, ThatDoNotPollLeaveTheJournalAloneAndRecordNoUnknownBoards) {
+    TestStation station;
+    WriteNeverAnsweredUnit(station);
+    station.Write("journal.sqlite", "no database at all");
+    const testing::TempFolder elsewhere;
+    const std::filesystem::path map = elsewhere / "map.ini";
+    testing::WriteFileBytes(map, CrLf({"[Common]", "encode=utf8", "[AreaNodes]", "[GroupNodes]", "Name[0]=Север",
+                                       "[DevNodes]", "IP[0]=10.1.2.3", "Name[0]=Узел А", "a", "b",
+                                       "Kind[0]=1", "Parent[0]=Север"}));
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"limits", "--type", "1", "U_in", "40", "60"},
+                                                 {"import-map", map.string()}}) {
+        const ProcessResult run = Cli(station, args);
+        EXPECT_EQ(run.status, 0) << args[0] << " " << run.err;
+        EXPECT_EQ(run.err.find("Журнал событий"), std::string::npos) << run.err;
+        EXPECT_EQ(station.Read("journal.sqlite"), "no database at all");
+        EXPECT_FALSE(std::filesystem::exists(station.file("journal.sqlite.damaged")));
+        EXPECT_FALSE(std::filesystem::exists(station.rrd() / "Узел А")) << args[0];
+    }
+    EXPECT_EQ(testing::ReadFileBytes(station.rrd() / "1.txt"), "1\n40\n60\n0\n0\n0\n0\n0\n0\n0\n0\n");
 }
 
 }  // namespace

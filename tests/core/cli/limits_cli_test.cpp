@@ -146,5 +146,21 @@ TEST_F(LimitsCli, WrongArgumentsAreNamedAndStoreNothing) {
     EXPECT_EQ(LimitFiles(), before);
 }
 
+// Before, a limit that could not be stored was reported as a poll that stored its readings in part.
+TEST_F(LimitsCli, ALimitFileThatCannotBeWrittenIsNamedAsSuch) {
+    fs::remove(station_.rrd() / "Узел А" / "2.txt");
+    fs::create_directories(station_.rrd() / "Узел А" / "2.txt" / "in the way");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"Узел А", "2", "Temp", "-5", "45"}, {"--type", "1", "Temp", "-5", "45"}}) {
+        const ProcessResult run = Cli(args);
+        EXPECT_EQ(run.status, 1) << args[0];
+        EXPECT_NE(run.err.find("Не удалось записать файлов: 1. Первая ошибка: " +
+                               (station_.rrd() / "Узел А" / "2.txt").string()),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.find("опрос"), std::string::npos) << run.err;
+    }
+}
+
 }  // namespace
 }  // namespace kestal
