@@ -15,14 +15,15 @@ StopSignals::StopSignals() {
 bool StopSignals::Asked() { return WaitUntil(std::chrono::steady_clock::now()); }
 
 bool StopSignals::WaitUntil(std::chrono::steady_clock::time_point deadline) {
+    using Duration = std::chrono::steady_clock::duration;
     while (!asked_) {
-        const auto left = std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero());
+        const Duration left = std::max(deadline - std::chrono::steady_clock::now(), Duration::zero());
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
-        const timespec wait{static_cast<std::time_t>(seconds.count()),
-                            static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds).count())};
+        const auto rest = std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds);
+        const timespec wait{static_cast<std::time_t>(seconds.count()), static_cast<long>(rest.count())};
         if (::sigtimedwait(&signals_, nullptr, &wait) > 0) {
             asked_ = true;
-        } else if (errno != EINTR && left == std::chrono::steady_clock::duration::zero()) {
+        } else if (errno != EINTR && left == Duration::zero()) {
             break;  // the deadline has passed without one
         }
     }
