@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "cli/stop_signals.h"
 #include "network/node_list.h"
 #include "network/out_of_limits.h"
 #include "platform/station_folder.h"
@@ -45,10 +46,11 @@ int RunUnits(const std::filesystem::path& station, Prompter& prompter, std::ostr
 namespace {
 
 constexpr const char* kNothingToPoll = "Нет блоков для опроса.";
+constexpr const char* kStoppedBeforePoll = "Опрос не начат: получен сигнал завершения.";
 
 }  // namespace
 
-int RunPoll(const std::filesystem::path& station, Prompter& prompter, std::ostream& out) {
+int RunPoll(const std::filesystem::path& station, Prompter& prompter, std::ostream& out, StopSignals& stop) {
     std::vector<LogRecord> records;
     WriteFailures failures;
     {
@@ -59,6 +61,10 @@ int RunPoll(const std::filesystem::path& station, Prompter& prompter, std::ostre
             out << kNothingToPoll << "\n";
             out.flush();
             return kExitOk;
+        }
+        if (stop.Asked()) {
+            prompter.Show(kStoppedBeforePoll, kCaptionMessage);
+            return kExitError;
         }
         PollReport report = list.Poll();
         records = GridTexts(report.outOfLimits);

@@ -9,6 +9,8 @@
 
 namespace kestal {
 
+class StopSignals;
+
 // Exit statuses.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitError = 1;      // the station could not do what was asked
@@ -24,8 +26,10 @@ int RunUnits(const std::filesystem::path& station, Prompter& prompter, std::ostr
 
 // One poll, as the window's poll button does it: every unit read, every reading stored, the side
 // files written; then the readings outside their limits as the grid's seven columns (a header line,
-// then one tab-separated line per reading), or "OK!".
-int RunPoll(const std::filesystem::path& station, Prompter& prompter, std::ostream& out);
+// then one tab-separated line per reading), or "OK!". A request to end (`stop`) that comes during the
+// poll lets it end and be stored whole, and the command ends as usual; one that comes before the poll
+// has begun ends the command without polling (kExitError).
+int RunPoll(const std::filesystem::path& station, Prompter& prompter, std::ostream& out, StopSignals& stop);
 
 // The map import command without the window: import the map, write the node list file, let the node
 // list go (it writes its side files), remove the polled-board file so that every board is polled.

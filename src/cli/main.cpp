@@ -22,6 +22,7 @@
 #include "cli/journal_commands.h"
 #include "cli/limits_command.h"
 #include "cli/printing_prompter.h"
+#include "cli/stop_signals.h"
 #include "cli/watch_command.h"
 #include "platform/diag_log.h"
 #include "platform/process_memory.h"
@@ -59,8 +60,8 @@ constexpr const char* kUsage =
     "  ack ID... | ack --all\n"
     "                   acknowledge events of the alarm journal\n"
     "  watch [--every MINUTES]\n"
-    "                   poll every period (the window's timer, or MINUTES) until SIGTERM or SIGINT,\n"
-    "                   one line per poll\n"
+    "                   poll every period (the window's timer, or MINUTES) until SIGTERM, SIGINT or\n"
+    "                   SIGHUP, one line per poll\n"
     "The station folder is --station DIR, else $KESTAL_STATION, else the program's folder.\n"
     "Exit status: 0 done, 1 failed, 2 wrong usage, 3 poll found readings outside their limits.\n";
 
@@ -103,6 +104,10 @@ int main(int argc, char** argv) {
         return Usage("wrong number of arguments for " + command);
     }
 
+    // Before any thread starts: a request to end lets the poll under way end and be stored.
+    std::optional<kestal::StopSignals> stop;
+    if (command == "poll" || watch) stop.emplace();
+
     const std::filesystem::path station = choice.folder;
     const bool writes = command == "poll" || command == "import-map" || watch || (command == "limits" && args.size() > 3);
     if (!writes) {
@@ -132,11 +137,11 @@ int main(int argc, char** argv) {
     } else if (command == "limits") {
         status = kestal::RunLimits(station, {args.begin() + 1, args.end()}, prompter, std::cout, std::cerr);
     } else if (command == "poll") {
-        status = kestal::RunPoll(station, prompter, std::cout);
+        status = kestal::RunPoll(station, prompter, std::cout, *stop);
     } else if (command == "graph") {
         status = kestal::RunGraph(station, {args.begin() + 1, args.end()}, prompter, std::cerr);
     } else if (watch) {
-        status = kestal::RunWatch(station, {args.begin() + 1, args.end()}, prompter, std::cout, std::cerr);
+        status = kestal::RunWatch(station, {args.begin() + 1, args.end()}, prompter, std::cout, std::cerr, *stop, *lock);
     } else if (command == "events") {
         status = kestal::RunEvents(station, {args.begin() + 1, args.end()}, std::cout, std::cerr);
     } else if (command == "ack") {

@@ -1,35 +1,22 @@
 #include "cli/watch_command.h"
 
-#include <signal.h>
-
 #include <charconv>
 #include <chrono>
-#include <csignal>
 #include <ctime>
 #include <optional>
-#include <thread>
 
 #include "cli/cli_commands.h"
 #include "journal/journal_event.h"
 #include "network/node_list.h"
 #include "network/poll_countdown.h"
+#include "platform/station_folder.h"
 
 namespace kestal {
 namespace {
 
-volatile std::sig_atomic_t stopAsked = 0;
-
-void AskToStop(int) { stopAsked = 1; }
-
-// SA_RESTART: a signal during a poll does not break the requests under way; the poll ends and the
-// loop sees the flag.
-void CatchStopSignals() {
-    struct sigaction action {};
-    action.sa_handler = AskToStop;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+std::string FolderLostText(const std::filesystem::path& station) {
+    return "Папка " + DataFolder(station).string() +
+           " перемещена или заменена другой: опросы остановлены, чтобы станцию не изменяли две программы сразу.";
 }
 
 std::optional<int> PeriodMinutes(const std::filesystem::path& station, const std::vector<std::string>& args,
@@ -66,18 +53,20 @@ std::string PollLine(const PollReport& report, size_t units) {
 }  // namespace
 
 int RunWatch(const std::filesystem::path& station, const std::vector<std::string>& args, Prompter& prompter,
-             std::ostream& out, std::ostream& err) {
+             std::ostream& out, std::ostream& err, StopSignals& stop, StationLock& lock) {
     bool wrong = false;
     const std::optional<int> minutes = PeriodMinutes(station, args, err, wrong);
     if (!minutes) return kExitUsage;
-    stopAsked = 0;
-    CatchStopSignals();
     NodeList list(station, prompter);
     if (!list.CatalogueLoaded()) return kExitError;
     const auto period = std::chrono::minutes(*minutes);
     TickGate ticks;
     auto next = std::chrono::steady_clock::now();
-    while (!stopAsked) {
+    while (!stop.Asked()) {
+        if (!lock.Keep()) {
+            err << "kestal-cli: " << FolderLostText(station) << "\n";
+            return kExitError;
+        }
         ticks.Admit(false);
         PollReport report = list.Poll();
         report.writeFailures.Add(list.Save());
@@ -88,8 +77,7 @@ int RunWatch(const std::filesystem::path& station, const std::vector<std::string
             ticks.Admit(true);
             next += period;
         }
-        while (!stopAsked && std::chrono::steady_clock::now() < next)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        stop.WaitUntil(next);
     }
     return kExitOk;
 }

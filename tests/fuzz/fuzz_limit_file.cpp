@@ -7,9 +7,9 @@ namespace {
 
 kestal::board_type::Catalogue Catalogue() {
     using kestal::board_type::BoardParam;
-    kestal::board_type::BoardType mux{"Mux", 2, false, {"MUX-16"}, {}};
+    kestal::board_type::BoardType mux{.name = "Mux", .index = 2, .board_names = {"MUX-16"}};
     for (const char* name : {"a", "b", "c"}) mux.params.push_back(BoardParam{".5.0", name, name, "", "GAUGE", "", 10.0});
-    kestal::board_type::BoardType optics{"Optics", 3, true, {"OPT-2"}, {}};
+    kestal::board_type::BoardType optics{.name = "Optics", .index = 3, .sfp = true, .board_names = {"OPT-2"}};
     for (int i = 0; i < 10; ++i) optics.params.push_back(BoardParam{"", "m" + std::to_string(i), "", "", "GAUGE", "", {}});
     return {mux, optics};
 }

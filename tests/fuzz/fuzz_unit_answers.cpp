@@ -22,11 +22,11 @@ using namespace kestal;
 
 // Two board types: Mux (three parameters, two with divisors) and Optics (module pages).
 board_type::Catalogue Catalogue() {
-    board_type::BoardType mux{"Mux", 2, false, {"MUX-16"}, {}};
+    board_type::BoardType mux{.name = "Mux", .index = 2, .board_names = {"MUX-16"}};
     mux.params = {{".5.0", "a", "a", "", "GAUGE", "", 10.0},
                   {".6.0", "b", "b", "", "GAUGE", "", std::nullopt},
                   {".7.0", "c", "c", "", "GAUGE", "", 4.0}};
-    board_type::BoardType optics{"Optics", 3, true, {"OPT-2"}, {}};
+    board_type::BoardType optics{.name = "Optics", .index = 3, .sfp = true, .board_names = {"OPT-2"}};
     for (int i = 0; i < 10; ++i) optics.params.push_back({"", "m" + std::to_string(i), "", "", "GAUGE", "", {}});
     return {mux, optics};
 }

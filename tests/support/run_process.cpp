@@ -54,7 +54,8 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, std::chrono::mill
     std::optional<std::chrono::steady_clock::time_point> signalled;
     int wstatus = 0;
     while (waitpid(pid, &wstatus, WNOHANG) == 0) {
-        if (signal && !signalled && std::chrono::steady_clock::now() >= started + signal->after) {
+        if (signal && !signalled && std::chrono::steady_clock::now() >= started + signal->after &&
+            (!signal->when || signal->when())) {
             kill(pid, signal->signal);
             signalled = std::chrono::steady_clock::now();
         }

@@ -3,6 +3,7 @@
 // output captured in files of a temporary folder. The wait is bounded: a program still running at the
 // deadline is killed (and reported as such), so a hanging program never hangs the test.
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,10 +19,12 @@ struct ProcessResult {
     std::chrono::milliseconds afterSignal{-1};
 };
 
-// A signal sent to the program once it has run for `after`.
+// A signal sent to the program once it has run for `after` and, when `when` is given, as soon as
+// `when` holds after that (asked every 20 ms, within the run's timeout).
 struct SignalAt {
     std::chrono::milliseconds after;
     int signal;
+    std::function<bool()> when = {};
 };
 
 // `environment`: "NAME=value" entries set for the program on top of the test's own environment.

@@ -39,26 +39,29 @@ ProcessResult Cli(const TestStation& station, std::vector<std::string> args) {
 }
 
 // Units answer the station's default community. Unit 0 has a power board and a switch and has been up
-// for an hour; unit 1 has no sysUpTime; unit 2 has no boards and has just started.
+// for an hour; unit 1 has no sysUpTime; unit 2 has no boards and has just started. `eachUnit`: more
+// lines for every unit.
+std::string UnitsConfig(const std::string& eachUnit = "") {
+    return "[unit " + LoopbackAddress(0) + "]\ncommunity = tovask\nuptime = 360000 frozen\n" + eachUnit +
+           "board 2 = PSU-48\nparam 2 .3.0 = 480\nparam 2 .4.0 = 121\nparam 2 .5.0 = 250\nparam 2 .6.0 = 315\n"
+           "param 2 .7.0 = 3000\nboard 5 = ETH-8\nparam 5 .3.0 = 400\nparam 5 .4.0 = 3300\nparam 5 .5.0 = 4\n"
+           "[unit " + LoopbackAddress(1) + "]\ncommunity = tovask\nuptime = absent\n" + eachUnit + "board 1 = ETH-8\n"
+           "param 1 .3.0 = 310\nparam 1 .4.0 = 3300\nparam 1 .5.0 = 2\n"
+           "[unit " + LoopbackAddress(2) + "]\ncommunity = tovask\nuptime = 0 frozen\n" + eachUnit;
+}
+
 class KestalCli : public ::testing::Test {
 protected:
+    explicit KestalCli(const std::string& config = UnitsConfig()) : sim_(config) {}
     void SetUp() override {
         ASSERT_TRUE(sim_.ready()) << sim_.error();
         station_.Write("data.ini", Utf8ToCp1251(CrLf({"[GroupNode]", "Север", "1", Address(0), "Узел А", "2", Address(1),
                                                       "Узел Б", "[GroupNode]", "Юг", "[GroupNode]", "Запад", "3",
                                                       Address(2), "Узел В"})));
     }
-    static std::string Config() {
-        return "[unit " + LoopbackAddress(0) + "]\ncommunity = tovask\nuptime = 360000 frozen\n"
-               "board 2 = PSU-48\nparam 2 .3.0 = 480\nparam 2 .4.0 = 121\nparam 2 .5.0 = 250\nparam 2 .6.0 = 315\n"
-               "param 2 .7.0 = 3000\nboard 5 = ETH-8\nparam 5 .3.0 = 400\nparam 5 .4.0 = 3300\nparam 5 .5.0 = 4\n"
-               "[unit " + LoopbackAddress(1) + "]\ncommunity = tovask\nuptime = absent\nboard 1 = ETH-8\n"
-               "param 1 .3.0 = 310\nparam 1 .4.0 = 3300\nparam 1 .5.0 = 2\n"
-               "[unit " + LoopbackAddress(2) + "]\ncommunity = tovask\nuptime = 0 frozen\n";
-    }
     std::string Address(int i) const { return LoopbackAddress(i) + ":" + std::to_string(sim_.port()); }
 
-    UnitSimProcess sim_{Config()};
+    UnitSimProcess sim_;
     TestStation station_;
 };
 
@@ -345,6 +348,70 @@ TEST_F(KestalCli, WatchPollsUntilASignalAndEndsWithinTwoSecondsLeavingEveryFileW
     for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{
              {"watch"}, {"watch", "--every", "0"}, {"watch", "--every", "5x"}, {"watch", "--often"}})
         EXPECT_EQ(Cli(station_, wrong).status, 2) << wrong.back();
+}
+
+// The units of KestalCli, each answer a quarter of a second late: a poll runs long enough to be sent a
+// signal while it is under way.
+class KestalCliSlowUnits : public KestalCli {
+protected:
+    KestalCliSlowUnits() : KestalCli(UnitsConfig("delay_ms = 250\n")) {}
+
+    // The requests the units have had so far (0 when unitsim does not say).
+    long long Requests() {
+        const std::string counters = sim_.Counters();
+        return counters.empty() ? 0 : std::stoll(counters);
+    }
+};
+
+// A request to end while a poll runs (a service stopped, Ctrl+C, a closed terminal or a dropped ssh):
+// before, `poll` died at once on each of them and `watch` on SIGHUP, and that poll's readings were lost.
+TEST_F(KestalCliSlowUnits, ARequestToEndDuringAPollLetsThePollEndAndBeStoredWhole) {
+    const std::regex watchLine("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\tблоков 3\\tбез ответа 0\\tвне границ 0\\tне записано 0\n");
+    for (const auto& [command, signal] : std::vector<std::pair<std::string, int>>{
+             {"poll", SIGTERM}, {"poll", SIGINT}, {"poll", SIGHUP}, {"watch", SIGHUP}}) {
+        SCOPED_TRACE(command + ", signal " + std::to_string(signal));
+        TestStation station;
+        station.Write("data.ini", station_.Read("data.ini"));
+        std::vector<std::string> args{kCli, "--station", station.path().string(), command};
+        if (command == "watch") args.insert(args.end(), {"--every", "1"});
+        // The sign that the poll is under way: the units are being asked (opening the station asks none).
+        const long long before = Requests();
+        const ProcessResult run = RunProcess(args, std::chrono::seconds(60), {},
+                                             testing::SignalAt{std::chrono::milliseconds(0), signal,
+                                                               [&] { return Requests() > before; }});
+        ASSERT_GE(run.afterSignal.count(), 0) << "ended before its poll began: " << run.err;
+        EXPECT_EQ(run.status, 0) << run.err;
+        if (command == "poll") {
+            EXPECT_EQ(run.out, "OK!\n");
+        } else {
+            EXPECT_TRUE(std::regex_match(run.out, watchLine)) << run.out;
+        }
+        EXPECT_EQ(LastUpdate(station.rrd() / "Узел А" / "2.rrd"), (std::vector<std::string>{"48", "12.1", "2.5", "31.5", "3000"}));
+        EXPECT_EQ(LastUpdate(station.rrd() / "Узел А" / "5.rrd"), (std::vector<std::string>{"40", "3.3", "4"}));
+        EXPECT_EQ(LastUpdate(station.rrd() / "Узел Б" / "1.rrd"), (std::vector<std::string>{"31", "3.3", "2"}));
+        // The files the list writes once the poll has ended.
+        EXPECT_EQ(station.Read("checked.ini"), CrLf({"[Node]", "1", "0", "1", "[Node]", "2", "0", "[Node]", "3"}));
+    }
+}
+
+// Before, removing data/station.lock while watch ran let a second writer in beside it.
+TEST_F(KestalCli, ARemovedLockFileLetsNoSecondWriterInBesideWatch) {
+    ProcessResult second;
+    const ProcessResult watch = RunProcess(
+        {kCli, "--station", station_.path().string(), "watch", "--every", "1"}, std::chrono::seconds(60), {},
+        testing::SignalAt{std::chrono::milliseconds(0), SIGTERM, [&] {
+                              // Once watch holds the station (the lock file names it), the file goes.
+                              if (testing::ReadFileBytes(station_.file("station.lock")).find("kestal-cli watch") ==
+                                  std::string::npos)
+                                  return false;
+                              std::filesystem::remove(station_.file("station.lock"));
+                              second = Cli(station_, {"poll"});
+                              return true;
+                          }});
+    EXPECT_EQ(watch.status, 0) << watch.err;
+    EXPECT_EQ(second.status, 1) << second.err;
+    EXPECT_NE(second.err.find("сейчас изменяет другая программа"), std::string::npos) << second.err;
+    EXPECT_EQ(second.out, "");
 }
 
 // A caching daemon that hangs up on every connection: before, the first write to it ended kestal-cli
