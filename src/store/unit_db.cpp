@@ -385,7 +385,7 @@ void UnitDb::LoadLimits() {
         }
         const fs::path path = LimitFilePath(board);
         LimitFile file = ReadLimitFile(path, board.type->index, *catalogue_);
-        if (file.badLine) ReportDamagedFile(path, file.badLine, log_, *prompter_);
+        if (file.damage) ReportDamagedFile(path, *file.damage, log_, *prompter_);
         limits_.push_back(std::move(file.limits));
     }
 }
