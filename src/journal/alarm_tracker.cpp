@@ -4,14 +4,12 @@
 #include <functional>
 #include <utility>
 
+#include "journal/restart_rule.h"
+
 namespace kestal {
 namespace {
 
 using boost::log::trivial::warning;
-
-// A start time that moved on by less than this is the same start, seen through the rounding of the
-// up time and the time the answer took.
-constexpr int64_t kStartTimeSlack = 60;
 
 // How far a reading lies outside its limits; 0 inside them.
 double Distance(const LimitPair& limits, double value) {
@@ -84,7 +82,7 @@ void AlarmTracker::JudgeUnit(const ObservedUnit& unit, int64_t time, JournalChan
         ++changes.ended;
     }
     if (unit.startTime > 0) {
-        if (state.startTime > 0 && unit.startTime > state.startTime + kStartTimeSlack)
+        if (state.startTime > 0 && Restarted(state.startTime, unit.startTime))
             AddInstant(unit, EventKind::Restart, 0, {}, time, changes);
         state.startTime = unit.startTime;
     }

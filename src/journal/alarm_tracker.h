@@ -5,7 +5,8 @@
 //     clearing band. A reading that crosses back and forth within those runs makes no event;
 //   - a unit that answers nothing begins a silence, which ends at the first poll it answers (a silent
 //     unit's readings are no readings: they neither begin nor end an alarm);
-//   - a unit whose start time moved on (its up time went back) restarted;
+//   - a unit whose start time moved on (its up time went back) restarted, unless its up time only
+//     wrapped after 497 days (journal/restart_rule.h);
 //   - a board that appears in a slot of an answering unit, or leaves it (its alarms then end).
 // The tracker keeps the runs in memory; the active events come back from the journal when the
 // station opens, so that an alarm that was active goes on as the same event.

@@ -45,8 +45,9 @@ public:
                                              std::chrono::microseconds timeout, int retries) = 0;
 };
 
-// The plain blocking exchange: SnmpRequest's own session on the calling thread. It has no state;
-// every thread may use the one instance at once.
+// The plain blocking exchange: the request runs alone as an SnmpEngine run of one job on the calling
+// thread, which it holds until the answer, or the last try's timeout, is in. It has no state; every
+// thread may use the one instance at once.
 SnmpAsker& BlockingAsker();
 
 }  // namespace kestal

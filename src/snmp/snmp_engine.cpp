@@ -325,7 +325,7 @@ void EngineRun::Serve() {
 std::unique_ptr<SnmpRequest> EngineRun::Ask(const std::vector<std::string>& oids, int pduType,
                                             const std::string& address, const std::string& community,
                                             std::chrono::microseconds timeout, int retries) {
-    // What the blocking exchange refuses without traffic, it refuses here the same way.
+    // An OID that does not parse, or an address that breaks the unit address rule, fails without traffic.
     std::vector<std::vector<oid>> names;
     for (const std::string& text : oids) {
         oid parsed[MAX_OID_LEN];

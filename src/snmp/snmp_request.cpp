@@ -3,15 +3,11 @@
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
 
-#include <arpa/inet.h>
-
 #include <algorithm>
-#include <cstring>
 #include <type_traits>
 #include <utility>
 
 #include "snmp/snmp_library.h"
-#include "model/unit_address.h"
 
 namespace kestal {
 
@@ -57,51 +53,6 @@ SnmpBinding ViewOf(const netsnmp_variable_list& var) {
 }  // namespace
 
 SnmpRequest::SnmpRequest(const std::vector<std::string>& oids, int pduType, const std::string& address,
-                         const std::string& community, std::chrono::microseconds timeout, int retries)
-    : oidCount_(static_cast<int>(oids.size())), pduType_(pduType), address_(address) {
-    StartSnmpLibrary();
-    if (!ParseOids(oids)) return;
-
-    netsnmp_pdu* pdu = snmp_pdu_create(pduType_);
-    if (!pdu) {
-        status_ = kSnmpStatusError;
-        return;
-    }
-    for (const std::vector<unsigned long>& name : asked_) snmp_add_null_var(pdu, name.data(), name.size());
-
-    if (!ParseUnitAddress(address_)) {
-        snmp_free_pdu(pdu);
-        status_ = kSnmpStatusError;
-        return;
-    }
-
-    netsnmp_session session;
-    snmp_sess_init(&session);
-    std::string peer = "udp:" + address_;
-    session.peername = peer.data();
-    session.version = SNMP_VERSION_2c;
-    std::string secret = community;
-    session.community = reinterpret_cast<u_char*>(secret.data());
-    session.community_len = secret.size();
-    session.timeout = static_cast<long>(timeout.count());
-    session.retries = retries;
-    handle_ = snmp_sess_open(&session);  // copies the peer name and the community
-    if (!handle_) {
-        snmp_free_pdu(pdu);
-        status_ = kSnmpStatusError;
-        return;
-    }
-
-    snmp_pdu* response = nullptr;
-    status_ = snmp_sess_synch_response(handle_, pdu, &response);  // takes the request PDU
-    if (status_ != STAT_SUCCESS && response) {
-        snmp_free_pdu(response);
-        response = nullptr;
-    }
-    TakeResponse(response);
-}
-
-SnmpRequest::SnmpRequest(const std::vector<std::string>& oids, int pduType, const std::string& address,
                          snmp_pdu* response, int failure)
     : oidCount_(static_cast<int>(oids.size())), pduType_(pduType), address_(address) {
     StartSnmpLibrary();
@@ -143,7 +94,6 @@ void SnmpRequest::TakeResponse(snmp_pdu* response) {
 }
 
 SnmpRequest::~SnmpRequest() {
-    if (handle_) snmp_sess_close(handle_);
     if (response_) snmp_free_pdu(response_);
 }
 

@@ -1,14 +1,12 @@
 #pragma once
-// One SNMP v2c exchange with a unit: the constructor opens a session of its own, sends one GET or
-// GETNEXT of the given OIDs with null values, waits for the answer (each try `timeout`, `retries`
-// more tries) and closes nothing until the object goes. The object then holds the response for the
-// decoders and is not copied. Requests share no state with each other, so requests to different
-// units may run on different threads at once.
+// One finished SNMP v2c exchange with a unit, as an SnmpAsker gives it back: the OIDs asked (a GET
+// or GETNEXT with null values), the unit's address, and the response or why there is none. The
+// object owns the response for the decoders and is not copied. It asks nothing itself: every request
+// goes out through an asker (the engine's, or the blocking exchange, which is a run of one job).
 //
 // The decoders never assume an answer's shape: they read the bindings through `Bindings()`, a
 // checked view in which every value carries its type and length, and a request "has failed" exactly
 // when the library reported no success, no response arrived, or the response's error status is set.
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -16,7 +14,6 @@
 #include <vector>
 
 #include "platform/diag_log.h"
-#include "snmp/snmp_settings.h"
 
 struct snmp_pdu;
 
@@ -47,16 +44,9 @@ struct SnmpBinding {
 
 class SnmpRequest {
 public:
-    // `address`: a unit's IPv4 address in dotted decimal, optionally followed by ":port" (else 161).
-    // Anything else is refused without traffic (the request fails with kSnmpStatusError), so an
-    // address can never pick another transport or start a name lookup.
-    SnmpRequest(const std::vector<std::string>& oids, int pduType, const std::string& address,
-                const std::string& community, std::chrono::microseconds timeout = kSnmpTimeout,
-                int retries = kSnmpRetries);
-    // A request whose answer came by other means than the network, for the code that interprets
-    // answers: `response`, a decoded response PDU (owned from here on), stands for what the unit
-    // sent, and null for no answer: then `failure` is the status (a timeout unless told otherwise).
-    // Sends nothing.
+    // `response`, a decoded response PDU (owned from here on), is what the unit at `address` sent, and
+    // null stands for no answer: then `failure` is the status (a timeout unless told otherwise). OIDs
+    // that do not parse make a failed request (kSnmpStatusError), logged. Sends nothing.
     SnmpRequest(const std::vector<std::string>& oids, int pduType, const std::string& address,
                 snmp_pdu* response, int failure = kSnmpStatusTimeout);
     // The same for OIDs already parsed into sub-identifiers, as they were sent.
@@ -95,7 +85,6 @@ private:
     void TakeResponse(snmp_pdu* response);
 
     snmp_pdu* response_ = nullptr;
-    void* handle_ = nullptr;  // the library's single session
     int status_ = kSnmpStatusSuccess;
     int oidCount_ = 0;
     int pduType_ = kSnmpGet;

@@ -238,7 +238,7 @@ void DbStore::LoadTypeLimits() {
     for (int32_t index : board_type::TypeIndexes(*catalogue_)) {
         const fs::path path = TypeLimitFilePath(index);
         LimitFile file = ReadLimitFile(path, index, *catalogue_);
-        if (file.badLine) ReportDamagedFile(path, file.badLine, log_, *prompter_, access_ == StoreAccess::ReadWrite);
+        if (file.damage) ReportDamagedFile(path, *file.damage, log_, *prompter_, access_ == StoreAccess::ReadWrite);
         typeLimits_[index] = std::move(file.limits);
     }
 }

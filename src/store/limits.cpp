@@ -7,7 +7,6 @@
 #include <optional>
 #include <sstream>
 #include <string_view>
-#include <system_error>
 
 #include "platform/text_file.h"
 
@@ -19,6 +18,33 @@ Limits DefaultLimits(const board_type::Catalogue& catalogue, int32_t index) {
     return Limits(static_cast<size_t>(board_type::ParamCount(catalogue, index)), LimitPair{0.0, 0.0});
 }
 
+namespace {
+
+DamagedLine DamagedAt(int line) {
+    DamagedLine damage;
+    damage.line = line;
+    return damage;
+}
+
+// The first line names `recorded` where `expected` belongs: the catalogue has no such type, or the
+// file was written for a board of another type (the board in the slot was replaced).
+DamagedLine WrongType(int32_t recorded, int32_t expected, const board_type::Catalogue& catalogue) {
+    DamagedLine damage;
+    damage.line = 1;
+    const std::string named = std::to_string(recorded);
+    if (!board_type::FindBoardTypeByIndex(catalogue, recorded)) {
+        damage.what = "называет тип платы " + named + ", которого нет в каталоге";
+        damage.logged = "names board type " + named + ", which the catalogue does not have";
+    } else {
+        damage.what = "называет тип платы " + named + ", а не " + std::to_string(expected) +
+                      ": границы записаны для платы другого типа";
+        damage.logged = "names board type " + named + ", not " + std::to_string(expected);
+    }
+    return damage;
+}
+
+}  // namespace
+
 LimitFile ReadLimitFile(const std::filesystem::path& path, int32_t index, const board_type::Catalogue& catalogue) {
     LimitFile file;
     int cutLine = 0;
@@ -28,20 +54,16 @@ LimitFile ReadLimitFile(const std::filesystem::path& path, int32_t index, const 
         return file;
     }
     std::optional<int> recordedIndex = lines->empty() ? std::nullopt : ParseLeadingInt((*lines)[0]);
-    if (!recordedIndex) {
-        file.badLine = 1;
+    if (!recordedIndex || *recordedIndex != index) {
+        file.damage = recordedIndex ? WrongType(*recordedIndex, index, catalogue) : DamagedAt(1);
         file.limits = DefaultLimits(catalogue, index);
         return file;
     }
-    if (*recordedIndex != index) {
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
-        file.limits = DefaultLimits(catalogue, index);
-        return file;
-    }
+    int badLine = 0;
     file.limits = ReadNumberPairs<double>(
-        *lines, 1, [](std::string_view text) { return ParseLeadingDouble(text, nullptr); }, file.badLine);
-    if (!file.badLine) file.badLine = cutLine;
+        *lines, 1, [](std::string_view text) { return ParseLeadingDouble(text, nullptr); }, badLine);
+    if (!badLine) badLine = cutLine;
+    if (badLine) file.damage = DamagedAt(badLine);
     return file;
 }
 

@@ -15,24 +15,27 @@
 
 #include "catalogue/board_type.h"
 #include "model/limit_rules.h"
+#include "store/file_keeping.h"
 
 namespace kestal {
 
 // (0, 0) for every parameter of a type of the catalogue; empty for an index it does not list.
 Limits DefaultLimits(const board_type::Catalogue& catalogue, int32_t index);
 
-// What reading a limit file gave. `badLine` is the 1-based number of the first line that is not a
-// number (or of a lower limit left without its upper one, or of a last line without its line end),
-// 0 when the file was sound; the pairs before it are kept, and a file whose first line is bad gives
-// the defaults.
+// What reading a limit file gave. `damage`, when set, names the first line that cannot be taken:
+// a first line that is no number, or that names a type other than the one expected (an index the
+// catalogue lacks, or another type's), a value that is not a number, a lower limit left without its
+// upper one, or a last line without its line end. The pairs before it are kept, and a file whose
+// first line cannot be taken gives the defaults.
 struct LimitFile {
     Limits limits;
-    int badLine = 0;
+    std::optional<DamagedLine> damage;
 };
 
 // Reads a limit file written for type `index`. A file that cannot be opened gives the defaults. A file
-// whose first line names another type is deleted and gives the defaults. The pair count is not
-// compared with the type's parameter count.
+// whose first line names another type gives the defaults and is damaged: it is never deleted here, so
+// that the operator's limits are kept aside (ReportDamagedFile) before the file is written again. The
+// pair count is not compared with the type's parameter count.
 // The defaults are those of `catalogue`.
 LimitFile ReadLimitFile(const std::filesystem::path& path, int32_t index, const board_type::Catalogue& catalogue);
 

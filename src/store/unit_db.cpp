@@ -8,6 +8,7 @@
 #include <cmath>
 #include <locale>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 #include "platform/atomic_file.h"
@@ -88,6 +89,37 @@ bool IsInside(const fs::path& inner, const fs::path& outer) {
     return o == outer.end();
 }
 
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// The longest name a folder can have, in bytes (the file systems' NAME_MAX).
+constexpr size_t kFolderNameMax = 255;
+
+// FNV-1a, 64 bits: the same name gives the same number on every machine and in every run.
+uint64_t NameHash(std::string_view name) {
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (const char c : name) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001B3ull;
+    }
+    return hash;
+}
+
+// The folder of a name whose escaped form `safe` is too long for a folder: as much of `safe` as fits,
+// cut between two characters and never inside an escape, then "\~" and the name's hash in 16 hex
+// digits. No other rule writes "\~", so only two long names with the same beginning and the same hash
+// could share a folder.
+std::string ShortFolderName(const std::string& name, const std::string& safe) {
+    constexpr size_t kTailSize = 2 + 16;
+    size_t cut = kFolderNameMax - kTailSize;
+    while (cut > 0 && (static_cast<unsigned char>(safe[cut]) & 0xC0) == 0x80) --cut;  // inside a character
+    if (cut >= 1 && safe[cut - 1] == '\\') cut -= 1;
+    else if (cut >= 2 && safe[cut - 2] == '\\') cut -= 2;
+    std::string folder = safe.substr(0, cut) + "\\~";
+    const uint64_t hash = NameHash(name);
+    for (int shift = 60; shift >= 0; shift -= 4) folder += kHexDigits[(hash >> shift) & 0xF];
+    return folder;
+}
+
 }  // namespace
 
 std::string UnitFolderName(const std::string& name) {
@@ -97,15 +129,15 @@ std::string UnitFolderName(const std::string& name) {
     std::string safe;
     for (char c : name) {
         if (c == '/' || c == '\\' || c == '\0') {
-            static constexpr char kHex[] = "0123456789ABCDEF";
             safe += '\\';
-            safe += kHex[static_cast<unsigned char>(c) >> 4];
-            safe += kHex[static_cast<unsigned char>(c) & 0xF];
+            safe += kHexDigits[static_cast<unsigned char>(c) >> 4];
+            safe += kHexDigits[static_cast<unsigned char>(c) & 0xF];
         } else {
             safe += c;
         }
     }
-    return safe;
+    if (safe.size() <= kFolderNameMax) return safe;
+    return ShortFolderName(name, safe);
 }
 
 BoardList RecordedBoards(const fs::path& storeFolder, const std::string& unitName,
@@ -358,7 +390,7 @@ void UnitDb::LoadLimits() {
         }
         const fs::path path = LimitFilePath(board);
         LimitFile file = ReadLimitFile(path, board.type->index, *catalogue_);
-        if (file.badLine) ReportDamagedFile(path, file.badLine, log_, *prompter_, access_ == StoreAccess::ReadWrite);
+        if (file.damage) ReportDamagedFile(path, *file.damage, log_, *prompter_, access_ == StoreAccess::ReadWrite);
         limits_.push_back(std::move(file.limits));
     }
 }

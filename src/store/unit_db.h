@@ -39,7 +39,10 @@ namespace kestal {
 
 // The folder name of a unit under the rrd folder: the unit's name, so that no name leads outside its
 // own folder and no two names share one, with '/', '\\' and NUL written "\\2F", "\\5C", "\\00", and
-// "", "." and ".." written with a '\\' before them. Every other name is its own folder name.
+// "", "." and ".." written with a '\\' before them. A name that would make a folder name longer than
+// a folder's name can be (255 bytes of UTF-8: 127 Cyrillic letters) keeps its first 237 bytes at most,
+// whole characters and escapes, followed by "\\~" and 16 hex digits of a hash of the whole name, the
+// same in every run. Every other name is its own folder name.
 std::string UnitFolderName(const std::string& name);
 
 // The boards a unit's board record ("<storeFolder>/<unit folder>/boards.txt") names as current: the

@@ -131,6 +131,45 @@ TEST(AlarmTracker, RestartsAndBoardsThatComeAndGoAreInstantEvents) {
                         {EventKind::BoardOut, 2, "PSU-48", kT0 + 2 * kStep}}));
 }
 
+// Two polls a step apart, each seeing the unit's up time (TimeTicks, hundredths of a second) and
+// turning it into a start time as the poller does. Before, an up time that wrapped after 497 days was
+// taken for a restart.
+TEST(AlarmTracker, AnUpTimeThatWrapsIsNoRestart) {
+    constexpr int64_t kDay = 86400 * 100;
+    constexpr int64_t kWrap = int64_t{1} << 32;
+    constexpr int64_t kStepTicks = kStep * 100;
+    struct Case {
+        const char* name;
+        int64_t before, after;  // up time at the first and at the second poll
+        bool restart;
+    };
+    const Case cases[] = {
+        {"up time goes on", 100 * kDay, 100 * kDay + kStepTicks, false},
+        {"late answer, early answer", 100 * kDay, 100 * kDay + kStepTicks - 3000, false},
+        {"wraps between the polls", kWrap - 20000, kStepTicks - 20000, false},
+        {"wraps at the last tick", kWrap - 1, kStepTicks - 1, false},
+        {"wraps, answers late", kWrap - 20000, kStepTicks - 20000 + 4000, false},
+        {"restarted", 100 * kDay, 12000, true},
+        {"restarted shortly before it would wrap", kWrap - 20000, 1000, true},
+        {"restarted soon after its start", 50000, 100, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Journal journal;
+        const auto startAt = [](int n, int64_t upTime) { return kT0 + n * kStep - upTime / 100; };
+        journal.tracker->Record(journal.Observe(0, false, startAt(0, c.before)));
+        journal.tracker->Record(journal.Observe(1, false, startAt(1, c.after)));
+        journal.tracker->Record(journal.Observe(2, false, startAt(2, c.after + kStepTicks)));  // runs on
+        size_t restarts = 0;
+        for (const JournalEvent& event : journal.Events()) {
+            if (event.kind != EventKind::Restart) continue;
+            ++restarts;
+            EXPECT_EQ(event.begin, kT0 + kStep);
+        }
+        EXPECT_EQ(restarts, c.restart ? 1u : 0u);
+    }
+}
+
 TEST(AlarmTracker, AnAcknowledgedAlarmThatFaultsAgainStartsANewOneAndAcknowledgementsSurviveARestart) {
     Journal journal;
     journal.Poll(0, 50);

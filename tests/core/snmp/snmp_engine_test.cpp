@@ -12,6 +12,7 @@
 #include <net-snmp/net-snmp-includes.h>
 
 #include <algorithm>
+#include <functional>
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
@@ -205,37 +206,57 @@ std::string Answer(const snmp_pdu& request, long requestId, long value) {
     return bytes;
 }
 
-// The engine's sockets take datagrams from anyone: an answer counts only from the address and port the
-// request went to, and only under the request's id.
+// The sockets take datagrams from anyone: an answer counts only from the address and port the request
+// went to, and only under the request's id, in the engine and in the blocking exchange alike. Before,
+// the blocking exchange took the first answer under the right id from whoever sent it.
 TEST(SnmpEngine, AnAnswerCountsOnlyFromTheUnitAskedUnderItsRequestId) {
-    LoopbackSocket unit("127.0.0.1");
-    LoopbackSocket impostor("127.0.0.2");
-    ASSERT_NE(unit.port(), 0);
-    ASSERT_NE(impostor.port(), 0);
-    std::thread agent([&] {
-        pollfd wait{unit.fd(), POLLIN, 0};
-        if (::poll(&wait, 1, 2000) != 1) return;
-        unsigned char buffer[2048];
-        sockaddr_in from{};
-        socklen_t fromLength = sizeof from;
-        const ssize_t got = ::recvfrom(unit.fd(), buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
-        snmp_pdu* request = got > 0 ? DecodeMessage(buffer, static_cast<size_t>(got)) : nullptr;
-        if (!request) return;
-        const auto send = [&](const LoopbackSocket& socket, const std::string& bytes) {
-            ::sendto(socket.fd(), bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&from), fromLength);
-        };
-        send(impostor, Answer(*request, request->reqid, 666));   // right id, wrong sender
-        send(unit, Answer(*request, request->reqid + 1, 777));   // right sender, wrong id
-        send(unit, Answer(*request, request->reqid, 42));
-        snmp_free_pdu(request);
-    });
-    std::vector<int32_t> values;
-    SnmpEngine(4).Run(1, [&](size_t, SnmpAsker& asker) {
-        values = asker.Ask({".1.3.6.1.4.1.32109.7.4.3.5.0"}, kSnmpGet, unit.Endpoint(),
-                           "public", 1000ms, 0)->IntValues();
-    });
-    agent.join();
-    EXPECT_EQ(values, std::vector<int32_t>{42});
+    const std::string oid = ".1.3.6.1.4.1.32109.7.4.3.5.0";
+    using Ask = std::function<std::vector<int32_t>(const std::string& endpoint)>;
+    const std::pair<const char*, Ask> askers[] = {
+        {"engine",
+         [&](const std::string& endpoint) {
+             std::vector<int32_t> values;
+             SnmpEngine(4).Run(1, [&](size_t, SnmpAsker& asker) {
+                 values = asker.Ask({oid}, kSnmpGet, endpoint, "public", 1000ms, 0)->IntValues();
+             });
+             return values;
+         }},
+        {"blocking",
+         [&](const std::string& endpoint) {
+             return BlockingAsker().Ask({oid}, kSnmpGet, endpoint, "public", 1000ms, 0)->IntValues();
+         }},
+    };
+    for (const auto& [name, ask] : askers) {
+        SCOPED_TRACE(name);
+        LoopbackSocket unit("127.0.0.1");
+        LoopbackSocket otherPort("127.0.0.1");
+        LoopbackSocket otherAddress("127.0.0.2");
+        ASSERT_NE(unit.port(), 0);
+        ASSERT_NE(otherPort.port(), 0);
+        ASSERT_NE(otherAddress.port(), 0);
+        std::thread agent([&] {
+            pollfd wait{unit.fd(), POLLIN, 0};
+            if (::poll(&wait, 1, 2000) != 1) return;
+            unsigned char buffer[2048];
+            sockaddr_in from{};
+            socklen_t fromLength = sizeof from;
+            const ssize_t got =
+                ::recvfrom(unit.fd(), buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+            snmp_pdu* request = got > 0 ? DecodeMessage(buffer, static_cast<size_t>(got)) : nullptr;
+            if (!request) return;
+            const auto send = [&](const LoopbackSocket& socket, const std::string& bytes) {
+                ::sendto(socket.fd(), bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&from), fromLength);
+            };
+            send(otherPort, Answer(*request, request->reqid, 555));     // right id, the unit's address, another port
+            send(otherAddress, Answer(*request, request->reqid, 666));  // right id, another address
+            send(unit, Answer(*request, request->reqid + 1, 777));      // right sender, wrong id
+            send(unit, Answer(*request, request->reqid, 42));
+            snmp_free_pdu(request);
+        });
+        const std::vector<int32_t> values = ask(unit.Endpoint());
+        agent.join();
+        EXPECT_EQ(values, std::vector<int32_t>{42});
+    }
 }
 
 // A job's request through the asker it is handed sets the job aside: a job started after one that waits

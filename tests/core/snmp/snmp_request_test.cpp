@@ -1,3 +1,4 @@
+// The blocking exchange with one unit: its tries, and what it refuses without traffic.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -5,7 +6,9 @@
 
 #include <chrono>
 
+#include "snmp/snmp_asker.h"
 #include "snmp/snmp_request.h"
+#include "snmp/snmp_settings.h"
 #include "support/loopback_socket.h"
 #include "support/unitsim_process.h"
 
@@ -43,22 +46,22 @@ const std::vector<std::string> kThreeOids = {".1.3.6.1.4.1.32109.7.4.3.5.0",
 TEST(SnmpRequest, SilentUnitTimesOutAfterFourTriesOfHalfASecond) {
     SilentEndpoint unit;
     ASSERT_TRUE(unit.Bound());
-    SnmpRequest request(kThreeOids, kSnmpGet, unit.Address(), "public");
-    EXPECT_TRUE(request.Failed());
-    EXPECT_EQ(request.Status(), kSnmpStatusTimeout);
-    EXPECT_FALSE(request.HasResponse());
-    EXPECT_EQ(request.IntValues(), (std::vector<int32_t>{-1, -1, -1}));
+    const auto request = BlockingAsker().Ask(kThreeOids, kSnmpGet, unit.Address(), "public", kSnmpTimeout, kSnmpRetries);
+    EXPECT_TRUE(request->Failed());
+    EXPECT_EQ(request->Status(), kSnmpStatusTimeout);
+    EXPECT_FALSE(request->HasResponse());
+    EXPECT_EQ(request->IntValues(), (std::vector<int32_t>{-1, -1, -1}));
     EXPECT_EQ(unit.Received(), 4);  // the request and three retries
 }
 
 TEST(SnmpRequest, UnparsableOidFailsWithoutTraffic) {
     SilentEndpoint unit;
     ASSERT_TRUE(unit.Bound());
-    SnmpRequest request({".1.3.6.1", "abcdef", ".1.3"}, kSnmpGet, unit.Address(), "public", 50ms, 0);
-    EXPECT_TRUE(request.Failed());
-    EXPECT_EQ(request.Status(), kSnmpStatusError);  // it reported success before
-    EXPECT_FALSE(request.HasResponse());
-    EXPECT_EQ(request.IntValues(), (std::vector<int32_t>{-1, -1, -1}));
+    const auto request = BlockingAsker().Ask({".1.3.6.1", "abcdef", ".1.3"}, kSnmpGet, unit.Address(), "public", 50ms, 0);
+    EXPECT_TRUE(request->Failed());
+    EXPECT_EQ(request->Status(), kSnmpStatusError);  // it reported success before
+    EXPECT_FALSE(request->HasResponse());
+    EXPECT_EQ(request->IntValues(), (std::vector<int32_t>{-1, -1, -1}));
     EXPECT_EQ(unit.Received(), 0);
 }
 
@@ -67,10 +70,10 @@ TEST(SnmpRequest, RefusesAddressesThatAreNotPlainIpv4) {
     for (const char* address : {"localhost", "unix:/tmp/kestal-test", "tcp:127.0.0.1:161", "1.2.3",
                                 "127.0.0.1:0", "127.0.0.1:65536", "127.0.0.1:", "127.0.0.1:16x",
                                 " 127.0.0.1", "127.0.0.1 ", ""}) {
-        SnmpRequest request(kThreeOids, kSnmpGet, address, "public", 50ms, 0);
-        EXPECT_TRUE(request.Failed()) << address;
-        EXPECT_EQ(request.Status(), kSnmpStatusError) << address;
-        EXPECT_EQ(request.IntValues(), (std::vector<int32_t>{-1, -1, -1})) << address;
+        const auto request = BlockingAsker().Ask(kThreeOids, kSnmpGet, address, "public", 50ms, 0);
+        EXPECT_TRUE(request->Failed()) << address;
+        EXPECT_EQ(request->Status(), kSnmpStatusError) << address;
+        EXPECT_EQ(request->IntValues(), (std::vector<int32_t>{-1, -1, -1})) << address;
     }
 }
 
@@ -80,10 +83,11 @@ TEST(SnmpRequest, OidsOfDifferentLengthsAreAllSent) {
     testing::UnitSimProcess sim("[unit " + address + "]\nmodel = 7\nuptime = 4242 frozen\n"
                                 "board 3 = MUX-16\nparam 3 .5.1.1.1.1.1.1.0 = 77\n");
     ASSERT_TRUE(sim.ready()) << sim.error();
-    SnmpRequest request({".1.3.6.1.2.1.1.3.0", ".1.3.6.1.4.1.32109.7.4.3.5.1.1.1.1.1.1.0", ".1.3.6.1.2.1.1.3.0"},
-                        kSnmpGet, address + ":" + std::to_string(sim.port()), "public");
-    EXPECT_FALSE(request.Failed());
-    EXPECT_EQ(request.IntValues(), (std::vector<int32_t>{4242, 77, 4242}));
+    const auto request =
+        BlockingAsker().Ask({".1.3.6.1.2.1.1.3.0", ".1.3.6.1.4.1.32109.7.4.3.5.1.1.1.1.1.1.0", ".1.3.6.1.2.1.1.3.0"},
+                            kSnmpGet, address + ":" + std::to_string(sim.port()), "public", kSnmpTimeout, kSnmpRetries);
+    EXPECT_FALSE(request->Failed());
+    EXPECT_EQ(request->IntValues(), (std::vector<int32_t>{4242, 77, 4242}));
 }
 
 }  // namespace

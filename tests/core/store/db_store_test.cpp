@@ -171,6 +171,44 @@ TEST_F(StoreTest, UnitNameCannotLeadOutsideTheRrdFolder) {
     EXPECT_FALSE(fs::exists(tmp / "4.rrd"));
 }
 
+// A folder's name holds 255 bytes at most. Before, a longer name (128 Cyrillic letters are 256 bytes)
+// was its folder as it stood, and nothing of the unit could ever be stored ("File name too long").
+TEST_F(StoreTest, UnitNameTooLongForAFolderGetsAShorterFolderOfItsOwn) {
+    const auto times = [](int n, const std::string& part) {
+        std::string text;
+        for (int i = 0; i < n; ++i) text += part;
+        return text;
+    };
+    struct Case { std::string name, folder; };
+    const Case cases[] = {
+        {times(255, "a"), times(255, "a")},
+        {times(256, "a"), times(237, "a") + "\\~FD2916200943D825"},
+        {times(127, "я") + "a", times(127, "я") + "a"},  // 255 bytes
+        {times(128, "я"), times(118, "я") + "\\~204DCD2F01A2A325"},  // cut between two letters
+        // An escape is never cut.
+        {times(236, "a") + "/" + times(20, "b"), times(236, "a") + "\\~58E8780755D01D12"},
+        {times(235, "a") + "/" + times(20, "b"), times(235, "a") + "\\~DED4807A49ACB0AF"},
+        {times(234, "a") + "/" + times(20, "b"), times(234, "a") + "\\2F\\~7251B606C84291C8"},
+    };
+    // The hash is pinned: a folder name that changed would lose the unit's databases at the next start.
+    for (const Case& c : cases) EXPECT_EQ(UnitFolderName(c.name), c.folder) << c.name;
+    EXPECT_NE(UnitFolderName(times(300, "a")), UnitFolderName(times(299, "a") + "b"));
+
+    const std::string name = times(150, "Я");
+    const std::time_t t = Future();
+    {
+        DbStore store({{{3, alpha()}}}, tmp.path(), {name}, {1}, catalogue.types, prompter);
+        ASSERT_TRUE(store.Find(1)->SetBound(3, 1, -5, 5));
+        store.Find(1)->Update({{3, {1, 2, 3}}}, t);
+        EXPECT_EQ(store.Find(1)->Folder(), Rrd(UnitFolderName(name)));
+    }
+    EXPECT_EQ(RrdLastUpdate(Rrd(UnitFolderName(name) + "/3.rrd")).values["temp"], "1.000000");
+    DbStore store({{{3, alpha()}}}, tmp.path(), {name}, {1}, catalogue.types, prompter);
+    EXPECT_EQ(store.Find(1)->LimitsOf(3), (Limits{{0, 0}, {-5, 5}, {0, 0}}));
+    EXPECT_EQ(Warnings(), 0u) << LogText();
+    EXPECT_TRUE(prompter.records.empty());
+}
+
 TEST_F(StoreTest, SetFolderMovesEveryUnitFolderAndLeavesTheStoreFiles) {
     const fs::path newWorking = tmp / "moved";
     const std::time_t t = Future();

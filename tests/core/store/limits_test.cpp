@@ -77,26 +77,21 @@ TEST_F(StoreTest, LimitFileKeepsItsPairsWhateverTheParameterCount) {
     EXPECT_TRUE(prompter.records.empty());
 }
 
-TEST_F(StoreTest, LimitFileOfAnotherTypeIsDeletedAndDefaultsUsed) {
-    WriteFileBytes(Rrd("one/3.txt"), "2\n1\n2\n");
-    DbStore store({{{3, alpha()}}}, tmp.path(), {"one"}, {1}, catalogue.types, prompter);
-    EXPECT_FALSE(fs::exists(Rrd("one/3.txt")));
-    EXPECT_EQ(store.Find(1)->LimitsOf(3), Limits(3, LimitPair{0, 0}));
-    EXPECT_TRUE(prompter.records.empty());
-    EXPECT_FALSE(fs::exists(Rrd("one/3.txt.damaged")));
-}
-
 TEST_F(StoreTest, DamagedLimitFileIsReadAsFarAsSoundAndKeptAside) {
-    struct Case { const char* content; Limits limits; int line; };
+    struct Case { const char* content; Limits limits; int line; const char* what; };
+    const Limits defaults(3, LimitPair{0, 0});
     const Case cases[] = {
-        {"7\n1\n2\nabc\n5\n", {{1, 2}}, 4},
-        {"7\n1\n2\n3\n", {{1, 2}}, 4},
-        {"7\n1\nx\n", {}, 3},
-        {"seven\n1\n2\n", Limits(3, LimitPair{0, 0}), 1},
-        {"", Limits(3, LimitPair{0, 0}), 1},
+        {"7\n1\n2\nabc\n5\n", {{1, 2}}, 4, "не является числом"},
+        {"7\n1\n2\n3\n", {{1, 2}}, 4, "оборвана"},
+        {"7\n1\nx\n", {}, 3, "не является числом"},
+        {"seven\n1\n2\n", defaults, 1, "не является числом"},
+        {"", defaults, 1, "не является числом"},
+        // A first line naming a wrong type: before, the file was deleted without a word.
+        {"-3\n1\n2\n", defaults, 1, "тип платы -3, которого нет в каталоге"},
+        {"2\n1\n2\n", defaults, 1, "тип платы 2, а не 7"},  // another type of the catalogue
         // Cut short: before, these were rewritten with less and no copy kept.
-        {"7\r0\r30\r1\r2\r", {}, 1},          // old line ends of another system: one line
-        {"7\n0\n30\n1\n2", {{0, 30}, {1, 2}}, 5},  // the last value may be cut
+        {"7\r0\r30\r1\r2\r", {}, 1, "оборвана"},          // old line ends of another system: one line
+        {"7\n0\n30\n1\n2", {{0, 30}, {1, 2}}, 5, "оборвана"},  // the last value may be cut
     };
     int unit = 0;
     for (const Case& c : cases) {
@@ -104,27 +99,38 @@ TEST_F(StoreTest, DamagedLimitFileIsReadAsFarAsSoundAndKeptAside) {
         WriteFileBytes(Rrd(name + "/3.txt"), c.content);
         prompter.records.clear();
         const size_t warnings = Warnings();
-        DbStore store({{{3, alpha()}}}, tmp.path(), {name}, {unit}, catalogue.types, prompter);
-        EXPECT_EQ(store.Find(unit)->LimitsOf(3), c.limits) << c.content;
+        {
+            DbStore store({{{3, alpha()}}}, tmp.path(), {name}, {unit}, catalogue.types, prompter);
+            EXPECT_EQ(store.Find(unit)->LimitsOf(3), c.limits) << c.content;
+            EXPECT_EQ(ReadFileBytes(Rrd(name + "/3.txt.damaged")), c.content);
+            ASSERT_EQ(prompter.records.size(), 1u) << c.content;
+            EXPECT_EQ(prompter.records[0].caption, kCaptionWarning);
+            const std::string& text = prompter.records[0].text;
+            EXPECT_NE(text.find(Rrd(name + "/3.txt").string()), std::string::npos) << text;
+            EXPECT_NE(text.find("строка " + std::to_string(c.line) + " "), std::string::npos) << text;
+            EXPECT_NE(text.find(c.what), std::string::npos) << text;
+            EXPECT_NE(text.find(Rrd(name + "/3.txt.damaged").string()), std::string::npos) << text;
+            EXPECT_EQ(Warnings(), warnings + 1);
+        }
+        // The store wrote the file again; the copy is as it was.
+        EXPECT_EQ(ReadFileBytes(Rrd(name + "/3.txt")), FormatLimitFile(7, c.limits.empty() ? Limits{} : c.limits));
         EXPECT_EQ(ReadFileBytes(Rrd(name + "/3.txt.damaged")), c.content);
-        ASSERT_EQ(prompter.records.size(), 1u) << c.content;
-        EXPECT_EQ(prompter.records[0].caption, kCaptionWarning);
-        EXPECT_NE(prompter.records[0].text.find(Rrd(name + "/3.txt").string()), std::string::npos);
-        EXPECT_NE(prompter.records[0].text.find("строка " + std::to_string(c.line)), std::string::npos)
-            << prompter.records[0].text;
-        EXPECT_EQ(Warnings(), warnings + 1);
     }
 }
 
 TEST_F(StoreTest, TypeLimitsAreReadAndWrittenPerCatalogueType) {
     WriteFileBytes(Rrd("7.txt"), "7\n1\n2\n");
-    WriteFileBytes(Rrd("2.txt"), "7\n1\n2\n");  // a file of another type
+    WriteFileBytes(Rrd("2.txt"), "7\n1\n2\n");  // a file of another type: kept aside and reported
     WriteFileBytes(Rrd("99.txt"), "99\n1\n2\n");  // not a type of the catalogue: untouched
     {
         DbStore store({}, tmp.path(), {}, {}, catalogue.types, prompter);
         EXPECT_EQ(store.TypeLimitsOf(7), (Limits{{1, 2}}));
         EXPECT_EQ(store.TypeLimitsOf(2), Limits(5, LimitPair{0, 0}));
-        EXPECT_FALSE(fs::exists(Rrd("2.txt")));
+        EXPECT_EQ(ReadFileBytes(Rrd("2.txt.damaged")), "7\n1\n2\n");
+        ASSERT_EQ(prompter.records.size(), 1u);
+        EXPECT_NE(prompter.records[0].text.find(Rrd("2.txt").string() + " повреждён: строка 1 называет тип платы 7, а не 2"),
+                  std::string::npos)
+            << prompter.records[0].text;
         EXPECT_TRUE(store.TypeLimitsOf(99).empty());
         store.SetTypeLimit(7, 0, 0.5, 1.5);
     }
