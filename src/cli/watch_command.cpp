@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "cli/cli_commands.h"
-#include "journal/journal_event.h"
+#include "model/journal_event.h"
 #include "network/node_list.h"
 #include "network/poll_countdown.h"
 
