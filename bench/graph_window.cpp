@@ -30,7 +30,6 @@ namespace {
 class SilentPrompter : public kestal::Prompter {
 public:
     void Show(const std::string& text, const std::string&) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
-    bool Ask(const std::string&, const std::string&) override { return false; }
 };
 
 template <class W>

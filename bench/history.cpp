@@ -46,7 +46,6 @@ namespace fs = std::filesystem;
 class PrintingPrompter : public kestal::Prompter {
 public:
     void Show(const std::string& text, const std::string&) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
-    bool Ask(const std::string&, const std::string&) override { return true; }
 };
 
 // Runs a program, its standard output thrown away; its exit status, or -1.

@@ -37,7 +37,6 @@ public:
     void Show(const std::string& text, const std::string&) override {
         std::fprintf(stderr, "message: %s\n", text.c_str());
     }
-    bool Ask(const std::string&, const std::string&) override { return true; }
 };
 
 double Seconds(Clock::time_point since) {

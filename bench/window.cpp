@@ -346,8 +346,9 @@ void Poll(int units, int silent, const board_type::Catalogue& catalogue) {
     CloseFrame(frame);
 }
 
-// The journal window on a journal of `events` events: the time from creating it until it is drawn,
-// and until its last row is drawn after a jump to the end (as the End key does).
+// The journal window on a journal of `events` events: the time from creating it until its first rows
+// are drawn, and until its last row is drawn after a jump to the end (as the End key does). The window
+// asks the station core, which reads the journal on a thread of its own.
 void JournalWindow(int events) {
     testing::TempFolder station;
     std::filesystem::create_directories(station / "data");
@@ -356,9 +357,15 @@ void JournalWindow(int events) {
     bench::FillJournal(station / "data" / "journal.sqlite", events,
                        static_cast<int64_t>(std::time(nullptr)) - int64_t{events} * 30);
     testing::RecordingPrompter prompter;
-    auto view = std::make_shared<const StationView>(NodeList(station.path(), prompter), std::map<int, int64_t>{});
+    StationCore core(station.path(), prompter, [](std::function<void()> call) { wxTheApp->CallAfter(std::move(call)); });
+    const auto dispatchUntil = [](const std::function<bool()>& done) {
+        const Clock::time_point limit = Clock::now() + std::chrono::seconds(60);
+        while (!done() && Clock::now() < limit) wxTheApp->GetMainLoop()->Dispatch();
+    };
+    core.Open({}, {});
+    dispatchUntil([&] { return core.View()->Loaded() && !core.Busy(); });
     const Clock::time_point start = Clock::now();
-    auto* window = new JournalFrame(nullptr, view, {}, {});
+    auto* window = new JournalFrame(nullptr, core, {}, {});
     window->Show();
     bool painted = false;
     wxListCtrl* list = nullptr;
@@ -368,20 +375,23 @@ void JournalWindow(int events) {
         painted = true;
         event.Skip();
     });
-    const auto runUntilPainted = [&] {
+    // Drawn: painted once the rows are there.
+    const auto drawnWith = [&](const std::function<bool()>& there) {
+        dispatchUntil(there);
         painted = false;
-        const Clock::time_point limit = Clock::now() + std::chrono::seconds(20);
-        while (!painted && Clock::now() < limit) wxTheApp->GetMainLoop()->Dispatch();
+        dispatchUntil([&] { return painted; });
     };
-    runUntilPainted();
+    drawnWith([&] { return window->RowCount() == static_cast<size_t>(events) && window->EventAt(0).has_value(); });
     const Clock::time_point shown = Clock::now();
-    list->EnsureVisible(list->GetItemCount() - 1);
+    const size_t last = window->RowCount() - 1;
+    list->EnsureVisible(static_cast<long>(last));
     list->Refresh();
-    runUntilPainted();
+    drawnWith([&] { return window->EventAt(last).has_value(); });
     const Clock::time_point atEnd = Clock::now();
     std::printf("journal window, %d events: drawn %.3f s, its last row drawn %.3f s\n", events,
                 Seconds(start, shown), Seconds(start, atEnd));
     window->Destroy();
+    wxTheApp->ProcessIdle();
 }
 
 struct Options {

@@ -7,10 +7,4 @@ void PrintingPrompter::Show(const std::string& text, const std::string& caption)
     ++shown;
 }
 
-bool PrintingPrompter::Ask(const std::string& text, const std::string& caption) {
-    out_ << caption << ": " << text << " -> no (no operator to answer)" << std::endl;
-    ++shown;
-    return false;
-}
-
 }  // namespace kestal

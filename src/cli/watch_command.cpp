@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "cli/cli_commands.h"
-#include "journal/journal_event.h"
+#include "model/journal_event.h"
 #include "network/node_list.h"
 #include "network/poll_countdown.h"
 #include "platform/station_folder.h"

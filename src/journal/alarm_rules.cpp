@@ -57,11 +57,6 @@ std::string RuleLines(const AlarmRule& rule, const std::string& suffix) {
 
 }  // namespace
 
-const AlarmRule& AlarmSettings::RuleOf(const std::string& typeName) const {
-    const auto found = types.find(typeName);
-    return found == types.end() ? station : found->second;
-}
-
 LoadedSettings<AlarmSettings> LoadAlarmSettings(const std::filesystem::path& dataFolder) {
     const std::filesystem::path file = dataFolder / kAlarmSettingsFile;
     LoadedSettings<AlarmSettings> loaded;

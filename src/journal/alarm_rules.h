@@ -12,30 +12,13 @@
 // The defaults (1, 1, 0) raise an alarm at the first reading out of limits and end it at the first
 // back inside: the grid's own rule.
 #include <filesystem>
-#include <map>
 #include <string>
 
+#include "model/alarm_settings.h"
 #include "model/limit_rules.h"
 #include "platform/settings_file.h"
 
 namespace kestal {
-
-struct AlarmRule {
-    int beginAfter = 1;
-    int endAfter = 1;
-    double clearBand = 0;  // percent of the span, 0..50
-
-    bool operator==(const AlarmRule&) const = default;
-};
-
-struct AlarmSettings {
-    AlarmRule station;
-    std::map<std::string, AlarmRule> types;  // by board type name
-    int retentionDays = 400;
-    bool sound = false;
-
-    const AlarmRule& RuleOf(const std::string& typeName) const;
-};
 
 inline constexpr const char* kAlarmSettingsFile = "alarms.ini";
 

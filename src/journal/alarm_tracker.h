@@ -52,12 +52,6 @@ struct PollObservation {
     std::vector<ObservedReading> readings;  // of the answering units only
 };
 
-struct JournalChanges {
-    int begun = 0;  // events this poll began (instant ones included)
-    int ended = 0;
-    bool written = true;  // false: the journal could not take the poll's events
-};
-
 class AlarmTracker {
 public:
     AlarmTracker(JournalDb& journal, AlarmSettings settings);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "journal/journal_event.h"
+#include "model/journal_event.h"
 
 namespace kestal {
 

@@ -17,25 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "journal/journal_event.h"
+#include "model/event_filter.h"
+#include "model/journal_event.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace kestal {
-
-// Which events a query takes. Unset fields take every event.
-struct EventFilter {
-    bool activeOnly = false;
-    bool unacknowledgedOnly = false;
-    std::vector<int> units;            // the events of these units only (a unit or a group's units)
-    std::optional<std::string> unitName;  // the events of units of this name only
-    std::optional<EventKind> kind;
-    std::optional<int64_t> since;      // events that were active at or after this time
-    std::optional<int64_t> until;      // events that began before or at this time
-};
-
-enum class EventColumn { Begin, End, Duration, Unit, Slot, Parameter, Worst, Bounds, State, Kind };
 
 class JournalDb {
 public:

@@ -47,9 +47,11 @@
 #include "model/snmp_settings.h"
 #include "model/unit.h"
 #include "model/unit_boards.h"
+#include "network/db_folder_move.h"
 #include "network/node_list_files.h"
 #include "network/node_param.h"
 #include "network/out_of_limits.h"
+#include "network/poll_report.h"
 #include "journal/alarm_tracker.h"
 #include "journal/journal_db.h"
 #include "network/unit_communities.h"
@@ -63,22 +65,6 @@ class UnitTable;
 class DbStore;
 class StationDb;
 class UnitDb;
-
-// What one poll gave.
-struct PollReport {
-    PollResult readings;              // by unit id, then slot: the units that gave readings
-    PolledSlots storedBoards;         // by unit id: the slots of the boards whose databases it updated
-    std::vector<OutOfLimitRow> outOfLimits;  // the reading grid's rows; empty: "OK!"
-    std::time_t time = 0;             // when the poll ended
-    bool treeChanged = false;         // boards appeared: the tree must show them
-    std::vector<int> changedUnits;    // ids of the units whose boards changed (came back, boards found)
-    std::vector<int> silentUnits;     // ids of the units that answered no request of the poll
-    WriteFailures writeFailures;      // databases and files this poll could not write
-    bool cacheUnreachable = false;    // the RRD caching daemon could not be reached: written directly
-    JournalChanges journal;           // the events the poll began and ended in the alarm journal
-    PollStatistics statistics;        // what the poll cost, as rrd/station.rrd keeps it
-    std::vector<int> probedUnits;     // ids of the units only probed: silent for several polls in a row
-};
 
 class NodeList {
 public:
@@ -289,14 +275,7 @@ public:
     // False (nothing written) also for a path the file's code page cannot hold.
     bool WriteDbFolder(const std::string& folder);
 
-    // What moving the databases came to.
-    enum class DbFolderMove {
-        Current,      // the folder is the working folder or its rrd folder: nothing done
-        NotCreated,   // its rrd folder could not be made: nothing moved, the setting unchanged
-        Moved,        // every unit folder moved and the setting written
-        PartlyMoved,  // some files stayed behind (the operator told which folder keeps them); setting written
-        NotSaved,     // moved, but the setting could not be written: the next start looks in the old folder
-    };
+    using DbFolderMove = kestal::DbFolderMove;
     // Moves the databases to "<folder>/rrd" and makes `folder` the working folder and the database-folder
     // setting. `folder` is the current one when it is the working folder or the rrd folder, under any
     // spelling of the path.

@@ -2,10 +2,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <exception>
 #include <map>
+#include <set>
+#include <system_error>
 
+#include "catalogue/board_type.h"
+#include "journal/journal_db.h"
 #include "network/command_queue.h"
+#include "network/journal_service.h"
+#include "network/node_list.h"
 #include "platform/diag_log.h"
 
 namespace kestal {
@@ -16,18 +23,32 @@ constexpr const char* kOpening = "загрузка списка блоков";
 constexpr const char* kDiscovering = "опрос состава блоков";
 constexpr const char* kPolling = "опрос";
 constexpr const char* kAdding = "добавление блока";
+constexpr const char* kDeleting = "удаление узла";
+constexpr const char* kReadingBoard = "чтение платы";
+constexpr const char* kSavingComment = "сохранение комментария";
+constexpr const char* kSavingPolled = "сохранение опрашиваемых плат";
+constexpr const char* kSavingCommunity = "сохранение community";
+constexpr const char* kSavingTiming = "сохранение параметров SNMP";
+constexpr const char* kSavingLimits = "сохранение границ";
+constexpr const char* kSavingAlarmSettings = "сохранение настроек тревог";
+constexpr const char* kResettingLimits = "сброс настроек";
+constexpr const char* kMovingDatabases = "перенос баз данных";
+constexpr const char* kImportingMap = "импорт карты";
+constexpr const char* kRefreshingStates = "обновление состояний";
 // A poll's progress reaches the window at most this often.
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 
 }  // namespace
 
-// What only the core's thread touches, and the queue that runs it.
+// What only the core's threads touch, and the queues that run them.
 struct StationCore::Thread {
     std::unique_ptr<NodeList> list;
     std::map<int, int64_t> startTimes;
     std::atomic<bool> stopping{false};
     DiagLogger log;
-    CommandQueue queue;  // last: its thread ends before the rest goes
+    JournalService journal;     // only the journal queue's thread touches it
+    CommandQueue journalQueue;  // the questions to the journal
+    CommandQueue queue;         // last: its thread ends before the rest goes
 };
 
 StationCore::StationCore(std::filesystem::path stationFolder, Prompter& prompter, Post post)
@@ -40,6 +61,8 @@ StationCore::~StationCore() {
     thread_->stopping = true;
     thread_->queue.Push([this] { thread_->list.reset(); });
     thread_->queue.Finish();
+    thread_->journalQueue.Push([this] { thread_->journal.Close(); });
+    thread_->journalQueue.Finish();
 }
 
 void StationCore::PostToWindow(std::function<void(Shared&)> call) {
@@ -193,6 +216,184 @@ void StationCore::Stop(std::function<void()> stopped) {
             if (stopped) stopped();
         });
     });
+}
+
+// The named operations on the node list ------------------------------------------------------------
+
+void StationCore::DeleteUnit(int id, std::function<void(WriteFailures)> done) {
+    Run(kDeleting, [id](NodeList& list) { return list.RemoveNode(id); }, std::move(done));
+}
+
+void StationCore::ReadBoard(int id, int slot, std::function<void(std::optional<BoardReadings>)> done) {
+    Run(kReadingBoard, [id, slot](NodeList& list) { return list.ReadBoard(id, slot); }, std::move(done));
+}
+
+void StationCore::SetComment(int id, int slot, std::string text, std::function<void(WriteFailures)> done) {
+    Run(
+        kSavingComment, [id, slot, text = std::move(text)](NodeList& list) { return list.SetComment(id, slot, text); },
+        std::move(done));
+}
+
+void StationCore::SetPolledBoards(int id, std::map<int, bool> ticked, std::function<void(WriteFailures)> done) {
+    Run(
+        kSavingPolled,
+        [id, ticked = std::move(ticked)](NodeList& list) {
+            std::set<int> polled = list.PolledSlots(id);
+            for (const auto& [slot, on] : ticked) {
+                if (on)
+                    polled.insert(slot);
+                else
+                    polled.erase(slot);
+            }
+            return list.SetPolled(id, polled);
+        },
+        std::move(done));
+}
+
+void StationCore::SetCommunity(int id, std::string community, std::function<void(bool)> done) {
+    Run(
+        kSavingCommunity,
+        [id, community = std::move(community)](NodeList& list) { return list.SetCommunity(id, community); },
+        std::move(done));
+}
+
+void StationCore::SetTiming(int id, SnmpTiming timing, std::function<void(bool)> done) {
+    Run(kSavingTiming, [id, timing](NodeList& list) { return list.SetTiming(id, timing); }, std::move(done));
+}
+
+void StationCore::SetLimits(LimitChange change, std::function<void(WriteFailures)> done) {
+    Run(
+        kSavingLimits,
+        [change = std::move(change)](NodeList& list) {
+            WriteFailures failures;
+            // The rule is kept by the type's name: a type the catalogue does not list keeps none.
+            const board_type::BoardType* type = board_type::FindBoardTypeByIndex(list.BoardTypes(), change.type);
+            if (change.rule && type) {
+                AlarmSettings alarms = list.Alarms();
+                alarms.types[type->name] = *change.rule;
+                failures.Add(list.SetAlarms(std::move(alarms)));
+            }
+            for (const LimitChange::Row& row : change.rows) {
+                if (change.unitId)
+                    failures.Add(list.SetBound(*change.unitId, change.slot, row.param, row.lower, row.upper));
+                else
+                    failures.Add(list.SetTypeLimit(change.type, row.param, row.lower, row.upper));
+            }
+            return failures;
+        },
+        std::move(done));
+}
+
+void StationCore::SetAlarmSound(bool on, std::function<void(WriteFailures)> done) {
+    Run(
+        kSavingAlarmSettings,
+        [on](NodeList& list) {
+            AlarmSettings settings = list.Alarms();
+            settings.sound = on;
+            return list.SetAlarms(std::move(settings));
+        },
+        std::move(done));
+}
+
+void StationCore::ResetLimits(std::function<void(std::optional<std::vector<std::filesystem::path>>)> done) {
+    using Kept = std::optional<std::vector<std::filesystem::path>>;
+    Run(
+        kResettingLimits,
+        [](NodeList& list) -> Kept {
+            std::error_code ec;
+            if (!std::filesystem::is_directory(list.RrdFolder(), ec)) return std::nullopt;
+            return list.ResetLimits();
+        },
+        std::move(done));
+}
+
+void StationCore::MoveDatabases(std::string folder, std::function<void(DbFolderMove)> done) {
+    Run(kMovingDatabases, [folder = std::move(folder)](NodeList& list) { return list.MoveDatabases(folder); },
+        std::move(done));
+}
+
+void StationCore::ImportMap(std::filesystem::path mapFile, std::function<void(bool)> done) {
+    Run(kImportingMap, [mapFile = std::move(mapFile)](NodeList& list) { return list.ImportMap(mapFile); },
+        std::move(done));
+}
+
+void StationCore::RefreshAlarmStates(std::function<void()> done) {
+    Run(kRefreshingStates, [](NodeList&) {}, std::move(done));
+}
+
+// The questions to the journal --------------------------------------------------------------------
+
+void StationCore::QueueJournal(std::function<void(JournalService&, const std::filesystem::path&)> job,
+                               std::function<void()> done) {
+    if (shared_->stopping) return;
+    ++shared_->journalQueued;
+    thread_->journalQueue.Push(
+        [this, file = shared_->view->JournalPath(), job = std::move(job), done = std::move(done)]() mutable {
+            try {
+                job(thread_->journal, file);
+            } catch (const std::exception& error) {
+                DIAG_LOG(thread_->log, error) << "The alarm journal: " << error.what();
+                prompter_.Show("Ошибка: журнал событий: " + std::string(error.what()), kCaptionWarning);
+            }
+            PostToWindow([done = std::move(done)](Shared& shared) {
+                --shared.journalQueued;
+                if (done) done();
+            });
+        });
+}
+
+template <class Result>
+void StationCore::AskJournal(std::function<Result(JournalService&, const std::filesystem::path&)> work,
+                             std::function<void(Result)> done) {
+    auto result = std::make_shared<Result>();
+    QueueJournal([work = std::move(work), result](JournalService& journal,
+                                                  const std::filesystem::path& file) { *result = work(journal, file); },
+                 [done = std::move(done), result] {
+                     if (done) done(std::move(*result));
+                 });
+}
+
+void StationCore::QueryJournal(EventFilter filter, EventColumn column, bool ascending, size_t firstCount,
+                               std::function<void(JournalRows)> done) {
+    AskJournal<JournalRows>(
+        [filter = std::move(filter), column, ascending, firstCount](JournalService& journal,
+                                                                     const std::filesystem::path& file) {
+            return journal.Query(file, filter, column, ascending, firstCount);
+        },
+        std::move(done));
+}
+
+void StationCore::FetchEvents(std::vector<int64_t> ids, std::function<void(std::vector<JournalEvent>)> done) {
+    AskJournal<std::vector<JournalEvent>>(
+        [ids = std::move(ids)](JournalService& journal, const std::filesystem::path& file) {
+            return journal.Fetch(file, ids);
+        },
+        std::move(done));
+}
+
+void StationCore::Acknowledge(std::vector<int64_t> ids, std::function<void(int)> done) {
+    AskJournal<int>(
+        [ids = std::move(ids)](JournalService& journal, const std::filesystem::path& file) {
+            return journal.Acknowledge(file, ids, std::time(nullptr), OperatorLogin());
+        },
+        std::move(done));
+}
+
+void StationCore::UnitAvailability(int id, std::function<void(std::string)> done) {
+    AskJournal<std::string>(
+        [id](JournalService& journal, const std::filesystem::path& file) {
+            return journal.Availability(file, id, std::time(nullptr));
+        },
+        std::move(done));
+}
+
+void StationCore::ExportJournal(std::vector<int64_t> ids, std::filesystem::path csv,
+                                std::function<void(std::string)> done) {
+    AskJournal<std::string>(
+        [ids = std::move(ids), csv = std::move(csv)](JournalService& journal, const std::filesystem::path& file) {
+            return journal.Export(file, ids, csv, std::time(nullptr));
+        },
+        std::move(done));
 }
 
 }  // namespace kestal

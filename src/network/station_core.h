@@ -1,21 +1,28 @@
 #pragma once
-// StationCore: the station's work on a thread of its own. It owns the node list; every piece of work
-// that reads the network or writes the station's files (building the list, discovery, a poll, a board
-// read, adding and deleting units, a map import, moving the databases, limits, comments) is a command
-// queued to that thread and run one after the other, in the order given. The window never waits for
-// one: it hands a command over and goes on; the command's result comes back as a call on the window's
-// thread (through `Post`), together with a fresh StationView, the copy of the node list the window reads.
+// StationCore: the station's work on a thread of its own, and the one door through which the window
+// reaches it. It owns the node list; every piece of work that reads the network or writes the station's
+// files (building the list, discovery, a poll, a board read, adding and deleting units, a map import,
+// moving the databases, limits, comments) is a named operation below, queued to that thread and run
+// one after the other, in the order given. The window never waits for one: it hands an operation over
+// and goes on; the result comes back as plain data in a call on the window's thread (through `Post`),
+// together with a fresh StationView, the copy of the node list the window reads.
 //
 // While a poll runs, the commands given meanwhile wait behind it; CoreActivity tells the window what
 // runs, how far a poll has come and what waits, so that the operator sees it. A poll asked for while
 // another one waits or runs is not queued twice.
 //
-// Messages for the operator go through the Prompter given, from the core's thread.
+// The alarm journal is asked (its events, acknowledgements, availability, the CSV export) on a second
+// thread of the core's, through a connection of its own (JournalService): the journal window answers
+// while a poll runs. The poll writes it through the node list's connection.
+//
+// Messages for the operator go through the Prompter given, from the core's threads.
 //
 // Threads: every member function is called on the window's thread, and every callback runs there.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -23,11 +30,22 @@
 #include <utility>
 #include <vector>
 
+#include "model/event_filter.h"
+#include "model/journal_event.h"
+#include "model/snmp_settings.h"
+#include "model/unit_boards.h"
 #include "model/write_failures.h"
-#include "network/node_list.h"
+#include "network/db_folder_move.h"
+#include "network/journal_rows.h"
+#include "network/limit_change.h"
+#include "network/poll_report.h"
 #include "network/station_view.h"
+#include "platform/prompter.h"
 
 namespace kestal {
+
+class JournalService;
+class NodeList;
 
 // What the core is doing, for the status line.
 struct CoreActivity {
@@ -63,9 +81,10 @@ public:
     // (after a map import); then as Open.
     void Reopen(std::function<void()> opened, Discovered discovered);
 
-    // Queues `work` on the node list; `done` gets its result on the window's thread, once the view
-    // shows what the work did. `what` names the command while it waits or runs ("добавление блока").
-    // `work(NodeList&)` may return a result, which `done` then takes.
+    // The generic command, for the core's own operations and for tests that set a node list up: queues
+    // `work` on the node list; `done` gets its result on the window's thread, once the view shows what
+    // the work did. `what` names the command while it waits or runs ("добавление блока"). `work(NodeList&)`
+    // may return a result, which `done` then takes. The window uses the named operations below.
     template <class Work, class Done>
     void Run(std::string what, Work work, Done done) {
         using Result = std::invoke_result_t<Work&, NodeList&>;
@@ -91,13 +110,56 @@ public:
     // and what could not be written.
     void AddUnit(std::string ip, std::string name, std::function<void(int, WriteFailures)> done);
 
+    // Deletes the unit (NodeList::RemoveNode); `done` gets what could not be written.
+    void DeleteUnit(int id, std::function<void(WriteFailures)> done);
+    // Reads one board of a unit at once (NodeList::ReadBoard); `done` gets its readings, or nullopt
+    // when the unit answered no request.
+    void ReadBoard(int id, int slot, std::function<void(std::optional<BoardReadings>)> done);
+    // Replaces the comment of the unit's board in `slot` (NodeList::SetComment).
+    void SetComment(int id, int slot, std::string text, std::function<void(WriteFailures)> done);
+    // Polls or stops polling the unit's boards as `ticked` says (by slot); the boards it does not name
+    // (found since the operator looked) stay as they are.
+    void SetPolledBoards(int id, std::map<int, bool> ticked, std::function<void(WriteFailures)> done);
+    // The unit's own community and timing (NodeList::SetCommunity, SetTiming); `done` gets false when
+    // it is not kept beyond this run.
+    void SetCommunity(int id, std::string community, std::function<void(bool kept)> done);
+    void SetTiming(int id, SnmpTiming timing, std::function<void(bool kept)> done);
+    // Stores the limits saved in the limits dialog, and the type's alarm rule.
+    void SetLimits(LimitChange change, std::function<void(WriteFailures)> done);
+    // Switches the sound for new unacknowledged alarms (alarms.ini).
+    void SetAlarmSound(bool on, std::function<void(WriteFailures)> done);
+    // Deletes every limit file and reads the limits again (NodeList::ResetLimits): `done` gets the files
+    // that could not be deleted, or nullopt (nothing done) when there is no database folder.
+    void ResetLimits(std::function<void(std::optional<std::vector<std::filesystem::path>>)> done);
+    // Moves the databases to "<folder>/rrd" (NodeList::MoveDatabases).
+    void MoveDatabases(std::string folder, std::function<void(DbFolderMove)> done);
+    // Takes the groups and units of a network map (NodeList::ImportMap): `done` gets true when the list
+    // was replaced, and a new list is to be built from the files (Open).
+    void ImportMap(std::filesystem::path mapFile, std::function<void(bool imported)> done);
+    // A fresh view of the journal's states (after an acknowledgement), once the commands before have run.
+    void RefreshAlarmStates(std::function<void()> done);
+
+    // The alarm journal, asked on the core's journal thread (the journal file is the view's; nothing
+    // answers before the node list is built):
+    // the events `filter` takes, sorted by `column`, with the events of the first `firstCount` of them;
+    void QueryJournal(EventFilter filter, EventColumn column, bool ascending, size_t firstCount,
+                      std::function<void(JournalRows)> done);
+    // the events of these ids, in the same order;
+    void FetchEvents(std::vector<int64_t> ids, std::function<void(std::vector<JournalEvent>)> done);
+    // acknowledges those not yet acknowledged in the operator's name; `done` gets how many were;
+    void Acknowledge(std::vector<int64_t> ids, std::function<void(int acknowledged)> done);
+    // the unit dialog's line on the unit's availability;
+    void UnitAvailability(int id, std::function<void(std::string text)> done);
+    // writes the events of these ids to the CSV file `csv`: `done` gets "" when written, else why not.
+    void ExportJournal(std::vector<int64_t> ids, std::filesystem::path csv, std::function<void(std::string why)> done);
+
     // One poll of every unit; `done` gets its report, without the readings (the view has every board's
     // last readings). Nothing is queued (false) when a poll already waits or runs.
     bool Poll(std::function<void(PollReport)> done);
     // True while a poll waits or runs.
     bool Polling() const { return shared_->pollsQueued > 0; }
-    // True while any command waits or runs.
-    bool Busy() const { return shared_->queued > 0; }
+    // True while any command or question to the journal waits or runs.
+    bool Busy() const { return shared_->queued > 0 || shared_->journalQueued > 0; }
 
     // The commands queued so far run (polls not yet started are dropped), the node list writes its
     // files and goes, and `stopped` runs on the window's thread. Commands given afterwards are dropped.
@@ -112,6 +174,7 @@ private:
         ActivityShown activityShown;
         int queued = 0;
         int pollsQueued = 0;
+        int journalQueued = 0;  // questions to the journal, on their own thread
         bool stopping = false;
         void ShowActivity() const {
             if (activityShown) activityShown(activity);
@@ -130,6 +193,13 @@ private:
     void Started(const std::string& what);
     void Finished(std::shared_ptr<const StationView> view, std::function<void()> done, bool poll);
     void OpenList(bool again, std::function<void()> opened, Discovered discovered);
+    // Queues `work` on the journal thread with the view's journal file; `done` gets its result on the
+    // window's thread. Not counted as a command of the status line.
+    template <class Result>
+    void AskJournal(std::function<Result(JournalService&, const std::filesystem::path&)> work,
+                    std::function<void(Result)> done);
+    void QueueJournal(std::function<void(JournalService&, const std::filesystem::path&)> job,
+                      std::function<void()> done);
 
     std::filesystem::path stationFolder_;
     Prompter& prompter_;

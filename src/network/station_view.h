@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "catalogue/board_type.h"
-#include "journal/alarm_rules.h"
-#include "journal/journal_event.h"
+#include "model/alarm_settings.h"
+#include "model/journal_event.h"
 #include "model/poll_statistics.h"
 #include "model/history.h"
 #include "model/limit_rules.h"

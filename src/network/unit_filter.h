@@ -36,8 +36,6 @@ public:
     explicit UnitFilter(std::string_view typed);
 
     bool Empty() const { return fragment_.empty(); }
-    // The typed text as it is matched: trimmed and folded.
-    const std::string& Fragment() const { return fragment_; }
 
     bool Matches(const UnitTexts& unit) const { return Matches(Folded(unit)); }
     // The same for texts folded once beforehand (Folded), to match many filters against them quickly.
@@ -48,7 +46,7 @@ public:
     bool operator==(const UnitFilter&) const = default;
 
 private:
-    std::string fragment_;
+    std::string fragment_;  // the typed text as it is matched: trimmed and folded
 };
 
 }  // namespace kestal

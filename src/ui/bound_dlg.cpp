@@ -25,7 +25,6 @@ namespace kestal {
 namespace {
 
 constexpr const char* kTitle = "Пороговые значения";
-constexpr const char* kSaving = "сохранение границ";
 constexpr const char* kTypeQuestion =
     "Вы действительно хотите установить границы для всех блоков типа? Границы отдельных блоков будут "
     "перезаписаны.";
@@ -228,15 +227,11 @@ void BoundDlg::OnSave(wxCommandEvent&) {
     if (entry < 0 || static_cast<size_t>(entry) >= choiceTypes_.size()) return;
     // The rows the operator changed, each read whole before anything is asked or stored: a field that
     // holds no limit stores nothing at all.
-    struct ChangedRow {
-        int param;
-        double lower, upper;
-    };
-    std::vector<ChangedRow> changed;
+    LimitChange change;
     for (size_t i = 0; i < lowerFields_.size() && i < shown_.size(); ++i) {
         const wxString lowerText = lowerFields_[i]->GetValue(), upperText = upperFields_[i]->GetValue();
         if (lowerText == shown_[i].first && upperText == shown_[i].second) continue;
-        ChangedRow row{static_cast<int>(i), 0, 0};
+        LimitChange::Row row{static_cast<int>(i), 0, 0};
         for (auto [text, value, side] :
              {std::tuple{&lowerText, &row.lower, "нижняя"}, std::tuple{&upperText, &row.upper, "верхняя"}}) {
             const TypedLimit read = ReadTypedLimit(FromWx(*text));
@@ -248,51 +243,37 @@ void BoundDlg::OnSave(wxCommandEvent&) {
             }
             *value = read.value;
         }
-        changed.push_back(row);
+        change.rows.push_back(row);
     }
     const AlarmRule rule{beginAfter_->GetValue(), endAfter_->GetValue(), clearBand_->GetValue()};
     const bool ruleChanged = rule != shownRule_;
-    if (changed.empty() && !ruleChanged) {
+    if (change.rows.empty() && !ruleChanged) {
         ShowNotice(kNothingChanged, kCaptionWarning);
         return;
     }
     if (!AskYesNo(this, typeMode_ ? kTypeQuestion : kUnitQuestion, kCaptionWarning)) return;
     const size_t chosen = static_cast<size_t>(entry);
-    const bool typeMode = typeMode_;
-    const int id = nodeId_;
-    const int32_t type = choiceTypes_[chosen];
-    const int slot = typeMode_ ? 0 : choiceSlots_[chosen];
-    const std::string typeName = SelectedTypeName();
-    if (ruleChanged) shownRule_ = rule;
+    change.type = choiceTypes_[chosen];
+    if (!typeMode_) {
+        change.unitId = nodeId_;
+        change.slot = choiceSlots_[chosen];
+    }
+    if (ruleChanged) {
+        change.rule = rule;
+        shownRule_ = rule;
+    }
     // Until the core has stored them (after a poll that runs), the rows show what was saved.
-    for (const ChangedRow& row : changed) {
+    for (const LimitChange::Row& row : change.rows) {
         const size_t i = static_cast<size_t>(row.param);
         shown_[i] = {FieldText(row.lower), FieldText(row.upper)};
         lowerFields_[i]->ChangeValue(shown_[i].first);
         upperFields_[i]->ChangeValue(shown_[i].second);
     }
-    core_.Run(
-        kSaving,
-        [changed, typeMode, id, type, slot, ruleChanged, rule, typeName](NodeList& list) {
-            WriteFailures failures;
-            if (ruleChanged) {
-                AlarmSettings alarms = list.Alarms();
-                alarms.types[typeName] = rule;
-                failures.Add(list.SetAlarms(std::move(alarms)));
-            }
-            for (const ChangedRow& row : changed) {
-                if (typeMode)
-                    failures.Add(list.SetTypeLimit(type, row.param, row.lower, row.upper));
-                else
-                    failures.Add(list.SetBound(id, slot, row.param, row.lower, row.upper));
-            }
-            return failures;
-        },
-        [self = wxWeakRef<BoundDlg>(this), stored = stored_, entry](WriteFailures failures) {
-            if (self && self->choice_->GetSelection() == entry) self->ShowLimits();
-            if (stored) stored();
-            if (failures.count > 0) ShowNotice(FilesNotWrittenText(failures), kCaptionWarning);
-        });
+    core_.SetLimits(std::move(change), [self = wxWeakRef<BoundDlg>(this), stored = stored_, entry](WriteFailures failures) {
+        if (self && self->choice_->GetSelection() == entry) self->ShowLimits();
+        if (stored) stored();
+        if (failures.count > 0) ShowNotice(FilesNotWrittenText(failures), kCaptionWarning);
+    });
 }
 
 void BoundDlg::OnCharHook(wxKeyEvent& event) {

@@ -37,7 +37,7 @@ class wxFlexGridSizer;
 class wxStaticText;
 class wxTextCtrl;
 
-#include "journal/alarm_rules.h"
+#include "model/alarm_settings.h"
 
 namespace kestal {
 

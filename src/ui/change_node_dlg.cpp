@@ -13,15 +13,14 @@
 #include <wx/weakref.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cmath>
 #include <optional>
 #include <set>
 
 #include "model/limit_rules.h"
 #include "network/out_of_limits.h"
-#include "journal/journal_db.h"
 #include "network/station_core.h"
+#include "network/unit_communities.h"
 #include "platform/prompter.h"
 #include "ui/bound_dlg.h"
 #include "ui/browser_start.h"
@@ -54,11 +53,6 @@ constexpr const char* kNotPolled = "Плата не опрашивается.\n�
 constexpr const char* kNotRead = "Блок недоступен.\nНажмите «Получить параметры», чтобы прочитать плату.";
 constexpr const char* kReading = "Идет опрос платы...";
 constexpr const char* kReadAfterPoll = "Плата будет прочитана после окончания опроса...";
-constexpr const char* kReadingBoard = "чтение платы";
-constexpr const char* kSavingPolled = "сохранение опрашиваемых плат";
-constexpr const char* kSavingCommunity = "сохранение community";
-constexpr const char* kSavingTiming = "сохранение параметров SNMP";
-constexpr const char* kSavingComment = "сохранение комментария";
 constexpr int kFrame = 10;  // around the boxes and between them: their captions clear of the dialog's edge
 
 // A limit as the row label shows it: two decimals, always with a dot.
@@ -144,12 +138,20 @@ void ChangeNodeDlg::BuildUnavailable() {
 }
 
 wxStaticText* ChangeNodeDlg::BuildAvailability() {
-    // The journal is a local file: read at once, through a connection of the dialog's own.
-    JournalDb journal(View().JournalPath(), JournalDb::Access::ReadOnly);
-    const std::string text = journal.IsOpen() ? AvailabilityText(journal, nodeId_, std::time(nullptr))
-                                              : std::string("Журнал событий пока пуст: доступность неизвестна.");
-    availability_ = new wxStaticText(this, wxID_ANY, ToWx(text));
+    // The journal answers on the core's journal thread, also while a poll runs: the line is filled then.
+    availability_ = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    core_.UnitAvailability(nodeId_, [self = wxWeakRef<ChangeNodeDlg>(this)](std::string text) {
+        if (self) self->ShowAvailability(text);
+    });
     return availability_;
+}
+
+void ChangeNodeDlg::ShowAvailability(const std::string& text) {
+    availability_->SetLabel(ToWx(text));
+    if (paramPanel_)
+        FitTable();
+    else
+        Fit();
 }
 
 wxButton* ChangeNodeDlg::AddButton(wxWindow* box, const wchar_t* label,
@@ -418,12 +420,9 @@ void ChangeNodeDlg::FitTable() {
 
 void ChangeNodeDlg::RequestRead(int slot) {
     if (!reading_.insert(slot).second) return;
-    const int id = nodeId_;
-    core_.Run(
-        kReadingBoard, [id, slot](NodeList& list) { return list.ReadBoard(id, slot); },
-        [self = wxWeakRef<ChangeNodeDlg>(this), slot](std::optional<BoardReadings> readings) {
-            if (self) self->BoardRead(slot, readings);
-        });
+    core_.ReadBoard(nodeId_, slot, [self = wxWeakRef<ChangeNodeDlg>(this), slot](std::optional<BoardReadings> readings) {
+        if (self) self->BoardRead(slot, readings);
+    });
 }
 
 void ChangeNodeDlg::BoardRead(int slot, const std::optional<BoardReadings>& readings) {
@@ -445,9 +444,7 @@ std::string ChangeNodeDlg::CommentOf(int slot) const {
 
 void ChangeNodeDlg::SaveComment(int slot, const std::string& text) {
     savedComments_[slot] = text;
-    const int id = nodeId_;
-    core_.Run(
-        kSavingComment, [id, slot, text](NodeList& list) { return list.SetComment(id, slot, text); }, TellFailures);
+    core_.SetComment(nodeId_, slot, text, TellFailures);
 }
 
 void ChangeNodeDlg::AddGraphButton(int param) {
@@ -525,18 +522,8 @@ void ChangeNodeDlg::OnSetPolled(wxCommandEvent&) {
     if (!AskYesNo(this, kPolledQuestion, kCaptionWarning)) return;
     std::map<int, bool> ticked;
     for (size_t i = 0; i < checks_.size(); ++i) ticked[slots_[i]] = checks_[i]->GetValue();
-    const int id = nodeId_;
-    core_.Run(kSavingPolled, [id, ticked](NodeList& list) {
-        // Only the boards the dialog lists change: a board found since it opened stays as it is.
-        std::set<int> polled = list.PolledSlots(id);
-        for (const auto& [slot, on] : ticked) {
-            if (on)
-                polled.insert(slot);
-            else
-                polled.erase(slot);
-        }
-        return list.SetPolled(id, polled);
-    }, TellFailures);
+    // Only the boards the dialog lists change: a board found since it opened stays as it is.
+    core_.SetPolledBoards(nodeId_, std::move(ticked), TellFailures);
 }
 
 void ChangeNodeDlg::OnSaveCommunity(wxCommandEvent&) {
@@ -546,12 +533,9 @@ void ChangeNodeDlg::OnSaveCommunity(wxCommandEvent&) {
         ShowNotice(kCommunityUnusable, kCaptionWarning);
         return;
     }
-    const int id = nodeId_;
-    core_.Run(
-        kSavingCommunity, [id, community](NodeList& list) { return list.SetCommunity(id, community); },
-        [](bool kept) {
-            if (!kept) ShowNotice(kCommunityNotKept, kCaptionWarning);
-        });
+    core_.SetCommunity(nodeId_, community, [](bool kept) {
+        if (!kept) ShowNotice(kCommunityNotKept, kCaptionWarning);
+    });
 }
 
 void ChangeNodeDlg::OnSaveTiming(wxCommandEvent&) {
@@ -566,12 +550,9 @@ void ChangeNodeDlg::OnSaveTiming(wxCommandEvent&) {
     SnmpTiming timing;
     timing.timeout = std::chrono::milliseconds(*timeoutMs);
     timing.retries = static_cast<int>(*retries);
-    const int id = nodeId_;
-    core_.Run(
-        kSavingTiming, [id, timing](NodeList& list) { return list.SetTiming(id, timing); },
-        [](bool kept) {
-            if (!kept) ShowNotice(kTimingNotKept, kCaptionWarning);
-        });
+    core_.SetTiming(nodeId_, timing, [](bool kept) {
+        if (!kept) ShowNotice(kTimingNotKept, kCaptionWarning);
+    });
 }
 
 void ChangeNodeDlg::OnSaveComment(wxCommandEvent&) {

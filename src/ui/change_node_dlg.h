@@ -72,8 +72,9 @@ public:
 private:
     wxStaticText* availability_ = nullptr;
     void BuildUnavailable();
-    // The unit's availability from the alarm journal.
+    // The unit's availability from the alarm journal, shown once the core has read it.
     wxStaticText* BuildAvailability();
+    void ShowAvailability(const std::string& text);
     void BuildLayout(size_t shownRow);
     wxSizer* BuildBoardList(wxWindow* box);
     wxStaticBoxSizer* BuildFormerBoards(wxWindow* box);

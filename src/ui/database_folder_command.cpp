@@ -13,7 +13,6 @@ namespace kestal {
 namespace {
 
 constexpr const char* kChooserName = "wxDirCtrl";
-constexpr const char* kMoving = "перенос баз данных";
 constexpr const char* kCurrentFolder = "Выбрана текущая папка!";
 constexpr const char* kNotSaved =
     "Базы данных перенесены, но новую папку не удалось записать в файл настроек: при следующем запуске "
@@ -30,14 +29,11 @@ void ChooseDatabaseFolder(wxWindow* parent, StationCore& core) {
 }
 
 void MoveDatabasesTo(StationCore& core, const std::string& folder) {
-    using Move = NodeList::DbFolderMove;
     // What could not be moved the store tells the operator itself, naming the folder that keeps it.
-    core.Run(
-        kMoving, [folder](NodeList& list) { return list.MoveDatabases(folder); },
-        [](Move outcome) {
-            if (outcome == Move::Current) ShowNotice(kCurrentFolder, kCaptionWarning);
-            if (outcome == Move::NotSaved) ShowNotice(kNotSaved, kCaptionWarning);
-        });
+    core.MoveDatabases(folder, [](DbFolderMove outcome) {
+        if (outcome == DbFolderMove::Current) ShowNotice(kCurrentFolder, kCaptionWarning);
+        if (outcome == DbFolderMove::NotSaved) ShowNotice(kNotSaved, kCaptionWarning);
+    });
 }
 
 }  // namespace kestal

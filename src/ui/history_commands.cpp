@@ -9,6 +9,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/prompter.h"
 #include "ui/date_choice.h"
 #include "ui/graph_frame.h"
 #include "ui/message_box.h"
@@ -36,29 +37,6 @@ std::string WithCsvExtension(const std::string& path) {
     const std::string extension = std::filesystem::path(path).extension().string();
     if (extension.size() == 4 && wxString::FromUTF8(extension).Lower() == ".csv") return path;
     return path + ".csv";
-}
-
-HistorySource NodeListHistory(std::function<NodeList&()> nodes) {
-    HistorySource source;
-    source.graph = [nodes](int id, const BoardKey& board, const GraphOptions& options, int64_t start, int64_t end) {
-        return nodes().Graph(id, board, options, start, end);
-    };
-    source.graphInMemory = [nodes](int id, const BoardKey& board, const GraphOptions& options, int64_t start,
-                                   int64_t end) { return nodes().GraphInMemory(id, board, options, start, end); };
-    source.values = [nodes](int id, const BoardKey& board, const std::vector<int>& params, int64_t start,
-                            int64_t end) { return nodes().Values(id, board, params, start, end); };
-    source.boardType = [nodes](int id, const BoardKey& board) -> const board_type::BoardType* {
-        for (const HistoryBoard& stored : nodes().HistoryBoards(id))
-            if (stored.key == board) return stored.type;
-        return nullptr;
-    };
-    source.exportTo = [nodes](int id, const BoardKey& board, int64_t start, int64_t end,
-                              const std::filesystem::path& file) { return nodes().Export(id, board, start, end, file); };
-    source.hasUnit = [nodes](int id, const std::string& name) {
-        const NodeParam* node = nodes().FindNode(id);
-        return node && node->name == name;
-    };
-    return source;
 }
 
 HistoryCommands::HistoryCommands(HistorySource source, Clock clock)

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/board_type.h"
 #include "model/graph_options.h"
 #include "model/graph_reading.h"
 #include "model/history.h"
-
-#include "network/node_list.h"
+#include "network/node_param.h"
 
 class wxCommandEvent;
 class wxDateTime;
@@ -34,7 +34,7 @@ struct GraphSource;
 // The file name the operator chose, with ".csv" added when it does not end so (in any case).
 std::string WithCsvExtension(const std::string& path);
 
-// Where the history is read: the window's HistoryReader over the core's view, or a node list.
+// Where the history is read: the window's HistoryReader over the core's view (tests: a node list).
 struct HistorySource {
     // Into the station's picture file.
     std::function<GraphPicture(int id, const BoardKey& board, const GraphOptions& options, int64_t start,
@@ -55,9 +55,6 @@ struct HistorySource {
     // The type of the unit's board (current or former); null when the station has none.
     std::function<const board_type::BoardType*(int id, const BoardKey& board)> boardType;
 };
-
-// The history of the node list that `nodes` gives at each use.
-HistorySource NodeListHistory(std::function<NodeList&()> nodes);
 
 class HistoryCommands {
 public:

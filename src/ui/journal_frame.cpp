@@ -7,14 +7,13 @@
 #include <wx/gdicmn.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <ctime>
-#include <locale>
 
-#include "journal/journal_csv.h"
 #include "network/out_of_limits.h"
-#include "platform/output_file.h"
+#include "network/station_core.h"
 #include "platform/prompter.h"
 #include "ui/message_box.h"
 #include "ui/wx_text.h"
@@ -55,18 +54,17 @@ const wxString kKindChoices[] = {L"Все события", L"Вне границ
                                  L"Плата установлена", L"Плата снята"};
 const wxString kPeriodChoices[] = {L"За все время", L"За сутки", L"За неделю", L"За месяц", L"За год"};
 constexpr int64_t kPeriodSeconds[] = {0, 86400, 7 * 86400, 31 * 86400, 366 * 86400};
-// How many events are read at once around a row that is drawn.
+// How many events are read at once: the page of a row that is drawn.
 constexpr size_t kPage = 200;
 
 }  // namespace
 
-JournalFrame::JournalFrame(wxWindow* parent, std::shared_ptr<const StationView> view, OpenBoard openBoard,
-                           Acknowledged acknowledged)
+JournalFrame::JournalFrame(wxWindow* parent, StationCore& core, OpenBoard openBoard, Acknowledged acknowledged)
     : wxFrame(parent, wxID_ANY, L"Журнал событий", wxDefaultPosition, wxDefaultSize),
-      view_(std::move(view)),
+      core_(core),
+      view_(core.View()),
       openBoard_(std::move(openBoard)),
       acknowledged_(std::move(acknowledged)) {
-    journal_ = std::make_unique<JournalDb>(view_->JournalPath());
     BuildControls();
     Query();
     // Every column in view where the screen allows it.
@@ -159,36 +157,62 @@ EventFilter JournalFrame::Filter() const {
 }
 
 void JournalFrame::Query() {
+    const int query = ++query_;
+    core_.QueryJournal(Filter(), kColumns[sortColumn_].order, ascending_, kPage,
+                       [self = wxWeakRef<JournalFrame>(this), query](JournalRows rows) {
+                           if (self && self->query_ == query) self->ShowRows(std::move(rows));
+                       });
+}
+
+void JournalFrame::ShowRows(JournalRows rows) {
+    open_ = rows.open;
+    ids_ = std::move(rows.ids);
     cache_.clear();
-    ids_ = journal_->IsOpen() ? journal_->QueryIds(Filter(), kColumns[sortColumn_].order, ascending_)
-                              : std::vector<int64_t>{};
+    asked_.clear();
+    for (JournalEvent& event : rows.first) cache_[event.id] = std::move(event);
+    asked_.insert(0);
     list_->SetItemCount(static_cast<long>(ids_.size()));
     list_->Refresh();
-    countText_->SetLabel(journal_->IsOpen() ? wxString::Format(L"Событий: %zu", ids_.size())
-                                            : wxString(L"Журнал событий не открывается"));
+    countText_->SetLabel(open_ ? wxString::Format(L"Событий: %zu", ids_.size())
+                               : wxString(L"Журнал событий не открывается"));
     Layout();
 }
 
-void JournalFrame::Reload(std::shared_ptr<const StationView> view) {
-    view_ = std::move(view);
+void JournalFrame::Reload() {
+    view_ = core_.View();
     FillUnitChoice();
     Query();
 }
 
 std::optional<JournalEvent> JournalFrame::EventAt(size_t row) {
     if (row >= ids_.size()) return std::nullopt;
-    auto found = cache_.find(ids_[row]);
-    if (found == cache_.end()) {
-        // The rows around it are read too: the list draws a screen of them at a time.
-        if (cache_.size() > 20 * kPage) cache_.clear();
-        const size_t first = row > kPage / 2 ? row - kPage / 2 : 0;
-        const size_t last = std::min(ids_.size(), first + kPage);
-        for (JournalEvent& event : journal_->Fetch({ids_.begin() + first, ids_.begin() + last}))
-            cache_[event.id] = std::move(event);
-        found = cache_.find(ids_[row]);
-        if (found == cache_.end()) return std::nullopt;
+    const auto found = cache_.find(ids_[row]);
+    if (found != cache_.end()) return found->second;
+    FetchAround(row);
+    return std::nullopt;
+}
+
+void JournalFrame::FetchAround(size_t row) {
+    // The list draws a screen of rows at a time: the page around the row is asked for, once per query.
+    const size_t first = row / kPage * kPage;
+    if (!asked_.insert(first).second) return;
+    const size_t last = std::min(ids_.size(), first + kPage);
+    std::vector<int64_t> page(ids_.begin() + static_cast<std::ptrdiff_t>(first),
+                              ids_.begin() + static_cast<std::ptrdiff_t>(last));
+    core_.FetchEvents(std::move(page), [self = wxWeakRef<JournalFrame>(this), query = query_, first,
+                                        last](std::vector<JournalEvent> events) {
+        if (!self || self->query_ != query) return;
+        self->EventsFetched(std::move(events));
+        self->list_->RefreshItems(static_cast<long>(first), static_cast<long>(last) - 1);
+    });
+}
+
+void JournalFrame::EventsFetched(std::vector<JournalEvent> events) {
+    if (cache_.size() > 20 * kPage) {
+        cache_.clear();
+        asked_.clear();
     }
-    return found->second;
+    for (JournalEvent& event : events) cache_[event.id] = std::move(event);
 }
 
 wxString JournalFrame::CellText(long row, long column) {
@@ -235,16 +259,20 @@ void JournalFrame::AcknowledgeSelected() {
          row = list_->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
         if (static_cast<size_t>(row) < ids_.size()) chosen.push_back(ids_[row]);
     if (chosen.empty()) return;
-    journal_->Acknowledge(chosen, std::time(nullptr), OperatorLogin());
-    Query();
-    if (acknowledged_) acknowledged_();
+    Acknowledge(std::move(chosen));
 }
 
 void JournalFrame::AcknowledgeShown() {
     if (ids_.empty()) return;
-    journal_->Acknowledge(ids_, std::time(nullptr), OperatorLogin());
-    Query();
-    if (acknowledged_) acknowledged_();
+    Acknowledge(ids_);
+}
+
+void JournalFrame::Acknowledge(std::vector<int64_t> ids) {
+    core_.Acknowledge(std::move(ids), [self = wxWeakRef<JournalFrame>(this)](int) {
+        if (!self) return;
+        self->Query();
+        if (self->acknowledged_) self->acknowledged_();
+    });
 }
 
 void JournalFrame::OnActivated(long row) {
@@ -252,14 +280,8 @@ void JournalFrame::OnActivated(long row) {
     if (event && openBoard_) openBoard_(event->unitId, event->slot);
 }
 
-std::string JournalFrame::ExportShown(const std::filesystem::path& file) {
-    std::vector<JournalEvent> events = journal_->Fetch(ids_);
-    std::locale user = std::locale::classic();
-    try {
-        user = std::locale("");
-    } catch (const std::runtime_error&) {
-    }
-    return WriteOutputFile(file, FormatJournalCsv(events, user, std::time(nullptr)));
+void JournalFrame::ExportShown(const std::filesystem::path& file, std::function<void(std::string why)> done) {
+    core_.ExportJournal(ids_, file, std::move(done));
 }
 
 void JournalFrame::OnExport() {
@@ -267,8 +289,9 @@ void JournalFrame::OnExport() {
                          wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (chooser.ShowModal() != wxID_OK) return;
     const std::string file = FromWx(chooser.GetPath());
-    const std::string why = ExportShown(file);
-    if (!why.empty()) ShowNotice("Не удалось записать файл " + file + ": " + why, kCaptionWarning);
+    ExportShown(file, [file](const std::string& why) {
+        if (!why.empty()) ShowNotice("Не удалось записать файл " + file + ": " + why, kCaptionWarning);
+    });
 }
 
 }  // namespace kestal

@@ -8,19 +8,27 @@
 // events or all shown, and exports what is shown to CSV (the readings export's rules). A double click
 // (or Enter) on an event opens the unit dialog on its board.
 //
-// The window reads and acknowledges through a journal connection of its own; the poll writes through
-// the core's. It reads again after each poll and when the operator asks.
+// The window reads, acknowledges and exports through the station core, which asks the journal on a
+// thread of its own (also while a poll runs) and answers here: a query gives the ids and the events of
+// the first screen; rows drawn beyond them are blank until their events are back. It reads again after
+// each poll and when the operator asks; an answer to a query given up meanwhile is dropped.
 #include <wx/frame.h>
 #include <wx/listctrl.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
-#include "journal/journal_db.h"
+#include "model/event_filter.h"
+#include "model/journal_event.h"
+#include "network/journal_rows.h"
 #include "network/station_view.h"
 
 class wxCheckBox;
@@ -30,6 +38,7 @@ class wxStaticText;
 namespace kestal {
 
 class JournalList;
+class StationCore;
 
 class JournalFrame : public wxFrame {
 public:
@@ -38,17 +47,16 @@ public:
     // Called after the operator acknowledged events: the tree and the tray show the journal's states.
     using Acknowledged = std::function<void()>;
 
-    JournalFrame(wxWindow* parent, std::shared_ptr<const StationView> view, OpenBoard openBoard,
-                 Acknowledged acknowledged);
+    JournalFrame(wxWindow* parent, StationCore& core, OpenBoard openBoard, Acknowledged acknowledged);
     ~JournalFrame() override;
 
-    // Reads the events again with the filters as they are (after a poll, a new view).
-    void Reload(std::shared_ptr<const StationView> view);
+    // Reads the events again with the filters as they are, in the core's latest view (after a poll).
+    void Reload();
 
-    // What the window shows, for tests: the number of rows, and one row's event.
+    // What the window shows, for tests: the number of rows, and one row's event (none while it is not
+    // back from the journal: it is asked for then).
     size_t RowCount() const { return ids_.size(); }
     std::optional<JournalEvent> EventAt(size_t row);
-    int64_t IdAt(size_t row) const { return row < ids_.size() ? ids_[row] : 0; }
 
     // The columns, in order.
     enum Column { kBegin, kEnd, kDuration, kUnit, kSlot, kParameter, kKind, kWorst, kBounds, kState, kColumnCount };
@@ -59,7 +67,8 @@ public:
     void SortBy(Column column);
     void SetActiveOnly(bool on);
     void SetUnacknowledgedOnly(bool on);
-    std::string ExportShown(const std::filesystem::path& file);  // "" when written, else the reason
+    // Writes the events shown to `file`; `done` gets "" when written, else the reason.
+    void ExportShown(const std::filesystem::path& file, std::function<void(std::string why)> done);
 
 private:
     friend class JournalList;
@@ -67,12 +76,17 @@ private:
     void FillUnitChoice();
     EventFilter Filter() const;
     void Query();
+    void ShowRows(JournalRows rows);
+    // Asks the core for the events of the rows around `row`.
+    void FetchAround(size_t row);
+    void EventsFetched(std::vector<JournalEvent> events);
+    void Acknowledge(std::vector<int64_t> ids);
     wxString CellText(long row, long column);
     void OnActivated(long row);
     void OnExport();
 
+    StationCore& core_;
     std::shared_ptr<const StationView> view_;
-    std::unique_ptr<JournalDb> journal_;
     OpenBoard openBoard_;
     Acknowledged acknowledged_;
     JournalList* list_ = nullptr;
@@ -85,6 +99,9 @@ private:
     std::vector<std::vector<int>> unitChoiceIds_;  // the units of each entry of the unit choice
     std::vector<int64_t> ids_;                     // the rows, in the order shown
     std::map<int64_t, JournalEvent> cache_;        // events read for the rows drawn
+    std::set<size_t> asked_;                       // the first rows of the pages asked for in this query
+    int query_ = 0;                                // the query the rows are of; answers to others are dropped
+    bool open_ = true;                             // the journal could be opened
     Column sortColumn_ = kBegin;
     bool ascending_ = false;  // the newest first
 };

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "network/station_core.h"
@@ -14,7 +13,6 @@ namespace kestal {
 
 namespace {
 
-constexpr const char* kResetting = "сброс настроек";
 constexpr const char* kResetQuestion =
     "Вы действительно хотите сбросить настройки? Будут сброшены все настройки границ.";
 constexpr const char* kResetDone = "Настройки успешно сброшены";
@@ -29,22 +27,14 @@ std::string NotDeletedText(const std::vector<std::filesystem::path>& kept) {
 
 void ResetLimitSettings(wxWindow* parent, StationCore& core) {
     if (!AskYesNo(parent, kResetQuestion, kCaptionWarning)) return;
-    using Kept = std::optional<std::vector<std::filesystem::path>>;
-    core.Run(
-        kResetting,
-        [](NodeList& list) -> Kept {
-            // A missing database folder ends the command without a word.
-            std::error_code ec;
-            if (!std::filesystem::is_directory(list.RrdFolder(), ec)) return std::nullopt;
-            return list.ResetLimits();
-        },
-        [](Kept kept) {
-            if (!kept) return;
-            if (kept->empty())
-                ShowNotice(kResetDone, kCaptionMessage);
-            else
-                ShowNotice(NotDeletedText(*kept), kCaptionWarning);
-        });
+    // A missing database folder ends the command without a word.
+    core.ResetLimits([](std::optional<std::vector<std::filesystem::path>> kept) {
+        if (!kept) return;
+        if (kept->empty())
+            ShowNotice(kResetDone, kCaptionMessage);
+        else
+            ShowNotice(NotDeletedText(*kept), kCaptionWarning);
+    });
 }
 
 }  // namespace kestal

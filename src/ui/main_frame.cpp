@@ -79,9 +79,6 @@ constexpr const char* kNoSuchAddress = "Узла с таким ip-адресом
 constexpr const char* kDeleteCaption = "Удаление узла";
 constexpr const char* kDeletePrompt = "Введите ip-адрес. Узел с данным адресом будет удален!";
 
-constexpr const char* kDeleting = "удаление узла";
-constexpr const char* kRefreshingStates = "обновление состояний";
-constexpr const char* kSavingAlarmSettings = "сохранение настроек тревог";
 constexpr const char* kPollRuns = "Идет опрос...";
 constexpr const char* kRunning = "Выполняется: ";
 constexpr const char* kWaitingForPoll = "Ждут окончания опроса: ";
@@ -524,7 +521,7 @@ void MainFrame::ShowPollReport(PollReport report) {
     tray_->ShowPoll(report.time, report.outOfLimits);
     notifier_->AfterPoll(report.outOfLimits, View().AlarmState().unacknowledged);
     ShowAlarmStates(report.journal.begun);
-    if (journal_) journal_->Reload(core_->View());
+    if (journal_) journal_->Reload();
     // The grid keeps the rows: thousands of them are handed over, not copied.
     grid_->ShowPoll(report.outOfLimits);
     TellGraphsOfPoll(report.storedBoards);
@@ -637,13 +634,10 @@ void MainFrame::OnDeleteNode(wxCommandEvent&) {
     const std::optional<int> found = UnitToDelete(FromWx(entry.GetValue()));
     if (!found) return;
     if (!AskYesNo(this, DeleteQuestion(*View().FindNode(*found)), kDeleteCaption)) return;
-    const int id = *found;
-    core_->Run(
-        kDeleting, [id](NodeList& list) { return list.RemoveNode(id); },
-        [this](WriteFailures failures) {
-            tree_->Fill(View());
-            if (failures.count > 0) ShowNotice(FilesNotWrittenText(failures), kCaptionWarning);
-        });
+    core_->DeleteUnit(*found, [this](WriteFailures failures) {
+        tree_->Fill(View());
+        if (failures.count > 0) ShowNotice(FilesNotWrittenText(failures), kCaptionWarning);
+    });
 }
 
 std::optional<int> MainFrame::UnitToDelete(const std::string& ip) {
@@ -670,8 +664,8 @@ void MainFrame::OpenJournal() {
                               [this](ChangeNodeDlg& dialog) { history_->BindTo(dialog); });
     };
     // The tree and the tray show the acknowledgement once the core has published a view with it.
-    const auto acknowledged = [this] { core_->Run(kRefreshingStates, [](NodeList&) {}, [this] { ShowAlarmStates(); }); };
-    journal_ = new JournalFrame(this, core_->View(), openBoard, acknowledged);
+    const auto acknowledged = [this] { core_->RefreshAlarmStates([this] { ShowAlarmStates(); }); };
+    journal_ = new JournalFrame(this, *core_, openBoard, acknowledged);
     journal_->Show();
 }
 
@@ -687,16 +681,9 @@ void MainFrame::OnSoundSwitch(wxCommandEvent&) {
     sound_->SetEnabled(on);
     GetMenuBar()->Check(kMenuSound, on);
     ShowAlarmStates();
-    core_->Run(
-        kSavingAlarmSettings,
-        [on](NodeList& list) {
-            AlarmSettings settings = list.Alarms();
-            settings.sound = on;
-            return list.SetAlarms(std::move(settings));
-        },
-        [](WriteFailures failures) {
-            if (failures.count > 0) ShowNotice(FilesNotWrittenText(failures), kCaptionWarning);
-        });
+    core_->SetAlarmSound(on, [](WriteFailures failures) {
+        if (failures.count > 0) ShowNotice(FilesNotWrittenText(failures), kCaptionWarning);
+    });
 }
 
 void MainFrame::OnNotificationsSwitch(wxCommandEvent&) {

@@ -132,7 +132,6 @@ public:
     TroubleNotifier& Notifier() const { return *notifier_; }
     // The journal window while it is open; null otherwise.
     JournalFrame* Journal() const { return journal_.get(); }
-    AlarmSound& Sound() const { return *sound_; }
     bool TimerRunning() const { return pollTimer_.IsRunning(); }
 
     StationCore& Core() const { return *core_; }
@@ -208,7 +207,7 @@ private:
     wxTimer pollTimer_;
     wxStatusBar* statusLine_ = nullptr;
     std::filesystem::path stationFolder_;
-    WxPrompter prompter_{this};
+    WxPrompter prompter_;
     std::unique_ptr<StationCore> core_;
     std::unique_ptr<HistoryReader> historyReader_;  // what graphs and exports read
     std::string lastPollText_;                      // the status line's first field while nothing runs

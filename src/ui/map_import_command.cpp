@@ -14,7 +14,6 @@ namespace kestal {
 namespace {
 
 constexpr const char* kChooserName = "filedlg";
-constexpr const char* kImporting = "импорт карты";
 
 }  // namespace
 
@@ -28,11 +27,9 @@ std::optional<std::string> ChooseMapFile(wxWindow* parent) {
 }
 
 void ImportMapFile(StationCore& core, const std::string& mapFile, MapImported imported) {
-    core.Run(
-        kImporting, [mapFile](NodeList& list) { return list.ImportMap(std::filesystem::path(mapFile)); },
-        [imported = std::move(imported)](bool done) {
-            if (imported) imported(done);
-        });
+    core.ImportMap(std::filesystem::path(mapFile), [imported = std::move(imported)](bool done) {
+        if (imported) imported(done);
+    });
 }
 
 }  // namespace kestal

@@ -394,8 +394,6 @@ std::string StationTreeModel::Text(const wxDataViewItem& item, unsigned column) 
     return item.IsOk() && column < kColumnCount ? RowOf(item)->texts[column] : std::string();
 }
 
-StationTreeModel::Kind StationTreeModel::KindOf(const wxDataViewItem& item) const { return RowOf(item)->kind; }
-
 StationTreeModel::RowKey StationTreeModel::KeyOf(const wxDataViewItem& item) const {
     const Row& row = *RowOf(item);
     RowKey key{row.kind, {}, row.id, row.slot};

@@ -54,7 +54,6 @@ public:
     // Every row anew (the control is reset around these by the caller).
     void SetListed(const std::vector<GroupParam>& groups);
     void SetView(const StationView& view);
-    bool Listed() const { return listed_; }
 
     // The rows of these units from the view: their texts and their boards (added and removed rows are
     // told to the control). False (nothing changed) when one has no row or the view has no such unit.
@@ -81,7 +80,6 @@ public:
     // The texts of a column that are not empty, in every row (shown or not), each once.
     std::vector<std::string> ColumnTexts(unsigned column) const;
     std::string Text(const wxDataViewItem& item, unsigned column) const;
-    Kind KindOf(const wxDataViewItem& item) const;
     RowKey KeyOf(const wxDataViewItem& item) const;
     // The row of `key` when it is shown; an invalid item otherwise.
     wxDataViewItem Find(const RowKey& key) const;

@@ -156,6 +156,30 @@ TEST(DateChoiceTest, QuickButtonsSetTheSpanAndConfirm) {
     }
 }
 
+// The history of the node list that `nodes` gives at each use, read on the test's thread.
+HistorySource NodeListHistory(std::function<NodeList&()> nodes) {
+    HistorySource source;
+    source.graph = [nodes](int id, const BoardKey& board, const GraphOptions& options, int64_t start, int64_t end) {
+        return nodes().Graph(id, board, options, start, end);
+    };
+    source.graphInMemory = [nodes](int id, const BoardKey& board, const GraphOptions& options, int64_t start,
+                                   int64_t end) { return nodes().GraphInMemory(id, board, options, start, end); };
+    source.values = [nodes](int id, const BoardKey& board, const std::vector<int>& params, int64_t start,
+                            int64_t end) { return nodes().Values(id, board, params, start, end); };
+    source.boardType = [nodes](int id, const BoardKey& board) -> const board_type::BoardType* {
+        for (const HistoryBoard& stored : nodes().HistoryBoards(id))
+            if (stored.key == board) return stored.type;
+        return nullptr;
+    };
+    source.exportTo = [nodes](int id, const BoardKey& board, int64_t start, int64_t end,
+                              const std::filesystem::path& file) { return nodes().Export(id, board, start, end, file); };
+    source.hasUnit = [nodes](int id, const std::string& name) {
+        const NodeParam* node = nodes().FindNode(id);
+        return node && node->name == name;
+    };
+    return source;
+}
+
 // Every top-level GraphFrame.
 std::vector<GraphFrame*> GraphFrames() {
     std::vector<GraphFrame*> frames;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <optional>
+#include <string>
 
 #include "gui/station_window.h"
 #include "journal/journal_db.h"
@@ -61,18 +63,21 @@ TEST_F(JournalWindowTest, AFaultShowsInTheTreeAndTheJournalWindowWhichAcknowledg
     ASSERT_NE(journal, nullptr);
     ASSERT_EQ(journal->RowCount(), 2u);
     journal->SortBy(JournalFrame::kUnit);  // ascending by unit: Клин, then Тверь
+    WaitForCore();
     EXPECT_EQ(journal->EventAt(0)->kind, EventKind::OutOfLimits);
     EXPECT_EQ(journal->EventAt(0)->worst, 48.0);
     EXPECT_EQ(journal->EventAt(1)->kind, EventKind::Silent);
     journal->SortBy(JournalFrame::kUnit);  // the other way
+    WaitForCore();
     EXPECT_EQ(journal->EventAt(0)->unitName, "Тверь");
 
     journal->SetActiveOnly(true);
     journal->SetUnacknowledgedOnly(true);
+    WaitForCore();
     EXPECT_EQ(journal->RowCount(), 2u);
     journal->AcknowledgeShown();
-    EXPECT_EQ(journal->RowCount(), 0u);
     WaitForCore();
+    EXPECT_EQ(journal->RowCount(), 0u);
     EXPECT_EQ(States(), (std::vector<std::string>{"Клин | Тревога (квитирована)", "2 | Тревога (квитирована)",
                                                   silentSince}));
     EXPECT_EQ(FromWx(frame->Tray().Tooltip()).find("Не квитировано"), std::string::npos);
@@ -84,10 +89,14 @@ TEST_F(JournalWindowTest, AFaultShowsInTheTreeAndTheJournalWindowWhichAcknowledg
     EXPECT_EQ(journal->RowCount(), 0u);
     journal->SetUnacknowledgedOnly(false);
     journal->SetActiveOnly(false);
+    WaitForCore();
     ASSERT_EQ(journal->RowCount(), 2u);
 
     testing::TempFolder folder;
-    ASSERT_EQ(journal->ExportShown(folder / "журнал.csv"), "");
+    std::optional<std::string> why;
+    journal->ExportShown(folder / "журнал.csv", [&why](std::string text) { why = text; });
+    WaitForCore();
+    ASSERT_EQ(why, "");
     const std::string csv = testing::ReadFileBytes(folder / "журнал.csv");
     EXPECT_EQ(csv.rfind("\xEF\xBB\xBFНачало;Конец;", 0), 0u) << csv;
     EXPECT_NE(csv.find(";Клин;2;PSU-48;"), std::string::npos) << csv;

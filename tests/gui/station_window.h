@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/temp_folder.h"
+#include "network/node_list.h"
 #include "support/unitsim_process.h"
 #include "ui/main_frame.h"
 

@@ -3,15 +3,7 @@
 namespace kestal::testing {
 
 void RecordingPrompter::Show(const std::string& text, const std::string& caption) {
-    records.push_back({text, caption, false});
-}
-
-bool RecordingPrompter::Ask(const std::string& text, const std::string& caption) {
-    records.push_back({text, caption, true});
-    if (answers.empty()) return true;
-    bool answer = answers.front();
-    answers.pop_front();
-    return answer;
+    records.push_back({text, caption});
 }
 
 }  // namespace kestal::testing

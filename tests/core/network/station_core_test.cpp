@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -11,6 +12,8 @@
 #include <mutex>
 
 #include "core/network/test_station.h"
+#include "journal/journal_db.h"
+#include "network/node_list.h"
 #include "network/station_core.h"
 #include "platform/codepage.h"
 #include "support/recording_prompter.h"
@@ -164,6 +167,98 @@ TEST_F(StationCoreTest, StoppingRunsTheWaitingCommandsButAPollAndWritesTheFiles)
     EXPECT_FALSE(afterStop) << "nothing is taken after the stop";
     EXPECT_EQ(testing::LastUpdate(database), before);
     EXPECT_NE(Cp1251ToUtf8(station_.Read("comments.ini")).find("стойка 3"), std::string::npos);
+}
+
+// A station without units whose alarm journal holds three events: an alarm of Клин's board 2, active;
+// a silence of Клин, over; an alarm of Тверь's board 3, active. None is acknowledged.
+class StationCoreJournalTest : public ::testing::Test {
+protected:
+    StationCoreJournalTest() {
+        const int64_t now = std::time(nullptr);
+        JournalDb journal(station_.file("journal.sqlite"));
+        const auto add = [&](EventKind kind, int unit, const std::string& name, int slot, int64_t begin,
+                             std::optional<int64_t> end) {
+            JournalEvent event;
+            event.kind = kind;
+            event.unitId = unit;
+            event.unitName = name;
+            event.slot = slot;
+            event.begin = begin;
+            event.end = end;
+            return journal.Add(event);
+        };
+        alarm_ = add(EventKind::OutOfLimits, 7, "Клин", 2, now - 300, std::nullopt);
+        silence_ = add(EventKind::Silent, 7, "Клин", 0, now - 200, now - 100);
+        otherAlarm_ = add(EventKind::OutOfLimits, 8, "Тверь", 3, now - 100, std::nullopt);
+    }
+
+    void OpenCore() {
+        core_.Open({}, {});
+        ASSERT_TRUE(window_.RunUntil([&] { return !core_.Busy(); }));
+    }
+
+    TestStation station_;
+    RecordingPrompter prompter_;
+    PostedCalls window_;
+    StationCore core_{station_.path(), prompter_, window_.Post()};
+    int64_t alarm_ = 0, silence_ = 0, otherAlarm_ = 0;
+};
+
+TEST_F(StationCoreJournalTest, TheJournalAnswersWhileACommandHoldsTheNodeList) {
+    OpenCore();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    bool held = true;
+    core_.Run("ожидание", [released](NodeList&) { released.wait(); }, [&] { held = false; });
+
+    EventFilter active;
+    active.activeOnly = true;
+    std::optional<JournalRows> rows;
+    core_.QueryJournal(active, EventColumn::Begin, /*ascending=*/true, /*firstCount=*/1,
+                       [&](JournalRows answer) { rows = std::move(answer); });
+    ASSERT_TRUE(window_.RunUntil([&] { return rows.has_value(); }));
+    EXPECT_TRUE(rows->open);
+    EXPECT_EQ(rows->ids, (std::vector<int64_t>{alarm_, otherAlarm_}));
+    ASSERT_EQ(rows->first.size(), 1u) << "only the first page comes with the ids";
+    EXPECT_EQ(rows->first[0].unitName, "Клин");
+
+    std::optional<std::vector<JournalEvent>> fetched;
+    core_.FetchEvents({otherAlarm_}, [&](std::vector<JournalEvent> events) { fetched = std::move(events); });
+    ASSERT_TRUE(window_.RunUntil([&] { return fetched.has_value(); }));
+    ASSERT_EQ(fetched->size(), 1u);
+    EXPECT_EQ(fetched->at(0).unitName, "Тверь");
+    EXPECT_TRUE(held) << "the journal did not wait for the node list";
+
+    release.set_value();
+    ASSERT_TRUE(window_.RunUntil([&] { return !core_.Busy(); }));
+    EXPECT_FALSE(held);
+}
+
+TEST_F(StationCoreJournalTest, AnAcknowledgementCountsOnceAndReachesTheViewWithTheStates) {
+    OpenCore();
+    ASSERT_EQ(core_.View()->AlarmState().unacknowledged, 3);
+    std::vector<int> acknowledged;
+    core_.Acknowledge({alarm_, silence_}, [&](int count) { acknowledged.push_back(count); });
+    core_.Acknowledge({alarm_, silence_, otherAlarm_}, [&](int count) { acknowledged.push_back(count); });
+    ASSERT_TRUE(window_.RunUntil([&] { return acknowledged.size() == 2; }));
+    EXPECT_EQ(acknowledged, (std::vector<int>{2, 1}));
+
+    bool refreshed = false;
+    core_.RefreshAlarmStates([&] { refreshed = true; });
+    ASSERT_TRUE(window_.RunUntil([&] { return refreshed; }));
+    EXPECT_EQ(core_.View()->AlarmState().unacknowledged, 0);
+    EXPECT_EQ(core_.View()->AlarmState().active, 2);
+    EXPECT_TRUE(core_.View()->AlarmState().units.at(7).alarm);
+}
+
+TEST_F(StationCoreJournalTest, AnExportThatCannotBeWrittenSaysWhy) {
+    OpenCore();
+    // A file where the folder would be: also root cannot write there.
+    const std::filesystem::path csv = station_.file("boards.json") / "журнал.csv";
+    std::optional<std::string> why;
+    core_.ExportJournal({alarm_}, csv, [&](std::string text) { why = std::move(text); });
+    ASSERT_TRUE(window_.RunUntil([&] { return why.has_value(); }));
+    EXPECT_FALSE(why->empty());
 }
 
 }  // namespace

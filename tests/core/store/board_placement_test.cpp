@@ -86,7 +86,6 @@ TEST_F(StoreTest, BoardInAnOccupiedSlotIsReportedOnce) {
     ASSERT_EQ(prompter.records.size(), 1u);
     EXPECT_EQ(prompter.records[0].text, "Плата на месте 5 была переставлена!");
     EXPECT_EQ(prompter.records[0].caption, "Message");
-    EXPECT_FALSE(prompter.records[0].question);
     EXPECT_EQ(store.Find(1)->FormerBoards(), (BoardList{{5, beta()}}));
 }
 

@@ -50,6 +50,13 @@ struct AlarmStates {
 };
 AlarmStates CollectAlarmStates(const std::vector<JournalEvent>& activeEvents, int unacknowledged);
 
+// What one poll wrote to the journal.
+struct JournalChanges {
+    int begun = 0;  // events this poll began (instant ones included)
+    int ended = 0;
+    bool written = true;  // false: the journal could not take the poll's events
+};
+
 // The kind as the journal window shows it ("Вне границ", "Нет ответа", ...).
 std::string EventKindText(EventKind kind);
 // The kind as kestal-cli prints it and takes it: "limits", "silent", "restart", "board-in", "board-out".

@@ -1,4 +1,4 @@
-#include "journal/journal_event.h"
+#include "model/journal_event.h"
 
 #include <algorithm>
 #include <array>
