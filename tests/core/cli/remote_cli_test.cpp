@@ -31,10 +31,10 @@ ProcessResult Cli(const TestStation& station, std::vector<std::string> args) {
     return RunProcess(args, std::chrono::seconds(60));
 }
 
-// A unit's database in the station folder (the station's own poll figures, station.rrd, stay with it).
+// A database in the station folder: none, not even the station's own poll figures.
 bool HasDatabase(const fs::path& folder) {
     for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.path().extension() == ".rrd" && entry.path().filename() != "station.rrd") return true;
+        if (entry.path().extension() == ".rrd") return true;
     return false;
 }
 
@@ -73,7 +73,7 @@ TEST(RemoteDatabasesCli, TwoStationsPollDrawAndExportThroughOneDaemon) {
         Station& s = stations[i];
         s.folder.Write("data.ini", Utf8ToCp1251(CrLf({"[GroupNode]", "Группа", std::to_string(i + 1),
                                                       LoopbackAddress(i) + ":" + std::to_string(sim.port()), s.unit})));
-        s.folder.Write("store.ini", "rrdcached=" + daemon.address() + "\nremote=yes\n");
+        s.folder.Write("store.ini", "rrdcached=" + daemon.address() + "\nremote=yes\nstation_name=" + s.slot + "\n");
         const ProcessResult poll = Cli(s.folder, {"poll"});
         ASSERT_EQ(poll.status, 0) << poll.err;
         EXPECT_EQ(poll.out, "OK!\n");
@@ -122,6 +122,12 @@ TEST(RemoteDatabasesCli, TwoStationsPollDrawAndExportThroughOneDaemon) {
     ASSERT_EQ(flushed.status, 0) << flushed.err;
     EXPECT_EQ(testing::LastUpdate(databases[0]).at(0), "48");
     EXPECT_EQ(testing::LastUpdate(databases[1]).at(0), "31");
+    // Each station's poll figures are the daemon's too, under the station's own name.
+    for (const Station& s : stations) {
+        const std::string figures = "\\station-" + s.slot + ".rrd";
+        Flush(daemon, figures);
+        EXPECT_EQ(testing::LastUpdate(daemon.BaseFolder() / figures).at(1), "1") << figures;  // one unit asked
+    }
 }
 
 // rrdcached killed and started again: the first poll that finds it replays the spool, stores its own

@@ -278,6 +278,7 @@ TEST(StoreSettings, RemoteDatabasesNeedADaemonAndForASocketItsFolder) {
         const char* file;
         bool remote;
         bool problem;
+        std::string stationName = "";
     };
     for (const Case& c : {Case{"rrdcached=127.0.0.1:42217\nremote=yes\n", true, false},
                           Case{"rrdcached=127.0.0.1:42217\nremote=no\n", false, false},
@@ -285,12 +286,16 @@ TEST(StoreSettings, RemoteDatabasesNeedADaemonAndForASocketItsFolder) {
                           Case{"rrdcached=unix:/run/r.sock\nremote=yes\n", false, true},
                           Case{"rrdcached=unix:/run/r.sock\nremote=yes\nremote_folder=/srv/rrd\n", true, false},
                           Case{"rrdcached=unix:/run/r.sock\nremote=yes\nremote_folder=srv\n", false, true},
-                          Case{"rrdcached=127.0.0.1:42217\nremote=maybe\n", false, true}}) {
+                          Case{"rrdcached=127.0.0.1:42217\nremote=maybe\n", false, true},
+                          Case{"rrdcached=127.0.0.1:42217\nremote=yes\nstation_name=север 2\n", true, false, "север 2"},
+                          Case{"rrdcached=127.0.0.1:42217\nremote=yes\nstation_name=a/b\n", true, true},
+                          Case{"rrdcached=127.0.0.1:42217\nremote=yes\nstation_name=a\\b\n", true, true}}) {
         TempFolder tmp;
         WriteFileBytes(tmp / "store.ini", c.file);
         const LoadedSettings<StoreSettings> loaded = LoadStoreSettings(tmp.path());
         EXPECT_EQ(loaded.values.remote, c.remote) << c.file;
         EXPECT_EQ(!loaded.problems.empty(), c.problem) << c.file;
+        EXPECT_EQ(loaded.values.stationName, c.stationName) << c.file;
     }
 }
 
