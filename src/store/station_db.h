@@ -7,11 +7,11 @@
 // written directly when it cannot be reached. With remote databases (RemoteDatabases) it is the
 // daemon's, as every other database: created, updated and read through it, spooled with the rest.
 //
-// Its name is one no unit folder can have (UnitFolderName escapes every backslash of a unit's name, and
-// begins a name with one only before "2F", "5C", "00" or as the whole name). An earlier version's
-// "station.rrd" in the rrd folder, which shared its name with a unit's folder, is kept where it is (and
-// used, unless the databases are remote) while no unit needs that name, and renamed to the new name in
-// its folder once one does.
+// Its name is one no unit folder can have: UnitFolderName writes a backslash only where it begins one
+// of its own escapes or marks ("\2F", "\5C", "\00", the three special names), never before "station".
+// An earlier version's "station.rrd" in the rrd folder, which shared its name with a unit's folder, is
+// kept where it is (and used, unless the databases are remote) while no unit needs that name, and
+// renamed to the new name in its folder once one does.
 //
 // Its data sources are described as a board type (StationStatisticsType) with one parameter per figure,
 // so that the store's graph code (DrawBoardGraph, ReadBoardValues) draws it as it draws a board.
