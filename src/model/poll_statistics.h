@@ -1,5 +1,5 @@
 #pragma once
-// What one poll cost, as the station keeps it in its own database (rrd/station.rrd) and the status line
+// What one poll cost, as the station keeps it in its own database (rrd/\station.rrd) and the status line
 // shows it. Plain values: the node list counts them, the store writes them, the window draws them.
 #include <cstdint>
 

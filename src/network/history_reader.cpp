@@ -87,12 +87,12 @@ GraphPicture HistoryReader::StationGraphInMemory(const StationView& view, const 
 
 GraphPicture HistoryReader::DrawStation(const StationView& view, const GraphOptions& options, int64_t start,
                                         int64_t end, const std::filesystem::path& picture) {
-    if (view.StationDbPath().empty()) {
+    const HistoryBoard& station = view.StationHistory();
+    if (station.database.empty()) {
         GraphPicture none;
         none.path = picture;
         return none;
     }
-    const HistoryBoard station = StationHistory(view.StationDbPath().parent_path());
     Flush(view, station.database);
     std::string error;
     GraphPicture drawn = DrawBoardGraph(station, options, start, end, picture, log_, error);
@@ -102,8 +102,8 @@ GraphPicture HistoryReader::DrawStation(const StationView& view, const GraphOpti
 
 GraphValues HistoryReader::StationValues(const StationView& view, const std::vector<int>& params, int64_t start,
                                          int64_t end) {
-    if (view.StationDbPath().empty()) return {};
-    const HistoryBoard station = StationHistory(view.StationDbPath().parent_path());
+    const HistoryBoard& station = view.StationHistory();
+    if (station.database.empty()) return {};
     Flush(view, station.database);
     std::string error;
     return ReadBoardValues(station, params, start, end, log_, error);

@@ -22,7 +22,7 @@ namespace kestal {
 
 class RrdCache;
 
-// The station's own poll figures (rrd/station.rrd) as a graph window names them: the unit id
+// The station's own poll figures (its own database, StationDb) as a graph window names them: the unit id
 // kStationGraphId, no slot, one parameter per figure (duration, units asked, answered, silent,
 // requests, retries, timeouts, databases written).
 inline constexpr int kStationGraphId = -1;

@@ -79,8 +79,7 @@ void NodeList::Build() {
     for (const auto& [id, unit] : units_) store_->TakeUnit(Boards(id), id, unit.name);
     UseStoreSettings();
     if (access_ == Access::ReadWrite) {
-        stationDb_ = std::make_unique<StationDb>(store_->RrdFolder(), store_->CacheAddress());
-        recordedLastPoll_ = stationDb_->LastPoll();
+        if (StationDb* station = store_->Station()) recordedLastPoll_ = station->LastPoll();
         OpenJournal();
     }
     LoadComments();
@@ -97,11 +96,13 @@ void NodeList::UseStoreSettings() {
     const StoreSettings settings = ShowProblems(LoadStoreSettings(DataFolder(stationFolder_)), prompter_);
     if (!settings.remote) {
         store_->UseCache(settings.rrdcached);
-        return;
+    } else {
+        const fs::path root = IsUnixSocketAddress(settings.rrdcached) ? settings.remoteFolder : fs::path();
+        const std::string problem =
+            store_->UseRemote(settings.rrdcached, root, DataFolder(stationFolder_) / kSpoolFileName);
+        if (!problem.empty()) prompter_.Show(problem, kCaptionWarning);
     }
-    const fs::path root = IsUnixSocketAddress(settings.rrdcached) ? settings.remoteFolder : fs::path();
-    const std::string problem = store_->UseRemote(settings.rrdcached, root, DataFolder(stationFolder_) / kSpoolFileName);
-    if (!problem.empty()) prompter_.Show(problem, kCaptionWarning);
+    if (access_ == Access::ReadWrite) store_->KeepStationDb(settings.stationName);
 }
 
 void NodeList::BuildUnits() {
@@ -551,8 +552,7 @@ PollReport NodeList::Poll(const PollProgress& progress) {
     }
     store_->BeginUpdates();
     store_->UpdateAll(updates, report.time, kStoreThreads);
-    report.cacheUnreachable = store_->EndUpdates();
-    report.writeFailures = TakeFailures();
+    report.writeFailures = TakeFailures();  // the poll's databases; the round's end adds its own
     report.outOfLimits = OutOfLimitRows(*this, report.readings, report.time, report.silentUnits);
     report.journal = RecordInJournal(report);
 
@@ -568,10 +568,14 @@ PollReport NodeList::Poll(const PollProgress& progress) {
     int boards = 0;
     for (const auto& [id, slots] : report.storedBoards) boards += static_cast<int>(slots.size());
     figures.databasesWritten = std::max(0, boards - report.writeFailures.count);
-    if (stationDb_) {
-        const std::string error = stationDb_->Record(figures, report.time);
-        if (!error.empty()) report.writeFailures.Add(stationDb_->Path().string() + ": " + error);
+    // The figures are the round's last update: a daemon that keeps the databases takes them, or spools
+    // them, with the poll's readings.
+    if (StationDb* station = store_->Station()) {
+        const std::string error = station->Record(figures, report.time);
+        if (!error.empty()) report.writeFailures.Add(station->Path().string() + ": " + error);
     }
+    report.cacheUnreachable = store_->EndUpdates();
+    report.writeFailures.Add(TakeFailures());
     return report;
 }
 
@@ -751,9 +755,12 @@ void NodeList::RegisterAgain(const std::vector<int>& ids) {
 
 fs::path NodeList::RrdFolder() const { return store_->RrdFolder(); }
 
-fs::path NodeList::StationDbPath() const {
-    return store_->RrdFolder().empty() ? fs::path() : store_->RrdFolder() / kStationDbName;
+HistoryBoard NodeList::StationHistory() const {
+    const StationDb* station = store_->Station();
+    return station ? station->History() : HistoryBoard{};
 }
+
+fs::path NodeList::StationDbPath() const { return StationHistory().database; }
 
 bool NodeList::FlushForRead(const fs::path& file) { return store_->FlushForRead(file); }
 
@@ -865,7 +872,6 @@ NodeList::DbFolderMove NodeList::MoveDatabases(const std::string& folder) {
         return DbFolderMove::Current;
     const bool allMoved = store_->SetFolder(folder);
     if (store_->RrdFolder() != fs::path(folder) / "rrd") return DbFolderMove::NotCreated;
-    if (stationDb_) stationDb_->MoveTo(store_->RrdFolder());
     rootPath_ = folder;
     if (!WriteDbFolder(folder)) return DbFolderMove::NotSaved;
     return allMoved ? DbFolderMove::Moved : DbFolderMove::PartlyMoved;

@@ -63,7 +63,6 @@ namespace kestal {
 
 class UnitTable;
 class DbStore;
-class StationDb;
 class UnitDb;
 
 class NodeList {
@@ -240,8 +239,8 @@ public:
     // One poll round: every unit in ascending id (those not yet discovered discovered first), units
     // whose boards changed registered again, new boards looked for, every reading stored, then judged
     // against its board's limits. A unit silent for three polls in a row is only probed (UnitTable::Poll).
-    // The poll's figures (PollStatistics) go to the station's own database, rrd/station.rrd, when the
-    // list writes.
+    // The poll's figures (PollStatistics) go to the station's own database (StationDb: rrd/\station.rrd,
+    // or the remote daemon's), when the list writes.
     // `progress`, when given, is called after each unit's turn with the units done and all units.
     using PollProgress = std::function<void(size_t done, size_t total)>;
     PollReport Poll(const PollProgress& progress = {});
@@ -261,8 +260,11 @@ public:
     const std::filesystem::path& WorkingFolder() const { return rootPath_; }
     // The folder of the databases; empty when the catalogue could not be loaded.
     std::filesystem::path RrdFolder() const;
-    // The station's own database of poll figures, "<rrd folder>/station.rrd"; empty when there is no
-    // rrd folder.
+    // The station's own database of poll figures as graphs read it (StationDb::History): a file of the
+    // rrd folder, or named as the remote daemon has it; no database (and no type) for a list that does
+    // not write.
+    HistoryBoard StationHistory() const;
+    // Its file or name; empty when there is none.
     std::filesystem::path StationDbPath() const;
     // The last poll that database held when the list was built (a poll of an earlier run of the
     // station); none when it held none.
@@ -374,7 +376,6 @@ private:
     std::unique_ptr<AlarmTracker> tracker_;
     std::unique_ptr<UnitTable> table_;
     std::unique_ptr<DbStore> store_;
-    std::unique_ptr<StationDb> stationDb_;  // null for a list that does not poll or has no catalogue
     std::optional<RecordedPoll> recordedLastPoll_;
 };
 

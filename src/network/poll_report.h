@@ -22,7 +22,7 @@ struct PollReport {
     WriteFailures writeFailures;      // databases and files this poll could not write
     bool cacheUnreachable = false;    // the RRD caching daemon could not be reached: written directly
     JournalChanges journal;           // the events the poll began and ended in the alarm journal
-    PollStatistics statistics;        // what the poll cost, as rrd/station.rrd keeps it
+    PollStatistics statistics;        // what the poll cost, as the station's own database keeps it
     std::vector<int> probedUnits;     // ids of the units only probed: silent for several polls in a row
 };
 

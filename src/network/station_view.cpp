@@ -10,7 +10,7 @@ StationView::StationView(const NodeList& list, const std::map<int, int64_t>& sta
       catalogue_(list.SharedBoardTypes()),
       groups_(list.Groups()),
       rrdFolder_(list.RrdFolder()),
-      stationDbPath_(list.StationDbPath()),
+      stationHistory_(list.StationHistory()),
       recordedLastPoll_(list.RecordedLastPoll()),
       rrdCacheAddress_(list.RrdCacheAddress()),
       stationTiming_(list.StationTiming()),

@@ -78,8 +78,9 @@ public:
     const std::filesystem::path& RrdFolder() const { return rrdFolder_; }
     // The stored history of a unit's board, current or former; null when there is none.
     const HistoryBoard* FindHistory(int id, const BoardKey& board) const;
-    // The station's own database of poll figures (NodeList::StationDbPath).
-    const std::filesystem::path& StationDbPath() const { return stationDbPath_; }
+    // The station's own database of poll figures (NodeList::StationHistory): no database (and no
+    // type) when the station keeps none.
+    const HistoryBoard& StationHistory() const { return stationHistory_; }
     // The last poll of an earlier run of the station (NodeList::RecordedLastPoll).
     const std::optional<RecordedPoll>& RecordedLastPoll() const { return recordedLastPoll_; }
     // The caching daemon the databases are written through; "" when none.
@@ -101,7 +102,7 @@ private:
     std::map<int, UnitExtras> extras_;
     std::map<int32_t, Limits> typeLimits_;
     std::filesystem::path rrdFolder_;
-    std::filesystem::path stationDbPath_;
+    HistoryBoard stationHistory_;
     std::optional<RecordedPoll> recordedLastPoll_;
     std::string rrdCacheAddress_;
     SnmpTiming stationTiming_;

@@ -1,7 +1,6 @@
 #include "store/database_templates.h"
 
 #include <fcntl.h>
-#include <rrd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/text_file.h"
+#include "store/rrd_create.h"
 
 namespace kestal {
 
@@ -43,39 +43,53 @@ DatabaseTemplates::DatabaseTemplates(fs::path folder, std::time_t start) : folde
 
 bool DatabaseTemplates::Prepare(const board_type::BoardType& type, std::string* error) {
     if (bytes_.count(type.index)) return true;
+    std::string why;
+    std::optional<std::string> bytes = Make(type, why);
+    if (!bytes) {
+        // Every copy of the type fails for this reason: it is theirs to tell.
+        failures_.insert_or_assign(type.index, why);
+        if (error) *error = why;
+        return false;
+    }
+    failures_.erase(type.index);
+    bytes_.emplace(type.index, std::move(*bytes));
+    return true;
+}
+
+std::optional<std::string> DatabaseTemplates::Make(const board_type::BoardType& type, std::string& why) {
     std::string name = (folder_ / ".kestal-XXXXXX").string();
     const int fd = ::mkstemp(name.data());
     if (fd < 0) {
-        if (error) *error = ErrnoText(folder_, errno);
-        return false;
+        why = ErrnoText(folder_, errno);
+        return std::nullopt;
     }
     ::close(fd);
     ::unlink(name.c_str());  // RRDtool creates it itself
-    const std::vector<std::string> definitions = DatabaseDefinitions(type);
-    std::vector<const char*> argv;
-    for (const std::string& d : definitions) argv.push_back(d.c_str());
-    const int status = rrd_create_r2(name.c_str(), kDatabaseStep, start_, /*no_overwrite=*/1, nullptr, nullptr,
-                                     static_cast<int>(argv.size()), argv.data());
-    const char* why = rrd_get_error();
-    if (status != 0 && error) *error = why ? why : "RRDtool could not create " + name;
-    rrd_clear_error();
-    std::optional<std::string> bytes = status == 0 ? ReadWholeFile(name) : std::nullopt;
+    why = CreateDatabaseFile(name, kDatabaseStep, start_, DatabaseDefinitions(type), log_);
+    std::optional<std::string> bytes;
+    if (why.empty()) {
+        errno = 0;
+        bytes = ReadWholeFile(name);
+        if (!bytes || bytes->empty()) {
+            why = ErrnoText(name, errno ? errno : EIO);
+            bytes.reset();
+        }
+    }
     ::unlink(name.c_str());
-    if (!bytes || bytes->empty()) return false;
-    bytes_.emplace(type.index, std::move(*bytes));
-    return true;
+    return bytes;
 }
 
 bool DatabaseTemplates::Copy(const board_type::BoardType& type, const fs::path& database, std::string* error) const {
     const auto bytes = bytes_.find(type.index);
     if (bytes == bytes_.end()) {
-        if (error) *error = database.string() + ": no template of its type";
+        const auto failed = failures_.find(type.index);
+        if (error) *error = failed != failures_.end() ? failed->second : "no template of its type";
         return false;
     }
     std::string temporary = (database.parent_path() / ".kestal-XXXXXX").string();
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
-        if (error) *error = ErrnoText(database, errno);
+        if (error) *error = std::strerror(errno);
         return false;
     }
     int failure = ::fchmod(fd, 0644) == 0 && WriteAll(fd, bytes->second) ? 0 : errno;
@@ -83,7 +97,7 @@ bool DatabaseTemplates::Copy(const board_type::BoardType& type, const fs::path& 
     // A link is made only where no file is: an existing database is never replaced.
     if (failure == 0 && ::link(temporary.c_str(), database.c_str()) != 0 && errno != EEXIST) failure = errno;
     ::unlink(temporary.c_str());
-    if (failure != 0 && error) *error = ErrnoText(database, failure);
+    if (failure != 0 && error) *error = std::strerror(failure);
     return failure == 0;
 }
 

@@ -42,7 +42,12 @@ DbStore::DbStore(const std::vector<BoardList>& boardLists, const fs::path& worki
 
 void DbStore::TakeUnit(const BoardList& boards, int id, const std::string& name) {
     if (rrdFolder_.empty() || records_.count(id)) return;
+    ClearFolderName(name);
     pending_.insert_or_assign(id, PendingRecord{boards, name});
+}
+
+void DbStore::ClearFolderName(const std::string& name) {
+    if (station_ && UnitFolderName(name) == kFormerStationDbName) station_->LeaveFormerName();
 }
 
 DbStore::~DbStore() { Save(); }
@@ -55,6 +60,7 @@ void DbStore::Save() {
 
 void DbStore::PlaceRecord(const BoardList& boards, int id, const std::string& name, bool createDatabases) {
     pending_.erase(id);
+    ClearFolderName(name);
     if (auto old = records_.find(id); old != records_.end()) {
         failures_.Add(old->second.TakeWriteFailures());
         records_.erase(old);
@@ -144,6 +150,20 @@ std::string DbStore::UseRemote(const std::string& address, const fs::path& root,
 
 std::string DbStore::RemoteAddress() const { return remote_ ? remote_->Address() : std::string(); }
 
+void DbStore::KeepStationDb(const std::string& stationName) {
+    if (rrdFolder_.empty()) return;
+    const auto needsFormerName = [](const std::string& name) { return UnitFolderName(name) == kFormerStationDbName; };
+    bool formerNameFree = true;
+    for (const auto& [id, pending] : pending_) formerNameFree = formerNameFree && !needsFormerName(pending.name);
+    for (const auto& [id, record] : records_)
+        formerNameFree = formerNameFree && record.Folder().filename() != kFormerStationDbName;
+    if (remote_)
+        station_ = std::make_unique<StationDb>(*remote_, remote_->DatabaseName(RemoteStationDbName(stationName)),
+                                               rrdFolder_, formerNameFree);
+    else
+        station_ = std::make_unique<StationDb>(rrdFolder_, CacheAddress(), formerNameFree);
+}
+
 void DbStore::BeginUpdates() {
     if (cache_) cache_->NewRound();
     if (remote_) remote_->BeginRound();
@@ -200,6 +220,15 @@ bool DbStore::SetFolder(const fs::path& workingFolder) {
         prompter_->Show("Не все файлы папки " + oldFolder.string() + " удалось перенести в " +
                             record.Folder().string() + "; оставшиеся лежат на прежнем месте.",
                         kCaptionWarning);
+    }
+    if (station_) {
+        const fs::path oldPath = station_->Path();
+        if (!station_->MoveTo(rrdFolder_)) {
+            allMoved = false;
+            prompter_->Show("Файл " + oldPath.string() + " не удалось перенести в " + station_->Path().string() +
+                                "; он лежит на прежнем месте.",
+                            kCaptionWarning);
+        }
     }
     return allMoved;
 }

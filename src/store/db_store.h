@@ -1,6 +1,7 @@
 #pragma once
-// The database store: one UnitDb record per unit, keyed by unit id, under "<working folder>/rrd", and
-// the limits of every board type ("<rrd folder>/<type index>.txt").
+// The database store: one UnitDb record per unit, keyed by unit id, under "<working folder>/rrd", the
+// limits of every board type ("<rrd folder>/<type index>.txt"), and for a station that writes, its own
+// database of poll figures (StationDb), which keeps out of the unit folders' names.
 //
 // The node list owns the store. It builds it from the units' board lists, names and ids (all in
 // ascending id, paired by position), registers units again when their boards change, removes units and
@@ -22,6 +23,7 @@
 #include "platform/prompter.h"
 #include "store/limits.h"
 #include "store/rrd_cache.h"
+#include "store/station_db.h"
 #include "store/unit_db.h"
 
 namespace kestal {
@@ -88,6 +90,14 @@ public:
                           const std::filesystem::path& spoolFile);
     // The daemon that keeps the databases; "" when they are the station's own files.
     std::string RemoteAddress() const;
+    // Keeps the station's own database of poll figures (StationDb) from now on: in the rrd folder, or
+    // with the remote daemon (UseRemote, called before) as RemoteStationDbName(stationName). Called
+    // once the units are taken: for a unit named as an earlier version named that database, the
+    // earlier file leaves the name to the unit's folder. Nothing for a store without a folder.
+    void KeepStationDb(const std::string& stationName);
+    // That database; null until KeepStationDb.
+    StationDb* Station() { return station_.get(); }
+    const StationDb* Station() const { return station_.get(); }
     // Writes the type limits and every record's board record and limit files now, as the store does
     // when it goes; what could not be written is kept for TakeWriteFailures.
     void Save();
@@ -134,6 +144,9 @@ public:
 
 private:
     void PlaceRecord(const BoardList& boards, int id, const std::string& name, bool createDatabases = true);
+    // A unit of that name is about to get its folder: the station's database leaves a name the folder
+    // needs (StationDb::LeaveFormerName).
+    void ClearFolderName(const std::string& name);
     // Builds the record of a unit taken but not built yet.
     void BuildPending(int id) const;
     // Builds every record not built yet: for the operations on every unit's files.
@@ -157,6 +170,7 @@ private:
     Prompter* prompter_;
     std::unique_ptr<RrdCache> cache_;
     std::unique_ptr<RemoteDatabases> remote_;
+    std::unique_ptr<StationDb> station_;  // goes before the daemon connections it writes through
     DiagLogger log_;
     WriteFailures failures_;
 };

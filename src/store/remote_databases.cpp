@@ -150,38 +150,68 @@ RemoteDatabases::Outcome RemoteDatabases::Update(const fs::path& database, const
     return Outcome::Spooled;
 }
 
+std::optional<DatabaseInfo> RemoteDatabases::Info(const fs::path& database) {
+    if (!Connected()) return std::nullopt;
+    // The daemon answers INFO from the file: its pending updates of it go there first.
+    rrdc_flush(database.c_str());
+    TakeRrdError(log_, info);
+    rrd_info_t* answer = rrdc_info(database.c_str());
+    TakeRrdError(log_, info);
+    if (!answer) {
+        if (!rrdc_is_connected(address_.c_str())) ConnectionLost();
+        return std::nullopt;
+    }
+    DatabaseInfo read = ReadDatabaseInfo(answer);
+    rrd_info_free(answer);
+    return read;
+}
+
 bool RemoteDatabases::AlreadyDelivered(const SpooledWork& work) {
     const long long time = UpdateTime(work.text);
-    // The daemon answers with the file's last update: its pending updates go there first.
-    rrdc_flush(work.path.c_str());
-    TakeRrdError(log_, info);
-    const time_t last = rrdc_last(work.path.c_str());
-    TakeRrdError(log_, info);
-    return time >= 0 && last == static_cast<time_t>(time);
+    // INFO's last update is the update's own time; LAST would answer the start of its step.
+    const std::optional<DatabaseInfo> read = Info(work.path);
+    return time >= 0 && read && read->lastUpdate == time;
+}
+
+RemoteDatabases::Outcome RemoteDatabases::ReplayOne(const SpooledWork& work, size_t& replayed) {
+    std::string error;
+    const Outcome outcome = Send(work, &error);
+    if (outcome == Outcome::Spooled) return outcome;
+    const bool update = work.kind == SpooledWork::Kind::Update;
+    if (outcome == Outcome::Refused && (!update || !AlreadyDelivered(work))) {
+        DIAG_LOG(log_, warning) << "rrdcached " << address_ << " refused a spooled operation on " << work.path << ": "
+                                << error;
+        failures_.Add(work.path + ": " + error);
+    }
+    if (update) ++replayed;
+    return outcome;
 }
 
 void RemoteDatabases::Replay() {
-    if (spool_.FileSize() == 0 || !Connected()) return;
-    DIAG_LOG(log_, info) << "Replaying " << spool_.FileSize() << " spooled database operations to rrdcached " << address_;
+    if (spool_.Empty() || !Connected()) return;
+    DIAG_LOG(log_, info) << "Replaying " << spool_.FileSize() + spool_.PendingSize()
+                         << " spooled database operations to rrdcached " << address_;
     size_t replayed = 0;
-    const bool all = spool_.ForEachInFile([&](const SpooledWork& work) {
-        std::string error;
-        const Outcome outcome = Send(work, &error);
-        if (outcome == Outcome::Spooled) return false;
-        const bool update = work.kind == SpooledWork::Kind::Update;
-        if (outcome == Outcome::Refused && (!update || !AlreadyDelivered(work))) {
-            DIAG_LOG(log_, warning) << "rrdcached " << address_ << " refused a spooled operation on " << work.path
-                                    << ": " << error;
-            failures_.Add(work.path + ": " + error);
-        }
-        if (update) ++replayed;
-        return true;
-    });
+    const bool all = spool_.ForEachInFile(
+        [&](const SpooledWork& work) { return ReplayOne(work, replayed) != Outcome::Spooled; });
     if (!all) {
         ConnectionLost();
         return;
     }
     fileDelivered_ = true;
+    // What waited behind the file since it was last saved (made outside a round: the databases of units
+    // registered before the poll's updates) follows it, as the round's own: once it is delivered nothing
+    // is left to wait for, and the round's work goes straight to the daemon.
+    std::vector<SpooledWork> waiting = spool_.TakePending();
+    for (size_t i = 0; i < waiting.size(); ++i) {
+        // Taken before it is sent: a connection that breaks on the way puts it back, before the rest.
+        taken_.push_back(std::move(waiting[i]));
+        if (ReplayOne(taken_.back(), replayed) == Outcome::Spooled || unreachable_) {
+            ConnectionLost();
+            for (size_t rest = i + 1; rest < waiting.size(); ++rest) spool_.Add(std::move(waiting[rest]));
+            return;
+        }
+    }
     replayedInRound_ = replayed;
 }
 

@@ -9,18 +9,22 @@
 // of the next round of updates that finds the daemon answering, before that round's own updates. A
 // connection that breaks during a round leaves it unknown what the daemon kept of the round (it may
 // not have written its journal yet), so the whole round goes to the spool; an update the daemon
-// already has (refused, and the database's last update is its own time) counts as delivered when it is
-// replayed. An update older than its database's last update is reported, never silently dropped.
+// already has (refused, and the database's last update, as the daemon's INFO tells it, is its own
+// time) counts as delivered when it is replayed. An update older than its database's last update is
+// reported, never silently dropped. Work given outside a round (the databases of units registered
+// before a poll's updates) waits behind a spool that is not replayed yet, and is replayed after it.
 //
 // The RRD library keeps one daemon connection per process and locks it for each request; the store
 // uses this object on one thread.
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "model/write_failures.h"
 #include "platform/diag_log.h"
+#include "store/database_info.h"
 #include "store/update_spool.h"
 
 namespace kestal {
@@ -37,6 +41,8 @@ public:
     const std::string& Address() const { return address_; }
     // The folder, as the daemon names it, of the databases of a unit folder name.
     std::filesystem::path UnitFolder(const std::string& unitFolderName) const { return root_ / unitFolderName; }
+    // A database's name as the daemon has it, from its name in the daemon's base folder.
+    std::filesystem::path DatabaseName(const std::string& name) const { return root_ / name; }
 
     // Reads the spool a former run left; a sentence for the operator when it was damaged.
     std::string LoadSpool();
@@ -52,6 +58,10 @@ public:
 
     enum class Outcome { Done, Spooled, Refused };
     Outcome Update(const std::filesystem::path& database, const std::string& text, std::string* error);
+
+    // The database's INFO as the daemon has it, its pending updates written first; none when the daemon
+    // cannot be reached or does not have the database.
+    std::optional<DatabaseInfo> Info(const std::filesystem::path& database);
 
     // Begins a round of updates (a poll): a daemon found away in the last round is tried again, and the
     // spool, if any, is replayed first.
@@ -76,7 +86,12 @@ private:
     // A replayed update the daemon refused: delivered before when the database's last update is its
     // own time.
     bool AlreadyDelivered(const SpooledWork& work);
+    // Hands the spool's work to the daemon, the file's and then what waits behind it; the round's own
+    // work then goes straight to the daemon.
     void Replay();
+    // Replays one piece of work: a refusal is reported unless the daemon has the update already.
+    // Spooled when the daemon could not be reached. Counts a replayed update in `replayed`.
+    Outcome ReplayOne(const SpooledWork& work, size_t& replayed);
     // Work must wait in the spool: the daemon is away, or the file holds older work not yet delivered.
     bool MustSpool() const;
 
@@ -88,7 +103,7 @@ private:
     bool fileDelivered_ = false;  // this round handed the whole file to the daemon
     std::time_t outageStart_ = 0;  // of the outage the spool holds, 0 when there is none
     size_t replayed_ = 0;          // updates replayed in the outage's end
-    size_t replayedInRound_ = 0;  // updates of the file this round replayed
+    size_t replayedInRound_ = 0;  // spooled updates this round replayed
     WriteFailures failures_;
     DiagLogger log_;
 };

@@ -8,8 +8,11 @@
 #include <system_error>
 #include <vector>
 
+#include "store/database_info.h"
 #include "store/database_templates.h"
+#include "store/remote_databases.h"
 #include "store/rrd_cache.h"
+#include "store/rrd_create.h"
 #include "store/rrd_error.h"
 
 namespace kestal {
@@ -36,6 +39,17 @@ board_type::BoardParam Figure(const char* name, const char* label) {
     param.source_type = "GAUGE";
     return param;
 }
+
+std::vector<std::string> Definitions() {
+    std::vector<std::string> definitions;
+    for (const board_type::BoardParam& param : StationStatisticsType().params)
+        definitions.push_back("DS:" + param.name + ":" + param.source_type + kDataSourceTail);
+    definitions.insert(definitions.end(), std::begin(kArchives), std::end(kArchives));
+    return definitions;
+}
+
+// A new database begins before the update it is made for: RRDtool takes updates after its start only.
+std::time_t StartBefore(std::time_t time) { return time - 10; }
 
 void AppendNumber(std::string& text, double value, int decimals) {
     char buffer[64];
@@ -70,39 +84,60 @@ const board_type::BoardType& StationStatisticsType() {
     return type;
 }
 
-HistoryBoard StationHistory(const fs::path& rrdFolder) {
-    HistoryBoard board;
-    board.key = BoardKey{0};
-    board.type = &StationStatisticsType();
-    board.database = rrdFolder / kStationDbName;
-    return board;
+std::string RemoteStationDbName(const std::string& stationName) {
+    return stationName.empty() ? std::string(kStationDbName) : "\\station-" + stationName + ".rrd";
 }
 
-StationDb::StationDb(const fs::path& rrdFolder, const std::string& cacheAddress)
+namespace {
+
+// An earlier version's database in the rrd folder, where no database of the new name is; empty when
+// there is none.
+fs::path FormerDatabase(const fs::path& rrdFolder) {
+    std::error_code ec;
+    const fs::path former = rrdFolder / kFormerStationDbName;
+    if (fs::exists(rrdFolder / kStationDbName, ec) || !fs::is_regular_file(former, ec)) return {};
+    return former;
+}
+
+}  // namespace
+
+StationDb::StationDb(const fs::path& rrdFolder, const std::string& cacheAddress, bool formerNameFree)
     : path_(rrdFolder / kStationDbName),
-      cache_(cacheAddress.empty() ? nullptr : std::make_unique<RrdCache>(cacheAddress)) {}
+      cache_(cacheAddress.empty() ? nullptr : std::make_unique<RrdCache>(cacheAddress)),
+      former_(FormerDatabase(rrdFolder)) {
+    // Where it has always been, as long as no unit needs the name: nothing of the station is moved.
+    if (!former_.empty()) path_ = former_;
+    if (!formerNameFree) LeaveFormerName();
+}
+
+StationDb::StationDb(RemoteDatabases& remote, fs::path name, const fs::path& rrdFolder, bool formerNameFree)
+    : path_(std::move(name)), remote_(&remote), former_(FormerDatabase(rrdFolder)) {
+    if (!formerNameFree) LeaveFormerName();
+}
 
 StationDb::~StationDb() = default;
 
-std::string StationDb::Create() {
-    std::vector<std::string> definitions;
-    for (const board_type::BoardParam& param : StationStatisticsType().params)
-        definitions.push_back("DS:" + param.name + ":" + param.source_type + kDataSourceTail);
-    definitions.insert(definitions.end(), std::begin(kArchives), std::end(kArchives));
-    std::vector<const char*> argv;
-    for (const std::string& d : definitions) argv.push_back(d.c_str());
-    // As the units' databases: begun ten seconds ago, so that an update right away is accepted.
-    const int status = rrd_create_r2(path_.c_str(), kDatabaseStep, std::time(nullptr) - 10, /*no_overwrite=*/1,
-                                     /*sources=*/nullptr, /*template=*/nullptr, static_cast<int>(argv.size()),
-                                     argv.data());
-    const std::string error = TakeRrdError(log_);
-    return status == 0 ? std::string() : (error.empty() ? std::string("cannot create the database") : error);
+HistoryBoard StationDb::History() const {
+    HistoryBoard board;
+    board.key = BoardKey{0};
+    board.type = &StationStatisticsType();
+    board.database = path_;
+    if (remote_) board.daemon = remote_->Address();
+    return board;
+}
+
+std::string StationDb::Create(std::time_t start) {
+    const std::vector<std::string> definitions = Definitions();
+    std::string error;
+    if (remote_) return remote_->Create(path_, start, kDatabaseStep, definitions, &error) ? std::string() : error;
+    return CreateDatabaseFile(path_, kDatabaseStep, start, definitions, log_);
 }
 
 std::string StationDb::Record(const PollStatistics& figures, std::time_t time) {
     std::error_code ec;
-    if (!fs::exists(path_, ec)) {
-        if (std::string error = Create(); !error.empty()) return error;
+    if (remote_ ? !created_ : !fs::exists(path_, ec)) {
+        if (std::string error = Create(StartBefore(time)); !error.empty()) return error;
+        created_ = true;
     }
     std::string text = std::to_string(static_cast<long long>(time));
     AppendNumber(text, figures.duration, 3);
@@ -110,6 +145,12 @@ std::string StationDb::Record(const PollStatistics& figures, std::time_t time) {
                                double(figures.requests), double(figures.retries), double(figures.timeouts),
                                double(figures.databasesWritten)})
         AppendNumber(text, count, 0);
+    if (remote_) {
+        std::string refusal;
+        if (remote_->Update(path_, text, &refusal) != RemoteDatabases::Outcome::Refused) return {};
+        DIAG_LOG(log_, warning) << path_.string() << ": " << refusal;
+        return refusal;
+    }
     if (cache_) {
         cache_->NewRound();
         std::string refusal;
@@ -129,36 +170,32 @@ std::string StationDb::Record(const PollStatistics& figures, std::time_t time) {
 }
 
 std::optional<RecordedPoll> StationDb::LastPoll() {
-    std::error_code ec;
-    if (!fs::exists(path_, ec)) return std::nullopt;
-    if (cache_) cache_->Flush(path_);  // the daemon may hold the last update
-    time_t last = 0;
-    unsigned long count = 0;
-    char** names = nullptr;
-    char** values = nullptr;
-    const int status = rrd_lastupdate_r(path_.c_str(), &last, &count, &names, &values);
-    TakeRrdError(log_);
-    if (status != 0) return std::nullopt;
-    std::optional<RecordedPoll> poll;
-    for (unsigned long i = 0; i < count; ++i) {
-        const std::string_view value = values[i];
-        double duration = 0;
-        // The stored text is C-formatted whatever the locale: read as such.
-        if (names[i] == StationStatisticsType().params[0].name && last > 0 &&
-            std::from_chars(value.data(), value.data() + value.size(), duration).ec == std::errc{})
-            poll = RecordedPoll{static_cast<int64_t>(last), duration};
-        rrd_freemem(names[i]);
-        rrd_freemem(values[i]);
+    std::optional<DatabaseInfo> read;
+    if (remote_) {
+        read = remote_->Info(path_);
+    } else {
+        std::error_code ec;
+        if (!fs::exists(path_, ec)) return std::nullopt;
+        if (cache_) cache_->Flush(path_);  // the daemon may hold the last update
+        read = FileInfo(path_, log_);
     }
-    rrd_freemem(names);
-    rrd_freemem(values);
-    return poll;
+    if (!read || read->lastUpdate <= 0) return std::nullopt;
+    const auto value = read->lastValues.find(StationStatisticsType().params[0].name);
+    if (value == read->lastValues.end()) return std::nullopt;
+    const std::string_view text = value->second;
+    double duration = 0;
+    // The stored text is C-formatted whatever the locale: read as such. A new database's "U" is no poll.
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), duration);
+    if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return RecordedPoll{static_cast<int64_t>(read->lastUpdate), duration};
 }
 
 bool StationDb::MoveTo(const fs::path& rrdFolder) {
+    if (remote_) return true;
     const fs::path target = rrdFolder / kStationDbName;
     std::error_code ec;
     if (target == path_) return true;
+    if (path_ == former_) former_.clear();  // it goes under its own name
     if (fs::exists(path_, ec) && !fs::exists(target, ec)) {
         fs::rename(path_, target, ec);
         if (ec) {
@@ -174,6 +211,27 @@ bool StationDb::MoveTo(const fs::path& rrdFolder) {
         }
     }
     path_ = target;
+    return true;
+}
+
+bool StationDb::LeaveFormerName() {
+    if (former_.empty()) return true;
+    const fs::path target = former_.parent_path() / kStationDbName;
+    std::error_code ec;
+    if (fs::exists(target, ec)) {
+        DIAG_LOG(log_, warning) << "Cannot rename " << former_.string() << ": " << target.string() << " is in the way";
+        return false;
+    }
+    fs::rename(former_, target, ec);
+    if (ec) {
+        DIAG_LOG(log_, warning) << "Cannot rename " << former_.string() << " to " << target.string() << ": "
+                                << ec.message();
+        return false;
+    }
+    DIAG_LOG(log_, info) << "A unit's folder needs the name " << former_.string()
+                         << ": the station's poll figures kept there are now " << target.string();
+    if (path_ == former_) path_ = target;
+    former_.clear();
     return true;
 }
 

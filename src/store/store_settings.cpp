@@ -37,6 +37,13 @@ bool IsDaemonAddress(std::string_view address) {
     return colon > 0 && IsPort(address.substr(colon + 1));
 }
 
+// A name that becomes part of one file name, as it is written.
+bool IsStationName(std::string_view name) {
+    return !name.empty() && name.front() != ' ' && name.back() != ' ' &&
+           std::none_of(name.begin(), name.end(),
+                        [](unsigned char c) { return c < ' ' || c == 0x7f || c == '/' || c == '\\'; });
+}
+
 }  // namespace
 
 bool IsUnixSocketAddress(const std::string& address) {
@@ -68,6 +75,14 @@ LoadedSettings<StoreSettings> LoadStoreSettings(const std::filesystem::path& dat
                 values.remoteFolder = folder.lexically_normal();
             } else {
                 loaded.problems.push_back(BadValueText(file, line, "полный путь к папке", "не задана"));
+            }
+        } else if (line.key == "station_name") {
+            if (line.value.empty() || IsStationName(line.value)) {
+                values.stationName = line.value;
+            } else {
+                values.stationName.clear();
+                loaded.problems.push_back(
+                    BadValueText(file, line, "имя без /, \\ и управляющих символов", "\\station.rrd"));
             }
         }
     }

@@ -10,6 +10,11 @@
 // needs "remote_folder=DIR" as well, the daemon's base folder as this machine sees it (the RRD client
 // library turns every name it sends over a unix socket into an absolute one). "remote=no" or absent:
 // the databases are the station's own files.
+//
+// "station_name=NAME": with remote databases, the name of this station's own database of poll figures
+// on the daemon ("\station-NAME.rrd"; "\station.rrd" without it), so that collectors sharing a daemon
+// keep theirs apart and a station that shows a collector's databases names that collector's. A name
+// with '/', '\', a control character or a space at either end is named in a problem and not used.
 #include <filesystem>
 #include <string>
 
@@ -21,6 +26,7 @@ struct StoreSettings {
     std::string rrdcached;  // the daemon's address; empty: none
     bool remote = false;    // the databases live with the daemon
     std::filesystem::path remoteFolder;  // the daemon's base folder, for a unix socket
+    std::string stationName;  // this station's name on the daemon; empty: none
 };
 
 // True for a unix socket address ("unix:/path" or "/path").

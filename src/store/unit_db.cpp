@@ -14,6 +14,7 @@
 #include "platform/atomic_file.h"
 #include "store/database_templates.h"
 #include "store/file_keeping.h"
+#include "store/rrd_create.h"
 #include "store/rrd_error.h"
 
 namespace kestal {
@@ -202,13 +203,8 @@ void UnitDb::CreateDatabases(const DatabaseTemplates* templates) {
             if (!templates->Copy(*board.type, board.path, &why)) WriteFailed(board.path, why);
             continue;
         }
-        std::vector<const char*> argv;
-        for (const std::string& d : definitions) argv.push_back(d.c_str());
-        const int status = rrd_create_r2(board.path.c_str(), kDatabaseStep, start, /*no_overwrite=*/1,
-                                         /*sources=*/nullptr, /*template=*/nullptr, static_cast<int>(argv.size()),
-                                         argv.data());
-        const std::string error = TakeRrdError(log_);
-        if (status != 0) WriteFailed(board.path, error);
+        if (std::string error = CreateDatabaseFile(board.path, kDatabaseStep, start, definitions, log_); !error.empty())
+            WriteFailed(board.path, error);
     }
 }
 

@@ -65,17 +65,17 @@ std::vector<std::string> Words(const std::string& line) {
     return words;
 }
 
-// Reads the file line by line: the header, then each line of work to `line` (with its 1-based number
-// and the offset where it begins) until it returns false. A last line without its line end (a write
-// cut short) is handed over as it is, for the reader to refuse.
+// Reads the file line by line: the header, then each line of work to `line` (with its 1-based number,
+// the offset where it begins and whether its line end is there) until it returns false. A last line
+// without its line end is an append that was cut short (a full disk, a kill): it is handed over as
+// torn, never as a line of its own.
 template <class Line>
 void ReadLines(std::ifstream& in, Line line) {
     std::string text;
     int number = 0;
     for (std::streamoff offset = in.tellg(); std::getline(in, text); offset = in.tellg()) {
         ++number;
-        const bool whole = !in.eof();
-        if (!line(number, offset, whole ? text : text + '\0')) return;
+        if (!line(number, offset, text, !in.eof())) return;
     }
 }
 
@@ -128,28 +128,41 @@ std::string UpdateSpool::Load() {
     std::ifstream in(file_, std::ios::binary);
     if (!in) return {};
     int badLine = 0;
+    int tornLine = 0;
     std::streamoff cut = 0;
     size_t count = 0;
     std::time_t start = 0;
-    ReadLines(in, [&](int number, std::streamoff offset, const std::string& line) {
+    ReadLines(in, [&](int number, std::streamoff offset, const std::string& line, bool whole) {
         SpooledWork work;
-        if (number == 1 ? ParseSpoolHeader(line, start) : ParseSpoolLine(line, work)) {
+        if (!whole) {
+            tornLine = number;
+        } else if (number == 1 ? ParseSpoolHeader(line, start) : ParseSpoolLine(line, work)) {
             if (number > 1) ++count;
             return true;
+        } else {
+            badLine = number;
         }
-        badLine = number;
         cut = number == 1 ? 0 : offset;
         return false;
     });
     in.close();
     inFile_ = count;
     const std::uintmax_t size = fs::file_size(file_, ec_size);
-    fileBytes_ = badLine ? static_cast<std::uintmax_t>(cut) : ec_size ? 0 : size;
+    fileBytes_ = badLine || tornLine ? static_cast<std::uintmax_t>(cut) : ec_size ? 0 : size;
     if (count > 0) outageStart_ = start > 0 ? start : std::time(nullptr);
+    std::error_code ec;
+    if (tornLine) {
+        // The write that was cut short failed and was reported when it did; what it left of its last
+        // line is no work, and every line before it is whole.
+        DIAG_LOG(log_, warning) << file_.string() << ", line " << tornLine
+                                << ": an append cut short (no line end); the line is dropped";
+        if (count == 0) fs::remove(file_, ec);
+        else fs::resize_file(file_, static_cast<std::uintmax_t>(cut), ec);
+        return {};
+    }
     if (badLine == 0) return {};
     // Kept whole before it is cut: the operator may want what could not be read.
     const fs::path kept = KeepCopyOfDamagedFile(file_);
-    std::error_code ec;
     if (count == 0) fs::remove(file_, ec);
     else fs::resize_file(file_, static_cast<std::uintmax_t>(cut), ec);
     return file_.string() + ", строка " + std::to_string(badLine) +
@@ -168,14 +181,20 @@ void UpdateSpool::Prepend(std::vector<SpooledWork> work) {
     pending_.insert(pending_.begin(), std::make_move_iterator(work.begin()), std::make_move_iterator(work.end()));
 }
 
+std::vector<SpooledWork> UpdateSpool::TakePending() {
+    std::vector<SpooledWork> work(std::make_move_iterator(pending_.begin()), std::make_move_iterator(pending_.end()));
+    pending_.clear();
+    return work;
+}
+
 bool UpdateSpool::ForEachInFile(const std::function<bool(const SpooledWork&)>& send) const {
     if (inFile_ == 0) return true;
     std::ifstream in(file_, std::ios::binary);
     if (!in) return false;
     bool all = true;
-    ReadLines(in, [&](int number, std::streamoff, const std::string& line) {
+    ReadLines(in, [&](int number, std::streamoff, const std::string& line, bool whole) {
         SpooledWork work;
-        if (number == 1 || !ParseSpoolLine(line, work)) return true;
+        if (number == 1 || !whole || !ParseSpoolLine(line, work)) return true;
         all = send(work);
         return all;
     });

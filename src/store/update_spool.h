@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/diag_log.h"
+
 namespace kestal {
 
 // The spool's file in the data folder.
@@ -40,7 +42,9 @@ public:
 
     // Reads through the file a former run left, if any, and counts its work. A line that cannot be
     // read ends it: the file is kept under "<name>.damaged", cut before that line, and the returned
-    // sentence, for the operator, names the file and the line. Empty when all was read.
+    // sentence, for the operator, names the file and the line. Empty when all was read. A last line
+    // without its line end is what an append cut short left (a full disk): no damage, it is cut off
+    // (logged) and every line before it stays.
     std::string Load();
 
     // Work in the file, and work added since the last Save.
@@ -51,6 +55,8 @@ public:
     void Add(SpooledWork work);
     // Puts `work` before what was added since the last Save, in its order.
     void Prepend(std::vector<SpooledWork> work);
+    // Takes what was added since the last Save, in its order: it is delivered after the file's work.
+    std::vector<SpooledWork> TakePending();
 
     // Hands the file's work, in order, to `send` until it returns false. True when all was handed.
     bool ForEachInFile(const std::function<bool(const SpooledWork&)>& send) const;
@@ -71,6 +77,7 @@ private:
     size_t inFile_ = 0;
     std::uintmax_t fileBytes_ = 0;  // the file's length after the last Load or Save
     std::time_t outageStart_ = 0;
+    DiagLogger log_;
 };
 
 // One line of work, and back: false when the line is not one of the spool's.

@@ -21,9 +21,10 @@ constexpr int64_t kDay = 24 * 60 * 60;
 }  // namespace
 
 void OpenPollStatistics(StationCore& core, HistoryReader& reader) {
-    const std::filesystem::path database = core.View()->StationDbPath();
+    const HistoryBoard station = core.View()->StationHistory();
     std::error_code ec;
-    if (database.empty() || !std::filesystem::exists(database, ec)) {
+    // A daemon's database is asked for by the graph itself: the window never waits for the network.
+    if (station.database.empty() || (station.daemon.empty() && !std::filesystem::exists(station.database, ec))) {
         ShowNotice(kNoStatistics, kStatisticsCaption);
         return;
     }

@@ -1,6 +1,6 @@
 #pragma once
 // "Статистика опроса" (menu "Файл"): the figures the station keeps of every poll in its own database
-// (rrd/station.rrd: duration, units asked, answered and silent, requests sent, retried and timed out,
+// (duration, units asked, answered and silent, requests sent, retried and timed out,
 // databases written) as graphs in a graph window (GraphFrame), the last day first; its buttons show
 // the last hour, week, month or year, its list adds more figures to the picture, and a graph that ends
 // now draws again after every poll (TellStatisticsOfPoll). Before the first poll there is no database:

@@ -106,7 +106,7 @@ TEST_F(StationPollTest, TheStatusLineTellsHowLongThePollTookAndTheMenuDrawsThePo
     const std::string title = FromWx(frames[0]->GetTitle());
     EXPECT_EQ(title.rfind("Станция (Статистика опроса): Длительность опроса, с; ", 0), 0u) << title;
     EXPECT_EQ(frames[0]->Span().Length(), 24 * 60 * 60);
-    EXPECT_TRUE(std::filesystem::exists(station / "rrd" / "station.rrd"));
+    EXPECT_TRUE(std::filesystem::exists(station / "rrd" / "\\station.rrd"));
 
     // The station opened again tells that poll, as its database holds it, rather than "no poll yet".
     CloseWindow();

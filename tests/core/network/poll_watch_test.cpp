@@ -1,6 +1,6 @@
 // A poll that watches itself: a unit silent for three polls in a row is only probed and costs the poll
 // nothing, and comes back to full polling once it answers (unitsim stopped and started again on its
-// port); every poll's figures go to the station's own database, rrd/station.rrd, read back with rrdtool.
+// port); every poll's figures go to the station's own database, rrd/\station.rrd, read back with rrdtool.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -133,12 +133,12 @@ TEST_F(PollWatchTest, AUnitSilentForThreePollsCostsNothingAndComesBackOnceItAnsw
     EXPECT_EQ(LastUpdate(station_.rrd() / "Узел Б" / "4.rrd"), (Values{"45.2", "3.3", "8"}));
 }
 
-// Every poll writes its figures to rrd/station.rrd: duration, units asked, answered and silent, requests
+// Every poll writes its figures to rrd/\station.rrd: duration, units asked, answered and silent, requests
 // sent, retried and timed out, databases written. Before, the station kept nothing of its polls.
 TEST_F(PollWatchTest, TheStationDatabaseHoldsEachPollsFigures) {
     NodeList list(station_.path(), prompter_, Timing());
     list.SetClock([this] { return now_; });
-    const std::filesystem::path database = station_.rrd() / "station.rrd";
+    const std::filesystem::path database = station_.rrd() / "\\station.rrd";
     EXPECT_EQ(list.StationDbPath(), database);
     const PollReport first = Poll(list);
     EXPECT_EQ(DataSources(database),
@@ -184,10 +184,54 @@ TEST_F(PollWatchTest, TheStationDatabaseIsWrittenThroughTheCachingDaemon) {
     EXPECT_EQ(report.writeFailures.count, 0);
 }
 
+// A unit may be named station.rrd: its folder is rrd/station.rrd, and the station's figures are in
+// rrd/\station.rrd beside it. Before, the two shared that name and every poll failed. The figures an
+// earlier version left in rrd/station.rrd are kept, under the new name, once the unit needs the old one.
+TEST_F(PollWatchTest, AUnitNamedStationRrdIsStoredBesideThePollFigures) {
+    const auto nodeList = [this](bool withStationRrd) {
+        std::initializer_list<std::string> both = {"[GroupNode]", "Север", "1",
+                                                   LoopbackAddress(0) + ":" + std::to_string(simA_.port()),
+                                                   "station.rrd", "2",
+                                                   LoopbackAddress(1) + ":" + std::to_string(portB_), "Узел Б"};
+        std::initializer_list<std::string> one = {"[GroupNode]", "Север", "2",
+                                                  LoopbackAddress(1) + ":" + std::to_string(portB_), "Узел Б"};
+        return Utf8ToCp1251(CrLf(withStationRrd ? both : one));
+    };
+    for (const bool earlier : {false, true}) {
+        TestStation station;
+        std::optional<std::time_t> earlierPoll;
+        if (earlier) {
+            // An earlier version's figures of a poll, where it kept them.
+            station.Write("data.ini", nodeList(false));
+            NodeList list(station.path(), prompter_, Timing());
+            list.SetClock([this] { return now_; });
+            earlierPoll = Poll(list).time;
+        }
+        if (earlier) std::filesystem::rename(station.rrd() / "\\station.rrd", station.rrd() / "station.rrd");
+        station.Write("data.ini", nodeList(true));
+        NodeList list(station.path(), prompter_, Timing());
+        list.SetClock([this] { return now_; });
+        EXPECT_EQ(list.StationDbPath(), station.rrd() / "\\station.rrd");
+        if (earlier) {
+            ASSERT_TRUE(list.RecordedLastPoll());
+            EXPECT_EQ(list.RecordedLastPoll()->time, *earlierPoll);
+        }
+        const PollReport report = Poll(list);
+        EXPECT_EQ(report.writeFailures.count, 0) << earlier << " " << report.writeFailures.first;
+        EXPECT_EQ(LastUpdate(station.rrd() / "station.rrd" / "5.rrd"), (Values{"40", "3.3", "4"})) << earlier;
+        const Values stored = LastUpdate(station.rrd() / "\\station.rrd");
+        ASSERT_EQ(stored.size(), 8u) << earlier;
+        EXPECT_EQ(Values(stored.begin() + 1, stored.end()),
+                  (Values{"2", "2", "0", std::to_string(report.statistics.requests), "0", "0", "2"}))
+            << earlier;
+    }
+    EXPECT_TRUE(prompter_.records.empty());
+}
+
 TEST_F(PollWatchTest, AReadOnlyListWritesNoStationDatabase) {
     NodeList list(station_.path(), prompter_, Timing(), NodeList::Access::ReadOnly);
     list.Poll();
-    EXPECT_FALSE(std::filesystem::exists(station_.rrd() / "station.rrd"));
+    EXPECT_FALSE(std::filesystem::exists(station_.rrd() / "\\station.rrd"));
 }
 
 }  // namespace

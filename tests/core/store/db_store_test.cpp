@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <set>
 
 #include "core/store/store_fixture.h"
 #include "store/db_store.h"
+#include "support/small_file_system.h"
 
 namespace kestal::testing {
 namespace {
@@ -72,6 +75,29 @@ TEST_F(StoreTest, UnitsAddedTogetherGetTheDatabasesACreationWouldMakeAndKeepExis
     store.Update(*store.Find(2), {{3, {20.5, 1, 2}}}, now);
     EXPECT_EQ(store.TakeWriteFailures().count, 0) << LogText();
     EXPECT_EQ(RrdLastUpdate(Rrd("together/3.rrd")).time, now);
+}
+
+// A new station's first poll on a full disk: each database that finds no room says so, and so do the
+// station's own figures. Before, RRDtool made no database for lack of room without a word: the boards'
+// databases had "no template of its type", and the figures' database was missing at its update.
+TEST_F(StoreTest, DatabasesThatFindNoRoomNameTheLackOfRoom) {
+    SmallFileSystem disk;
+    if (!disk.mounted()) GTEST_SKIP() << "no right to mount a file system here";
+    DbStore store(std::vector<BoardList>{}, disk.path(), {}, {}, catalogue.types, prompter);
+    store.KeepStationDb("");
+    ASSERT_TRUE(disk.Fill());
+    const std::string noRoom = std::strerror(ENOSPC);
+    store.AddUnits({{{{3, alpha()}, {5, beta()}}, 1, "u"}}, 4);
+    const WriteFailures failures = store.TakeWriteFailures();
+    EXPECT_GE(failures.count, 2);
+    EXPECT_EQ(failures.first.rfind((disk.path() / "rrd" / "u").string(), 0), 0u) << failures.first;
+    EXPECT_NE(failures.first.find(noRoom), std::string::npos) << failures.first;
+    EXPECT_NE(store.Station()->Record(PollStatistics{}, std::time(nullptr)).find(noRoom), std::string::npos);
+
+    disk.Free();
+    store.AddUnits({{{{3, alpha()}, {5, beta()}}, 1, "u"}}, 4);
+    EXPECT_EQ(store.TakeWriteFailures().count, 0) << LogText();
+    EXPECT_TRUE(fs::exists(disk.path() / "rrd" / "u" / "5.rrd"));
 }
 
 TEST_F(StoreTest, UpdateWritesOneValuePerParameterOfEveryPolledBoard) {

@@ -201,8 +201,8 @@ TEST_F(StoreTest, OverAUnixSocketTheDatabasesAreNamedInTheDaemonsFolder) {
     EXPECT_EQ(DatabasesUnder(tmp.path()), std::vector<std::string>{});
 }
 
-// The spool's file: odd paths and creations come back as they went, a damaged or cut-short line ends
-// the reading (kept aside, the file cut before it), and later polls append after what was sound.
+// The spool's file: odd paths and creations come back as they went, a damaged line ends the reading
+// (kept aside, the file cut before it), and later polls append after what was sound.
 TEST(UpdateSpool, KeepsOddPathsAndStopsAtADamagedLine) {
     const SpooledWork create{SpooledWork::Kind::Create, "a b%/1 2\n.rrd", {}, 1700000000, 600,
                              {"DS:x:GAUGE:1200:U:U", "RRA:MAX:0.999:1:6"}};
@@ -250,6 +250,27 @@ TEST(UpdateSpool, KeepsOddPathsAndStopsAtADamagedLine) {
         ASSERT_TRUE(spool.Save());
         EXPECT_EQ(ReadFileBytes(file), sound + FormatSpoolLine(update)) << bad;
     }
+
+    // An append cut short (a full disk) leaves a last line without its line end, whatever part of it got
+    // written: that line goes, with no word of damage, and every line before it stays. Before, the file
+    // was called damaged.
+    for (const std::string& torn : {std::string("upd"), std::string("update a/2.rrd 1700001200:1.5"),
+                                    std::string("create a/2.rrd 1700000000 600 DS:x:GAUGE:1200:U:U")}) {
+        WriteFileBytes(file, sound + torn);
+        fs::remove(folder / "spool.damaged");
+        UpdateSpool spool(file);
+        EXPECT_EQ(spool.Load(), "") << torn;
+        EXPECT_FALSE(fs::exists(folder / "spool.damaged")) << torn;
+        EXPECT_EQ(read(spool).size(), 2u) << torn;
+        spool.Add(update);
+        ASSERT_TRUE(spool.Save());
+        EXPECT_EQ(ReadFileBytes(file), sound + FormatSpoolLine(update)) << torn;
+    }
+    WriteFileBytes(file, sound.substr(0, 9));  // not even the first line
+    UpdateSpool cut(file);
+    EXPECT_EQ(cut.Load(), "");
+    EXPECT_TRUE(cut.Empty());
+    EXPECT_FALSE(fs::exists(folder / "spool.damaged"));
 }
 
 TEST(StoreSettings, RemoteDatabasesNeedADaemonAndForASocketItsFolder) {
@@ -257,6 +278,7 @@ TEST(StoreSettings, RemoteDatabasesNeedADaemonAndForASocketItsFolder) {
         const char* file;
         bool remote;
         bool problem;
+        std::string stationName = "";
     };
     for (const Case& c : {Case{"rrdcached=127.0.0.1:42217\nremote=yes\n", true, false},
                           Case{"rrdcached=127.0.0.1:42217\nremote=no\n", false, false},
@@ -264,12 +286,16 @@ TEST(StoreSettings, RemoteDatabasesNeedADaemonAndForASocketItsFolder) {
                           Case{"rrdcached=unix:/run/r.sock\nremote=yes\n", false, true},
                           Case{"rrdcached=unix:/run/r.sock\nremote=yes\nremote_folder=/srv/rrd\n", true, false},
                           Case{"rrdcached=unix:/run/r.sock\nremote=yes\nremote_folder=srv\n", false, true},
-                          Case{"rrdcached=127.0.0.1:42217\nremote=maybe\n", false, true}}) {
+                          Case{"rrdcached=127.0.0.1:42217\nremote=maybe\n", false, true},
+                          Case{"rrdcached=127.0.0.1:42217\nremote=yes\nstation_name=север 2\n", true, false, "север 2"},
+                          Case{"rrdcached=127.0.0.1:42217\nremote=yes\nstation_name=a/b\n", true, true},
+                          Case{"rrdcached=127.0.0.1:42217\nremote=yes\nstation_name=a\\b\n", true, true}}) {
         TempFolder tmp;
         WriteFileBytes(tmp / "store.ini", c.file);
         const LoadedSettings<StoreSettings> loaded = LoadStoreSettings(tmp.path());
         EXPECT_EQ(loaded.values.remote, c.remote) << c.file;
         EXPECT_EQ(!loaded.problems.empty(), c.problem) << c.file;
+        EXPECT_EQ(loaded.values.stationName, c.stationName) << c.file;
     }
 }
 
