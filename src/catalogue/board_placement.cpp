@@ -17,6 +17,15 @@ RecordFile ReadRecordFile(const std::filesystem::path& path) {
     return record;
 }
 
+std::vector<RecordedBoard> CurrentBoardsOf(const std::vector<RecordedBoard>& recorded) {
+    std::vector<RecordedBoard> current;
+    for (const RecordedBoard& board : recorded) {
+        if (!current.empty() && board.first < current.back().first) break;
+        if (current.empty() || board.first > current.back().first) current.push_back(board);
+    }
+    return current;
+}
+
 std::string FormatRecord(const std::vector<RecordedBoard>& boards) {
     std::string text;
     for (const auto& [slot, type] : boards) {

@@ -29,6 +29,14 @@ struct RecordFile {
 
 RecordFile ReadRecordFile(const std::filesystem::path& path);
 
+// The boards the record lists as the unit's current ones. A record lists its current boards first, in
+// ascending slot, then its former boards in ascending (slot, type). The file marks no boundary between
+// them, so this takes the record's leading run in ascending slot: a board in the slot of the board
+// taken before it (another type, a former board) is passed over, and the run ends at the first board
+// in a lower slot. It begins with every current board, in their order; it may go on with former
+// boards in slots above every current one (a pulled last board) until the unit is asked again.
+std::vector<RecordedBoard> CurrentBoardsOf(const std::vector<RecordedBoard>& recorded);
+
 // The file's text: each board's slot and type index, one per line, each line ended by "\n".
 std::string FormatRecord(const std::vector<RecordedBoard>& boards);
 

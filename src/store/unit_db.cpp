@@ -113,13 +113,10 @@ BoardList RecordedBoards(const fs::path& storeFolder, const std::string& unitNam
     const fs::path folder = storeFolder / UnitFolderName(unitName);
     const board_placement::RecordFile record = board_placement::ReadRecordFile(folder / board_placement::kRecordFileName);
     BoardList boards;
-    for (const auto& [slot, index] : record.boards) {
-        const bool taken = std::any_of(boards.begin(), boards.end(), [slot = slot](const UnitBoard& b) { return b.slot == slot; });
-        if (taken) continue;
+    for (const auto& [slot, index] : board_placement::CurrentBoardsOf(record.boards)) {
         if (const board_type::BoardType* type = board_type::FindBoardTypeByIndex(catalogue, index))
             boards.push_back({slot, type});
     }
-    std::stable_sort(boards.begin(), boards.end(), [](const UnitBoard& a, const UnitBoard& b) { return a.slot < b.slot; });
     return boards;
 }
 

@@ -102,6 +102,18 @@ TEST_F(StoreTest, DamagedBoardRecordIsReadAsFarAsSoundAndKeptAside) {
     EXPECT_EQ(Warnings(), 1u) << LogText();
 }
 
+TEST(BoardPlacement, TheCurrentBoardsOfARecordAreItsLeadingRunInAscendingSlot) {
+    struct Case { std::vector<RecordedBoard> recorded, current; };
+    const Case cases[] = {
+        {{}, {}},
+        {{{1, 1}, {3, 2}, {2, 5}}, {{1, 1}, {3, 2}}},  // a former board in a lower slot ends them
+        {{{1, 1}, {2, 4}, {3, 2}, {2, 5}}, {{1, 1}, {2, 4}, {3, 2}}},  // another type in slot 2 before
+        {{{1, 1}, {2, 5}, {3, 2}}, {{1, 1}, {2, 5}, {3, 2}}},  // a pulled last board is kept until asked
+        {{{2, 5}, {2, 7}, {5, 1}}, {{2, 5}, {5, 1}}},  // former boards only: the first of each slot
+    };
+    for (const Case& c : cases) EXPECT_EQ(board_placement::CurrentBoardsOf(c.recorded), c.current);
+}
+
 TEST(BoardPlacement, RecordFileFormat) {
     TempFolder tmp;
     EXPECT_EQ(board_placement::FormatRecord({{3, 7}, {-1, 12}}), "3\n7\n-1\n12\n");
