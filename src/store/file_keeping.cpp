@@ -70,25 +70,28 @@ void RemoveStaleTemporaries(const std::filesystem::path& rrdFolder) {
     }
 }
 
-void ReportDamagedFile(const std::filesystem::path& path, int line, DiagLogger& log,
+void ReportDamagedFile(const std::filesystem::path& path, const DamagedLine& damage, DiagLogger& log,
                        Prompter& prompter) {
     // A copy: the file keeps its name until the store writes its replacement whole.
-    std::filesystem::path keptAs = KeepCopyOfDamagedFile(path);
-    const std::string lineText = std::to_string(line);
+    const std::filesystem::path keptAs = KeepCopyOfDamagedFile(path);
+    const std::string lineText = std::to_string(damage.line);
+    const std::string read = damage.line > 1 ? "Прочитано то, что стоит до неё" : "Из файла ничего не прочитано";
+    const std::string text = "Файл " + path.string() + " повреждён: строка " + lineText + " " + damage.what + ". " + read;
     if (keptAs.empty()) {
-        DIAG_LOG(log, warning) << "Damaged file " << path.string() << ": line " << lineText
-                               << " is not a number or is cut short; it could not be kept under another name";
-        prompter.Show("Файл " + path.string() + " повреждён: строка " + lineText +
-                          " не является числом или оборвана. Прочитано то, что стоит до неё.",
-                      kCaptionWarning);
+        DIAG_LOG(log, warning) << "Damaged file " << path.string() << ": line " << lineText << " " << damage.logged
+                               << "; it could not be kept under another name";
+        prompter.Show(text + ".", kCaptionWarning);
         return;
     }
-    DIAG_LOG(log, warning) << "Damaged file " << path.string() << ": line " << lineText
-                           << " is not a number or is cut short; kept as " << keptAs.string();
-    prompter.Show("Файл " + path.string() + " повреждён: строка " + lineText +
-                      " не является числом или оборвана. Прочитано то, что стоит до неё; файл сохранён как " +
-                      keptAs.string() + ".",
-                  kCaptionWarning);
+    DIAG_LOG(log, warning) << "Damaged file " << path.string() << ": line " << lineText << " " << damage.logged
+                           << "; kept as " << keptAs.string();
+    prompter.Show(text + "; файл сохранён как " + keptAs.string() + ".", kCaptionWarning);
+}
+
+void ReportDamagedFile(const std::filesystem::path& path, int line, DiagLogger& log, Prompter& prompter) {
+    DamagedLine damage;
+    damage.line = line;
+    ReportDamagedFile(path, damage, log, prompter);
 }
 
 }  // namespace kestal

@@ -43,9 +43,19 @@ private:
 // limit files); see RemoveStaleTemporaries. Folders reached through a link are left alone.
 void RemoveStaleTemporaries(const std::filesystem::path& rrdFolder);
 
-// Keeps a file that could not be read as numbers (from `line` on, 1-based) under a new name, so that
-// the next save cannot overwrite it, and tells the log and the operator.
-void ReportDamagedFile(const std::filesystem::path& path, int line, DiagLogger& log,
+// What is wrong with a damaged file: its first line that cannot be taken (1-based), and why, as the
+// operator reads it (after "строка N") and as the log has it (after "line N").
+struct DamagedLine {
+    int line = 0;
+    std::string what = "не является числом или оборвана";
+    std::string logged = "is not a number or is cut short";
+};
+
+// Keeps a copy of a damaged file, read up to `damage.line`, under a new name, so that the next save
+// cannot overwrite it, and tells the log and the operator which file and line.
+void ReportDamagedFile(const std::filesystem::path& path, const DamagedLine& damage, DiagLogger& log,
                        Prompter& prompter);
+// The same for a file that could not be read as numbers from `line` on.
+void ReportDamagedFile(const std::filesystem::path& path, int line, DiagLogger& log, Prompter& prompter);
 
 }  // namespace kestal
