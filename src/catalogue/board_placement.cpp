@@ -17,6 +17,36 @@ RecordFile ReadRecordFile(const std::filesystem::path& path) {
     return record;
 }
 
+void CheckRecord(RecordFile& record, const board_type::Catalogue& catalogue) {
+    for (size_t i = 0; i < record.boards.size(); ++i) {
+        // Board i stands on lines 2i+1 (slot) and 2i+2 (type): every line before the damage is a pair.
+        const auto [slot, index] = record.boards[i];
+        if (slot < kFirstSlot || slot > kLastSlot) {
+            record.badLine = static_cast<int>(2 * i + 1);
+            record.badWhat = "называет место " + std::to_string(slot) + ", а места блока — от " +
+                             std::to_string(kFirstSlot) + " до " + std::to_string(kLastSlot);
+            record.badLogged = "names slot " + std::to_string(slot);
+        } else if (!board_type::FindBoardTypeByIndex(catalogue, index)) {
+            record.badLine = static_cast<int>(2 * i + 2);
+            record.badWhat = "называет тип платы " + std::to_string(index) + ", которого нет в каталоге плат boards.json";
+            record.badLogged = "names board type " + std::to_string(index) + ", which the catalogue does not list";
+        } else {
+            continue;
+        }
+        record.boards.resize(i);
+        return;
+    }
+}
+
+std::vector<RecordedBoard> CurrentBoardsOf(const std::vector<RecordedBoard>& recorded) {
+    std::vector<RecordedBoard> current;
+    for (const RecordedBoard& board : recorded) {
+        if (!current.empty() && board.first < current.back().first) break;
+        if (current.empty() || board.first > current.back().first) current.push_back(board);
+    }
+    return current;
+}
+
 std::string FormatRecord(const std::vector<RecordedBoard>& boards) {
     std::string text;
     for (const auto& [slot, type] : boards) {

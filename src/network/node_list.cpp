@@ -8,6 +8,7 @@
 
 #include "network/group_search.h"
 #include "network/map_import.h"
+#include "network/side_file_positions.h"
 #include "platform/station_folder.h"
 #include "snmp/snmp_settings.h"
 #include "snmp/unit_table.h"
@@ -717,21 +718,16 @@ void NodeList::MergeBoards(int id, bool cameBack) {
     // does an empty entry hold no choice of the operator (it was written while no board was known):
     // every board is then polled. A file without an entry for the unit polls none of its boards.
     if (auto polled = unplacedPolled_.find(id); polled != unplacedPolled_.end()) {
-        int32_t position = 0;
-        for (auto& [slot, board] : unit->boards) {
-            const std::optional<std::vector<int32_t>>& positions = polled->second;
-            board.polled = positions && ((cameBack && positions->empty()) ||
-                                         std::find(positions->begin(), positions->end(), position) != positions->end());
-            ++position;
+        const std::optional<std::vector<int32_t>>& positions = polled->second;
+        if (positions && cameBack && positions->empty()) {
+            for (auto& [slot, board] : unit->boards) board.polled = true;
+        } else {
+            SetPolledPositions(*unit, positions.value_or(std::vector<int32_t>{}));
         }
         unplacedPolled_.erase(polled);
     }
     if (auto comments = unplacedComments_.find(id); comments != unplacedComments_.end()) {
-        size_t position = 0;
-        for (auto& [slot, board] : unit->boards) {
-            if (position < comments->second.size()) board.comment = comments->second[position];
-            ++position;
-        }
+        SetCommentsByPosition(*unit, comments->second);
         unplacedComments_.erase(comments);
     }
 }
@@ -773,8 +769,8 @@ void NodeList::LoadNodeList() {
 bool NodeList::SaveNodeList() { return files_.WriteNodeList(groups_); }
 
 void NodeList::LoadComments() {
-    // The file counts comments by position among the boards known of the unit; a unit without known
-    // boards keeps them all until its boards are found.
+    // The file counts comments by position among the unit's current boards (side_file_positions.h); a
+    // unit without known boards keeps them all until its boards are found.
     std::vector<GroupParam> carried = groups_;
     for (GroupParam& group : carried) {
         for (auto& [id, node] : group.nodes) node.comments.assign(Boards(id).size(), std::string());
@@ -789,11 +785,7 @@ void NodeList::LoadComments() {
                 if (!node.comments.empty()) unplacedComments_[id] = node.comments;
                 continue;
             }
-            size_t position = 0;
-            for (auto& [slot, board] : unit->boards) {
-                if (position < node.comments.size()) board.comment = node.comments[position];
-                ++position;
-            }
+            SetCommentsByPosition(*unit, node.comments);
         }
     }
 }
@@ -809,7 +801,7 @@ bool NodeList::SaveComments() {
                 node.comments = unplaced->second;
                 continue;
             }
-            for (const auto& [slot, board] : unit->boards) node.comments.push_back(board.comment);
+            node.comments = CommentsByPosition(*unit);
         }
     }
     return files_.WriteComments(carried);
@@ -828,9 +820,7 @@ void NodeList::LoadChecked() {
             unplacedPolled_[id] = entry == file.entries.end() ? std::nullopt : std::optional(positions);
             continue;
         }
-        int32_t position = 0;
-        for (auto& [slot, board] : unit.boards)
-            board.polled = std::find(positions.begin(), positions.end(), position++) != positions.end();
+        SetPolledPositions(unit, positions);
     }
 }
 
@@ -841,12 +831,7 @@ bool NodeList::SaveChecked() {
             if (unplaced->second) checked[id] = *unplaced->second;
             continue;
         }
-        std::vector<int32_t>& positions = checked[id];
-        int32_t position = 0;
-        for (const auto& [slot, board] : unit.boards) {
-            if (board.polled) positions.push_back(position);
-            ++position;
-        }
+        checked[id] = PolledPositions(unit);
     }
     return files_.WriteChecked(checked);
 }

@@ -19,8 +19,7 @@
 
 namespace kestal {
 
-// Polled board positions per unit id, as the file keeps them: a position counts the unit's current
-// boards in slot order at the time of writing.
+// Polled board positions per unit id, as the file keeps them (positions: side_file_positions.h).
 using CheckedBoards = std::map<int, std::vector<int32_t>>;
 
 // The comments file's bytes for these groups: every unit, also one without comments.

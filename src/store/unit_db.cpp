@@ -144,15 +144,11 @@ std::string UnitFolderName(const std::string& name) {
 BoardList RecordedBoards(const fs::path& storeFolder, const std::string& unitName,
                          const board_type::Catalogue& catalogue) {
     const fs::path folder = storeFolder / UnitFolderName(unitName);
-    const board_placement::RecordFile record = board_placement::ReadRecordFile(folder / board_placement::kRecordFileName);
+    board_placement::RecordFile record = board_placement::ReadRecordFile(folder / board_placement::kRecordFileName);
+    board_placement::CheckRecord(record, catalogue);
     BoardList boards;
-    for (const auto& [slot, index] : record.boards) {
-        const bool taken = std::any_of(boards.begin(), boards.end(), [slot = slot](const UnitBoard& b) { return b.slot == slot; });
-        if (taken) continue;
-        if (const board_type::BoardType* type = board_type::FindBoardTypeByIndex(catalogue, index))
-            boards.push_back({slot, type});
-    }
-    std::stable_sort(boards.begin(), boards.end(), [](const UnitBoard& a, const UnitBoard& b) { return a.slot < b.slot; });
+    for (const auto& [slot, index] : board_placement::CurrentBoardsOf(record.boards))
+        boards.push_back({slot, board_type::FindBoardTypeByIndex(catalogue, index)});
     return boards;
 }
 
@@ -336,7 +332,16 @@ bool UnitDb::HasDatabase(int slot) const {
 std::vector<board_placement::RecordedBoard> UnitDb::ReadBoardsRecord() {
     const fs::path path = folder_ / board_placement::kRecordFileName;
     board_placement::RecordFile record = board_placement::ReadRecordFile(path);
-    if (record.badLine) ReportDamagedFile(path, record.badLine, log_, *prompter_, access_ == StoreAccess::ReadWrite);
+    board_placement::CheckRecord(record, *catalogue_);
+    if (record.badLine) {
+        DamagedLine damage;
+        damage.line = record.badLine;
+        if (!record.badWhat.empty()) {
+            damage.what = record.badWhat;
+            damage.logged = record.badLogged;
+        }
+        ReportDamagedFile(path, damage, log_, *prompter_, access_ == StoreAccess::ReadWrite);
+    }
     return record.boards;
 }
 

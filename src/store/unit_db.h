@@ -45,10 +45,10 @@ namespace kestal {
 // same in every run. Every other name is its own folder name.
 std::string UnitFolderName(const std::string& name);
 
-// The boards a unit's board record ("<storeFolder>/<unit folder>/boards.txt") names as current: the
-// first board recorded in each slot, of a type the catalogue knows, sorted by slot: the record lists the
-// current boards first, and polled-board positions count them in this order. Reads that one file
-// and reports nothing (the unit's record reports a damaged file when it reads it).
+// The boards a unit's board record ("<storeFolder>/<unit folder>/boards.txt") names as current
+// (board_placement::CurrentBoardsOf), sorted by slot: the boards the unit reported when the record was
+// last written, which the station knows of the unit before it is asked. Reads that one file and
+// reports nothing: the unit's record reports a damaged file when it reads it, before it writes it.
 BoardList RecordedBoards(const std::filesystem::path& storeFolder, const std::string& unitName,
                          const board_type::Catalogue& catalogue);
 

@@ -4,11 +4,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace kestal::board_placement;
-    const RecordFile file = ReadRecordFile(kestal::fuzz::WriteInput(kRecordFileName, data, size));
+    static const kestal::board_type::Catalogue catalogue{{.name = "Mux", .index = 7}, {.name = "Optics", .index = 2}};
+    RecordFile file = ReadRecordFile(kestal::fuzz::WriteInput(kRecordFileName, data, size));
+    CheckRecord(file, catalogue);
     FormatRecord(file.boards);
-    // A unit that now reports the first recorded board only: the others are former boards.
-    std::vector<RecordedBoard> current;
-    if (!file.boards.empty()) current.push_back(file.boards.front());
+    // The unit now reports the boards the record names as current, but for the first: that one and
+    // the rest of the record are former boards.
+    std::vector<RecordedBoard> current = CurrentBoardsOf(file.boards);
+    if (!current.empty()) current.erase(current.begin());
     FormerBoards(file.boards, current);
     return 0;
 }

@@ -27,7 +27,7 @@ protected:
         station_.Write("data.ini", Utf8ToCp1251(CrLf({"[GroupNode]", "Б", "1", "127.0.0.1:9", "unit 10", "2", "127.0.0.2:9",
                                                       "Unit 9", "3", "127.0.0.3:9", "unit 1", "[GroupNode]", "а", "4",
                                                       "127.0.0.4:9", "Ёлка"})));
-        testing::WriteFileBytes(station_.rrd() / "unit 10" / "boards.txt", "10\n1\n2\n5\n");
+        testing::WriteFileBytes(station_.rrd() / "unit 10" / "boards.txt", "2\n5\n10\n1\n");
         list_.emplace(station_.path(), prompter_, FastSnmp());
         model_ = new StationTreeModel;
         model_->SetView(StationView(*list_, {}));

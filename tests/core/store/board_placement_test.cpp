@@ -101,6 +101,53 @@ TEST_F(StoreTest, DamagedBoardRecordIsReadAsFarAsSoundAndKeptAside) {
     EXPECT_EQ(Warnings(), 1u) << LogText();
 }
 
+// Before, a slot that no unit has or a type index that the catalogue does not list was dropped without
+// a word, and the next save wrote the file over without it; a slot such as -3 even became a board.
+TEST_F(StoreTest, ImpossibleBoardsInTheRecordAreDamageReportedWithTheirLineAndKeptAside) {
+    struct Case {
+        const char* unit;
+        const char* bytes;
+        const char* line;  // as the message names it, with what is wrong there
+        BoardList recorded;  // what the station knows of the unit before asking it
+        BoardList former;
+    };
+    const Case cases[] = {
+        {"slot", "5\n7\n2\n2\n99\n2\n", "строка 5 называет место 99", {{5, alpha()}}, {{2, beta()}}},
+        {"type", "5\n7\n2\n2\n3\n-3\n", "строка 6 называет тип платы -3", {{5, alpha()}}, {{2, beta()}}},
+        {"first", "-3\n7\n5\n7\n", "строка 1 называет место -3", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unit);
+        const fs::path record = Rrd(std::string(c.unit) + "/boards.txt");
+        WriteFileBytes(record, c.bytes);
+        WriteFileBytes(Rrd(std::string(c.unit) + "/2.rrd"), "");
+        prompter.records.clear();
+        EXPECT_EQ(RecordedBoards(tmp.path() / "rrd", c.unit, catalogue.types), c.recorded);
+        {
+            DbStore store({{{5, alpha()}}}, tmp.path(), {c.unit}, {1}, catalogue.types, prompter);
+            EXPECT_EQ(store.Find(1)->FormerBoards(), c.former);
+        }
+        EXPECT_EQ(ReadFileBytes(Rrd(std::string(c.unit) + "/boards.txt.damaged")), c.bytes);
+        EXPECT_EQ(ReadFileBytes(record), c.former.empty() ? "5\n7\n" : "5\n7\n2\n2\n");
+        ASSERT_EQ(prompter.records.size(), 1u);
+        const std::string& text = prompter.records[0].text;
+        EXPECT_NE(text.find(record.string() + " повреждён: " + c.line), std::string::npos) << text;
+        EXPECT_NE(text.find("boards.txt.damaged"), std::string::npos) << text;
+    }
+}
+
+TEST(BoardPlacement, TheCurrentBoardsOfARecordAreItsLeadingRunInAscendingSlot) {
+    struct Case { std::vector<RecordedBoard> recorded, current; };
+    const Case cases[] = {
+        {{}, {}},
+        {{{1, 1}, {3, 2}, {2, 5}}, {{1, 1}, {3, 2}}},  // a former board in a lower slot ends them
+        {{{1, 1}, {2, 4}, {3, 2}, {2, 5}}, {{1, 1}, {2, 4}, {3, 2}}},  // another type in slot 2 before
+        {{{1, 1}, {2, 5}, {3, 2}}, {{1, 1}, {2, 5}, {3, 2}}},  // a pulled last board is kept until asked
+        {{{2, 5}, {2, 7}, {5, 1}}, {{2, 5}, {5, 1}}},  // former boards only: the first of each slot
+    };
+    for (const Case& c : cases) EXPECT_EQ(board_placement::CurrentBoardsOf(c.recorded), c.current);
+}
+
 TEST(BoardPlacement, RecordFileFormat) {
     TempFolder tmp;
     EXPECT_EQ(board_placement::FormatRecord({{3, 7}, {-1, 12}}), "3\n7\n-1\n12\n");
