@@ -356,6 +356,9 @@ private:
     // Logs each unit whose silence began or ended with this poll, by its name and address.
     void LogSilenceChanges(const std::vector<int>& silentIds);
     void OpenJournal();
+    // After a use of the journal: one found damaged is set aside, the operator told, and a new one begun,
+    // the tracker starting again from it. True when that happened.
+    bool KeepJournalSound();
     JournalChanges RecordInJournal(const PollReport& report);
     void WaitOutSecond(std::time_t stored) const;
     // Has a caching daemon write what it holds of the board's database before the file is read.

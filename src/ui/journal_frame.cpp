@@ -66,7 +66,7 @@ JournalFrame::JournalFrame(wxWindow* parent, std::shared_ptr<const StationView> 
       view_(std::move(view)),
       openBoard_(std::move(openBoard)),
       acknowledged_(std::move(acknowledged)) {
-    journal_ = std::make_unique<JournalDb>(view_->JournalPath());
+    journal_ = std::make_unique<JournalDb>(view_->JournalPath(), JournalDb::Access::Alongside);
     BuildControls();
     Query();
     // Every column in view where the screen allows it.

@@ -14,7 +14,9 @@
 
 #include "core/network/test_station.h"
 #include "platform/codepage.h"
+#include "journal/journal_db.h"
 #include "support/closing_unix_socket.h"
+#include "support/damaged_journal.h"
 #include "support/rrd_reading.h"
 #include "support/run_process.h"
 #include "support/unitsim_process.h"
@@ -318,6 +320,60 @@ TEST_F(KestalCli, TheJournalSurvivesAPollKilledAtAnyMoment) {
         EXPECT_EQ(boost::json::serialize(events[0]) + "\n", event);
     }
 }
+
+struct JournalFixture {
+    const char* name;
+    std::function<bool(const std::filesystem::path&)> make;
+};
+
+void PrintTo(const JournalFixture& fixture, std::ostream* out) { *out << fixture.name; }
+
+class KestalCliDamagedJournal : public KestalCli, public ::testing::WithParamInterface<JournalFixture> {};
+
+// Before, a journal damaged inside a page lost every later poll's events without a word (`events`
+// listed nothing, status 0), and one of other tables was refused at every run; neither was set aside.
+TEST_P(KestalCliDamagedJournal, IsNamedSetAsideByThePollAndTheEventsGoToANewJournal) {
+    ASSERT_EQ(Cli(station_, {"poll"}).status, 0);
+    PutFirstReadingOutOfLimits(station_);
+    const std::filesystem::path journal = station_.file("journal.sqlite");
+    for (const char* side : {"", "-wal", "-shm"}) std::filesystem::remove(journal.string() + side);
+    ASSERT_TRUE(GetParam().make(journal));
+    const std::string damaged = testing::ReadFileBytes(journal);
+
+    const ProcessResult listed = Cli(station_, {"events"});
+    EXPECT_EQ(listed.status, 1);
+    EXPECT_NE(listed.err.find(JournalDamagedText(journal)), std::string::npos) << listed.err;
+
+    const ProcessResult poll = Cli(station_, {"poll"});
+    EXPECT_EQ(poll.status, 3) << poll.err;
+    const std::filesystem::path kept = station_.file("journal.sqlite.damaged");
+    EXPECT_NE(poll.err.find(JournalSetAsideText(kept)), std::string::npos) << poll.err;
+    EXPECT_TRUE(testing::ReadFileBytes(kept) == damaged) << "kept as it was";
+    const ProcessResult events = Cli(station_, {"events", "--json"});
+    ASSERT_EQ(events.status, 0) << events.err;
+    const std::vector<boost::json::object> begun = JsonLines(events.out);
+    ASSERT_EQ(begun.size(), 1u) << events.out;
+    EXPECT_EQ(begun[0].at("kind").as_string(), "limits");
+    EXPECT_EQ(begun[0].at("unit").as_string(), "Узел А");
+
+    const ProcessResult next = Cli(station_, {"poll"});
+    EXPECT_EQ(next.err.find("Журнал событий"), std::string::npos) << "the new journal is sound: " << next.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, KestalCliDamagedJournal,
+    ::testing::Values(JournalFixture{"CorruptBTreePage",
+                                     [](const std::filesystem::path& file) {
+                                         testing::WriteJournal(file, 2000, std::time(nullptr) - 3600);
+                                         return testing::CorruptInteriorPage(file);
+                                     }},
+                      JournalFixture{"WrongSchema",
+                                     [](const std::filesystem::path& file) {
+                                         return testing::WriteDatabase(
+                                             file, "CREATE TABLE events(id INTEGER PRIMARY KEY, note TEXT); "
+                                                   "INSERT INTO events(note) VALUES('x');");
+                                     }}),
+    [](const ::testing::TestParamInfo<JournalFixture>& info) { return std::string(info.param.name); });
 
 // kestal-cli watch polls every period until SIGTERM or SIGINT; a signal at any moment ends it within
 // two seconds, a poll under way ending first, and leaves every file whole.
