@@ -617,6 +617,11 @@ bool NodeList::KeepJournalSound() {
     return true;
 }
 
+bool NodeList::CheckJournal() {
+    if (journal_ && journal_->IsOpen()) journal_->Check();
+    return !KeepJournalSound();
+}
+
 AlarmStates NodeList::JournalStates() {
     if (!journal_ || !journal_->IsOpen()) return {};
     AlarmStates states = CollectAlarmStates(journal_->ActiveEvents(), journal_->Count().unacknowledged);

@@ -239,6 +239,9 @@ public:
     std::filesystem::path JournalPath() const;
     // The journal's active events by unit and board, and its counts; empty for a read-only list.
     AlarmStates JournalStates();
+    // Checks the whole journal now (the journal window met damage in it): a damaged journal is set aside,
+    // the operator told, and a new one begun, as at opening. False when it was damaged.
+    bool CheckJournal();
     // The catalogue the list was built with (empty when it could not be loaded).
     const board_type::Catalogue& BoardTypes() const { return boardTypes_; }
     // The same catalogue, shared: what is copied out of the list (a StationView) keeps the board types

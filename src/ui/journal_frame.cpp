@@ -61,11 +61,12 @@ constexpr size_t kPage = 200;
 }  // namespace
 
 JournalFrame::JournalFrame(wxWindow* parent, std::shared_ptr<const StationView> view, OpenBoard openBoard,
-                           Acknowledged acknowledged)
+                           Acknowledged acknowledged, Damaged damaged)
     : wxFrame(parent, wxID_ANY, L"Журнал событий", wxDefaultPosition, wxDefaultSize),
       view_(std::move(view)),
       openBoard_(std::move(openBoard)),
-      acknowledged_(std::move(acknowledged)) {
+      acknowledged_(std::move(acknowledged)),
+      damaged_(std::move(damaged)) {
     journal_ = std::make_unique<JournalDb>(view_->JournalPath(), JournalDb::Access::Alongside);
     BuildControls();
     Query();
@@ -164,13 +165,26 @@ void JournalFrame::Query() {
                               : std::vector<int64_t>{};
     list_->SetItemCount(static_cast<long>(ids_.size()));
     list_->Refresh();
-    countText_->SetLabel(journal_->IsOpen() ? wxString::Format(L"Событий: %zu", ids_.size())
-                                            : wxString(L"Журнал событий не открывается"));
+    countText_->SetLabel(journal_->Damaged()  ? wxString(L"Журнал событий поврежден")
+                         : journal_->IsOpen() ? wxString::Format(L"Событий: %zu", ids_.size())
+                                              : wxString(L"Журнал событий не открывается"));
     Layout();
+    NoticeDamage();
+}
+
+void JournalFrame::NoticeDamage() {
+    if (!journal_->Damaged() || damageTold_) return;
+    damageTold_ = true;
+    if (damaged_) damaged_();
 }
 
 void JournalFrame::Reload(std::shared_ptr<const StationView> view) {
     view_ = std::move(view);
+    // The station sets a damaged journal aside and begins a new one: this window reads the new one.
+    if (!journal_->IsOpen() || journal_->Damaged() || journal_->Moved()) {
+        journal_ = std::make_unique<JournalDb>(view_->JournalPath(), JournalDb::Access::Alongside);
+        damageTold_ = false;
+    }
     FillUnitChoice();
     Query();
 }
@@ -185,6 +199,7 @@ std::optional<JournalEvent> JournalFrame::EventAt(size_t row) {
         const size_t last = std::min(ids_.size(), first + kPage);
         for (JournalEvent& event : journal_->Fetch({ids_.begin() + first, ids_.begin() + last}))
             cache_[event.id] = std::move(event);
+        NoticeDamage();
         found = cache_.find(ids_[row]);
         if (found == cache_.end()) return std::nullopt;
     }

@@ -9,7 +9,9 @@
 // (or Enter) on an event opens the unit dialog on its board.
 //
 // The window reads and acknowledges through a journal connection of its own; the poll writes through
-// the core's. It reads again after each poll and when the operator asks.
+// the core's. It reads again after each poll and when the operator asks. Damage its connection meets
+// is the core's to deal with (it sets the journal aside and begins a new one): the window says so and
+// calls `damaged` once; after the next view it reads the new journal.
 #include <wx/frame.h>
 #include <wx/listctrl.h>
 
@@ -37,9 +39,11 @@ public:
     using OpenBoard = std::function<void(int unitId, int slot)>;
     // Called after the operator acknowledged events: the tree and the tray show the journal's states.
     using Acknowledged = std::function<void()>;
+    // Called once when the window's connection finds the journal damaged.
+    using Damaged = std::function<void()>;
 
     JournalFrame(wxWindow* parent, std::shared_ptr<const StationView> view, OpenBoard openBoard,
-                 Acknowledged acknowledged);
+                 Acknowledged acknowledged, Damaged damaged = {});
     ~JournalFrame() override;
 
     // Reads the events again with the filters as they are (after a poll, a new view).
@@ -70,11 +74,15 @@ private:
     wxString CellText(long row, long column);
     void OnActivated(long row);
     void OnExport();
+    // Tells the owner of damage the connection met, once per connection.
+    void NoticeDamage();
 
     std::shared_ptr<const StationView> view_;
     std::unique_ptr<JournalDb> journal_;
     OpenBoard openBoard_;
     Acknowledged acknowledged_;
+    Damaged damaged_;
+    bool damageTold_ = false;
     JournalList* list_ = nullptr;
     wxCheckBox* activeOnly_ = nullptr;
     wxCheckBox* unackedOnly_ = nullptr;

@@ -81,6 +81,7 @@ constexpr const char* kDeletePrompt = "Введите ip-адрес. Узел с
 
 constexpr const char* kDeleting = "удаление узла";
 constexpr const char* kRefreshingStates = "обновление состояний";
+constexpr const char* kCheckingJournal = "проверка журнала событий";
 constexpr const char* kSavingAlarmSettings = "сохранение настроек тревог";
 constexpr const char* kPollRuns = "Идет опрос...";
 constexpr const char* kRunning = "Выполняется: ";
@@ -671,7 +672,14 @@ void MainFrame::OpenJournal() {
     };
     // The tree and the tray show the acknowledgement once the core has published a view with it.
     const auto acknowledged = [this] { core_->Run(kRefreshingStates, [](NodeList&) {}, [this] { ShowAlarmStates(); }); };
-    journal_ = new JournalFrame(this, core_->View(), openBoard, acknowledged);
+    // Damage the window's connection met: the core checks its journal, sets it aside and begins anew.
+    const auto damaged = [this] {
+        core_->Run(kCheckingJournal, [](NodeList& list) { list.CheckJournal(); }, [this] {
+            ShowAlarmStates();
+            if (journal_) journal_->Reload(core_->View());
+        });
+    };
+    journal_ = new JournalFrame(this, core_->View(), openBoard, acknowledged, damaged);
     journal_->Show();
 }
 
