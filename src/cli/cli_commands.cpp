@@ -60,6 +60,7 @@ int RunPoll(const std::filesystem::path& station, Prompter& prompter, std::ostre
             out.flush();
             return kExitOk;
         }
+        list.AwaitProbeAnswers(true);  // no later poll of this process would take them in
         PollReport report = list.Poll();
         records = GridTexts(report.outOfLimits);
         failures = std::move(report.writeFailures);

@@ -455,6 +455,22 @@ std::vector<JournalEvent> JournalDb::SilentPeriods(int unitId, int64_t since) {
     return events;
 }
 
+std::map<int, int> JournalDb::SilentPolls(int atMost) {
+    std::map<int, int> counts;
+    Statement silences(damaged_, Prepare("SELECT unit_id, begin_time FROM events WHERE kind = ?1 AND end_time IS NULL "
+                                         "ORDER BY begin_time"));
+    // Counted up to `atMost` only: a silence of months costs no more than one of minutes.
+    Statement polls(damaged_, Prepare("SELECT count(*) FROM (SELECT 1 FROM polls WHERE time >= ?1 LIMIT ?2)"));
+    if (!silences || !polls) return counts;
+    silences.Bind(1, static_cast<int64_t>(EventKind::Silent));
+    while (silences.Row()) {
+        polls.Reset();
+        polls.Bind(1, silences.Int(1)).Bind(2, int64_t{atMost});
+        if (polls.Row()) counts[static_cast<int>(silences.Int(0))] = static_cast<int>(polls.Int(0));
+    }
+    return counts;
+}
+
 int JournalDb::RemoveEndedBefore(int64_t before) {
     Statement events(damaged_, Prepare("DELETE FROM events WHERE end_time IS NOT NULL AND end_time < ?1"));
     if (!events || !events.Bind(1, before).Done()) return 0;

@@ -110,6 +110,9 @@ public:
     std::optional<double> Availability(int unitId, int64_t since);
     // The unit's silent periods that were active at or after `since`, newest first.
     std::vector<JournalEvent> SilentPeriods(int unitId, int64_t since);
+    // For each unit whose silence is still open, the polls noted since it began (the polls in a row it
+    // answered none of), counted up to `atMost`; by unit id.
+    std::map<int, int> SilentPolls(int atMost);
 
     // Removes the events that ended before `before`, and the polls noted before it.
     int RemoveEndedBefore(int64_t before);

@@ -85,6 +85,7 @@ void NodeList::Build() {
         stationDb_ = std::make_unique<StationDb>(store_->RrdFolder(), store_->CacheAddress());
         recordedLastPoll_ = stationDb_->LastPoll();
         OpenJournal();
+        RestoreSilentPolls();
     }
     LoadComments();
     LoadChecked();
@@ -621,6 +622,14 @@ bool NodeList::CheckJournal() {
     if (journal_ && journal_->IsOpen()) journal_->Check();
     return !KeepJournalSound();
 }
+
+void NodeList::RestoreSilentPolls() {
+    if (!journal_ || !journal_->IsOpen()) return;
+    table_->RestoreSilentPolls(journal_->SilentPolls(kLongSilentPolls));
+    KeepJournalSound();
+}
+
+void NodeList::AwaitProbeAnswers(bool on) { table_->AwaitProbeAnswers(on); }
 
 AlarmStates NodeList::JournalStates() {
     if (!journal_ || !journal_->IsOpen()) return {};
