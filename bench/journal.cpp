@@ -75,7 +75,7 @@ void BenchPoll(const Options& options, const fs::path& folder) {
     for (int run = 0; run < options.runs; ++run) {
         fs::remove_all(folder);
         fs::create_directories(folder);
-        JournalDb journal(folder / "journal.sqlite");
+        JournalDb journal(folder / "journal.sqlite", JournalDb::Access::ReadWrite);
         kestal::AlarmTracker tracker(journal, {});
         const kestal::PollObservation quiet = Observe(options, names, 1'800'000'000, false);
         const kestal::PollObservation faulty = Observe(options, names, 1'800'000'600, true);
@@ -98,7 +98,7 @@ void BenchOpen(const Options& options, const fs::path& folder) {
     std::vector<double> times;
     for (int run = 0; run < options.runs; ++run) {
         const auto start = Clock::now();
-        JournalDb journal(file);
+        JournalDb journal(file, JournalDb::Access::Alongside);  // as the journal window opens it
         const std::vector<int64_t> ids = journal.QueryIds({}, kestal::EventColumn::Begin, false);
         const std::vector<int64_t> last(ids.end() - std::min<size_t>(ids.size(), 200), ids.end());
         const std::vector<kestal::JournalEvent> shown = journal.Fetch(last);

@@ -10,7 +10,7 @@
 namespace kestal::bench {
 
 inline void FillJournal(const std::filesystem::path& file, int events, int64_t firstBegin) {
-    JournalDb journal(file);
+    JournalDb journal(file, JournalDb::Access::ReadWrite);
     journal.Begin();
     for (int i = 0; i < events; ++i) {
         JournalEvent event;

@@ -66,6 +66,7 @@ int RunPoll(const std::filesystem::path& station, Prompter& prompter, std::ostre
             prompter.Show(kStoppedBeforePoll, kCaptionMessage);
             return kExitError;
         }
+        list.AwaitProbeAnswers(true);  // no later poll of this process would take them in
         PollReport report = list.Poll();
         records = GridTexts(report.outOfLimits);
         failures = std::move(report.writeFailures);

@@ -19,6 +19,15 @@ std::filesystem::path JournalFile(const std::filesystem::path& station) {
     return DataFolder(station) / "journal.sqlite";
 }
 
+// Tells why the journal gives no events: damaged (the station sets it aside at its next poll) or not
+// usable at all. Returns the error status.
+int JournalProblem(const JournalDb& journal, const std::filesystem::path& file, std::ostream& err) {
+    err << "kestal-cli: " << (journal.Damaged() ? JournalDamagedText(file) : JournalUnusableText(file));
+    if (!journal.LastError().empty()) err << " (" << journal.LastError() << ")";
+    err << "\n";
+    return kExitError;
+}
+
 std::string OptionalNumber(const std::optional<double>& value) { return value ? FormatReading(*value) : ""; }
 
 std::string EventLine(const JournalEvent& event, int64_t now) {
@@ -86,11 +95,10 @@ int RunEvents(const std::filesystem::path& station, const std::vector<std::strin
         return kExitOk;
     }
     JournalDb journal(JournalFile(station), JournalDb::Access::ReadOnly);
-    if (!journal.IsOpen()) {
-        err << "kestal-cli: " << JournalUnusableText(JournalFile(station)) << " (" << journal.LastError() << ")\n";
-        return kExitError;
-    }
+    if (!journal.IsOpen()) return JournalProblem(journal, JournalFile(station), err);
     const std::vector<JournalEvent> events = journal.Fetch(journal.QueryIds(filter, EventColumn::Begin, true));
+    // A list read through damage may lack events: none is printed as if it were the journal.
+    if (journal.Damaged()) return JournalProblem(journal, JournalFile(station), err);
     const int64_t now = std::time(nullptr);
     if (!json)
         out << "Номер\tНачало\tКонец\tДлительность\tБлок\tМесто\tПлата\tПараметр\tСобытие\tХудшее значение\t"
@@ -120,19 +128,17 @@ int RunAck(const std::filesystem::path& station, const std::vector<std::string>&
         }
         return Wrong(err, "ack: no event " + std::to_string(ids.front()));
     }
-    JournalDb journal(JournalFile(station));
-    if (!journal.SetAside().empty()) {
-        err << "kestal-cli: " << JournalSetAsideText(journal.SetAside()) << "\n";
-        return kExitError;
+    // The station (its poll) sets a damaged journal aside; an acknowledgement beside it only reports it.
+    JournalDb journal(JournalFile(station), JournalDb::Access::Alongside);
+    if (!journal.IsOpen()) return JournalProblem(journal, JournalFile(station), err);
+    for (int64_t id : ids) {
+        if (journal.Find(id)) continue;
+        if (journal.Damaged()) return JournalProblem(journal, JournalFile(station), err);
+        return Wrong(err, "ack: no event " + std::to_string(id));
     }
-    if (!journal.IsOpen()) {
-        err << "kestal-cli: " << JournalUnusableText(JournalFile(station)) << " (" << journal.LastError() << ")\n";
-        return kExitError;
-    }
-    for (int64_t id : ids)
-        if (!journal.Find(id)) return Wrong(err, "ack: no event " + std::to_string(id));
     const int64_t now = std::time(nullptr);
     const int count = all ? journal.AcknowledgeAll(now, OperatorLogin()) : journal.Acknowledge(ids, now, OperatorLogin());
+    if (journal.Damaged()) return JournalProblem(journal, JournalFile(station), err);
     out << "Квитировано событий: " << count << "\n";
     return kExitOk;
 }

@@ -57,6 +57,8 @@ public:
     AlarmTracker(JournalDb& journal, AlarmSettings settings);
 
     JournalChanges Record(const PollObservation& poll);
+    // Starts again from the journal's active events, its runs forgotten (the journal was begun anew).
+    void Reload() { LoadActive(); }
     void SetSettings(AlarmSettings settings) { settings_ = std::move(settings); }
     const AlarmSettings& Settings() const { return settings_; }
 

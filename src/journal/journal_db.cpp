@@ -2,9 +2,12 @@
 
 #include <pwd.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -43,10 +46,16 @@ constexpr const char* kColumns =
     "id, kind, unit_id, unit_name, slot, board, parameter, begin_time, end_time, worst, lower, upper, "
     "acked_time, acked_by, param";
 
-// A prepared statement, finalized when it goes.
+bool IsDamage(int code) {
+    const int primary = code & 0xFF;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// A prepared statement, finalized when it goes. A step that meets damage marks the journal damaged.
 class Statement {
 public:
-    explicit Statement(sqlite3_stmt* statement, bool owned = true) : statement_(statement), owned_(owned) {}
+    Statement(bool& damaged, sqlite3_stmt* statement, bool owned = true)
+        : statement_(statement), damaged_(damaged), owned_(owned) {}
     ~Statement() {
         if (owned_) sqlite3_finalize(statement_);
     }
@@ -71,8 +80,8 @@ public:
         sqlite3_bind_null(statement_, index);
         return *this;
     }
-    bool Row() { return statement_ && sqlite3_step(statement_) == SQLITE_ROW; }
-    bool Done() { return statement_ && sqlite3_step(statement_) == SQLITE_DONE; }
+    bool Row() { return Step() == SQLITE_ROW; }
+    bool Done() { return Step() == SQLITE_DONE; }
     void Reset() {
         sqlite3_reset(statement_);
         sqlite3_clear_bindings(statement_);
@@ -86,7 +95,15 @@ public:
     }
 
 private:
+    int Step() {
+        if (!statement_) return SQLITE_MISUSE;
+        const int status = sqlite3_step(statement_);
+        if (IsDamage(status)) damaged_ = true;
+        return status;
+    }
+
     sqlite3_stmt* statement_;
+    bool& damaged_;
     bool owned_;
 };
 
@@ -126,56 +143,131 @@ const char* OrderTerm(EventColumn column) {
     return "begin_time";
 }
 
-bool IsDamage(int code) {
-    const int primary = code & 0xFF;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
-}
-
 }  // namespace
 
-JournalDb::JournalDb(const fs::path& path, Access access) {
-    if (OpenFile(path, access)) return;
-    if (access == Access::ReadOnly || !IsDamage(sqlite3_errcode(db_))) {
+JournalDb::JournalDb(const fs::path& path, Access access) : path_(path), access_(access) {
+    if (OpenFile()) return;
+    if (access_ == Access::ReadWrite && damaged_)
+        BeginAnew();
+    else
         Close();
-        return;
-    }
-    // A damaged journal is kept for a look and a new one begun; its side files belong to it.
-    Close();
-    setAside_ = SetAsideDamagedFile(path);
-    for (const char* side : {"-wal", "-shm"}) {
-        fs::path sideFile = path;
-        sideFile += side;
-        std::error_code ec;
-        if (!setAside_.empty() && fs::exists(sideFile, ec)) {
-            fs::path keptSide = setAside_;
-            keptSide += side;
-            fs::rename(sideFile, keptSide, ec);
-        }
-    }
-    if (setAside_.empty() || !OpenFile(path, access)) Close();
 }
 
 JournalDb::~JournalDb() { Close(); }
 
+fs::path JournalDb::BeginAnew() {
+    if (access_ != Access::ReadWrite) return {};
+    Close();
+    // The damaged journal is kept for a look; its log and index files belong to it.
+    const fs::path kept = SetAsideDamagedFile(path_);
+    if (kept.empty()) {
+        error_ = "the damaged journal " + path_.string() + " cannot be set aside";
+        return {};
+    }
+    for (const char* side : {"-wal", "-shm"}) {
+        fs::path sideFile = path_;
+        sideFile += side;
+        fs::path keptSide = kept;
+        keptSide += side;
+        std::error_code ec;
+        if (fs::exists(sideFile, ec)) fs::rename(sideFile, keptSide, ec);
+    }
+    setAside_ = kept;
+    damaged_ = false;
+    if (!OpenFile()) Close();
+    return kept;
+}
+
 void JournalDb::Close() {
     for (const auto& [sql, statement] : kept_) sqlite3_finalize(statement);
     kept_.clear();
-    if (db_) sqlite3_close_v2(db_);
+    if (db_) {
+        // A damaged journal, or one no longer at its path (set aside meanwhile by the station's
+        // connection), is closed as it is: a checkpoint would write into the damage, and the log files
+        // it removes afterwards go by name, which now are those of the journal at the path.
+        if (damaged_ || Moved()) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_close_v2(db_);
+    }
     db_ = nullptr;
+    device_ = inode_ = 0;
 }
 
-bool JournalDb::OpenFile(const fs::path& path, Access access) {
-    const int flags = access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    if (sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+bool JournalDb::Moved() const {
+    struct stat now {};
+    return inode_ != 0 && (::stat(path_.c_str(), &now) != 0 || now.st_dev != device_ || now.st_ino != inode_);
+}
+
+bool JournalDb::OpenFile() {
+    const int flags = access_ == Access::ReadOnly   ? SQLITE_OPEN_READONLY
+                      : access_ == Access::Alongside ? SQLITE_OPEN_READWRITE
+                                                     : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    if (Note(sqlite3_open_v2(path_.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr)) != SQLITE_OK) {
         Fail("open");
         return false;
     }
+    if (struct stat file {}; ::stat(path_.c_str(), &file) == 0) {
+        device_ = file.st_dev;
+        inode_ = file.st_ino;
+    }
     sqlite3_busy_timeout(db_, 5000);
-    if (access == Access::ReadOnly) return Execute("SELECT count(*) FROM events");
+    if (access_ != Access::ReadWrite) return TablesFit() && Execute("SELECT count(*) FROM events");
     // NORMAL synchronisation in WAL mode: a crash of the program loses nothing committed; a crash of
-    // the machine may lose the last polls' events, never the journal.
-    return Execute("PRAGMA journal_mode=WAL") && Execute("PRAGMA synchronous=NORMAL") && Execute(kSchema) &&
-           Execute("SELECT count(*) FROM events");
+    // the machine may lose the last polls' events, never the journal. The tables are made in one
+    // transaction, so that a journal holds all of them or none.
+    // A damaged journal is found before anything is written to it: it is set aside as it was.
+    return Check() && TablesFit() && Execute("PRAGMA journal_mode=WAL") && Execute("PRAGMA synchronous=NORMAL") &&
+           Execute("BEGIN IMMEDIATE") && Execute(kSchema) && Execute("COMMIT") && Execute("SELECT count(*) FROM events");
+}
+
+bool JournalDb::Check() {
+    // Pages the connection keeps would be checked as it read them, not as the file holds them now.
+    if (db_) sqlite3_db_release_memory(db_);
+    Statement check(damaged_, Prepare("PRAGMA quick_check"));
+    if (!check) return false;
+    if (!check.Row()) {
+        Fail("quick_check");
+        return false;
+    }
+    const std::string verdict = check.Text(0);
+    if (verdict == "ok") return true;
+    damaged_ = true;
+    error_ = "quick_check: " + verdict;
+    return false;
+}
+
+bool JournalDb::TablesFit() {
+    const auto columns = [this](const char* sql) {
+        std::set<std::string> names;
+        Statement select(damaged_, Prepare(sql));
+        while (select.Row()) names.insert(select.Text(0));
+        return names;
+    };
+    const std::set<std::string> tables =
+        columns("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!'");
+    if (damaged_) return false;
+    const std::set<std::string> events = columns("SELECT name FROM pragma_table_info('events')");
+    const std::set<std::string> polls = columns("SELECT name FROM pragma_table_info('polls')");
+    if (damaged_) return false;
+    static const std::set<std::string> kEventColumns = {
+        "id",         "kind",     "unit_id", "unit_name", "slot",  "board",      "parameter", "param",
+        "begin_time", "end_time", "worst",   "lower",     "upper", "acked_time", "acked_by"};
+    // A later version may add columns; one without these is no journal of the station's.
+    const bool foreign = std::any_of(tables.begin(), tables.end(),
+                                     [](const std::string& name) { return name != "events" && name != "polls"; });
+    const bool eventsFit = !tables.count("events") || std::includes(events.begin(), events.end(),
+                                                                    kEventColumns.begin(), kEventColumns.end());
+    const bool pollsFit = !tables.count("polls") || polls.count("time");
+    if (foreign || !eventsFit || !pollsFit) {
+        damaged_ = true;
+        error_ = "the database's tables are not those of the alarm journal";
+        return false;
+    }
+    return true;
+}
+
+int JournalDb::Note(int status) {
+    if (IsDamage(status)) damaged_ = true;
+    return status;
 }
 
 void JournalDb::Fail(const char* what) {
@@ -185,7 +277,7 @@ void JournalDb::Fail(const char* what) {
 bool JournalDb::Execute(const char* sql) {
     if (!db_) return false;
     char* message = nullptr;
-    const int status = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
+    const int status = Note(sqlite3_exec(db_, sql, nullptr, nullptr, &message));
     if (status != SQLITE_OK) error_ = message ? message : sqlite3_errstr(status);
     sqlite3_free(message);
     return status == SQLITE_OK;
@@ -193,7 +285,7 @@ bool JournalDb::Execute(const char* sql) {
 
 sqlite3_stmt* JournalDb::Prepare(const char* sql) {
     sqlite3_stmt* statement = nullptr;
-    if (!db_ || sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) != SQLITE_OK) {
+    if (!db_ || Note(sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr)) != SQLITE_OK) {
         Fail("prepare");
         return nullptr;
     }
@@ -216,7 +308,7 @@ int64_t JournalDb::Add(const JournalEvent& event) {
     static constexpr const char* kInsert =
         "INSERT INTO events(kind, unit_id, unit_name, slot, board, parameter, begin_time, end_time, worst, lower, "
         "upper, param) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)";
-    Statement insert(Kept(kInsert), false);
+    Statement insert(damaged_, Kept(kInsert), false);
     if (!insert) return 0;
     insert.Bind(1, static_cast<int64_t>(event.kind)).Bind(2, int64_t{event.unitId}).Bind(3, event.unitName);
     insert.Bind(4, int64_t{event.slot}).Bind(5, event.board).Bind(6, event.parameter).Bind(7, event.begin);
@@ -232,24 +324,24 @@ int64_t JournalDb::Add(const JournalEvent& event) {
 
 void JournalDb::End(int64_t id, int64_t end) {
     static constexpr const char* kEnd = "UPDATE events SET end_time = ?1 WHERE id = ?2";
-    Statement update(Kept(kEnd), false);
+    Statement update(damaged_, Kept(kEnd), false);
     if (update && !update.Bind(1, end).Bind(2, id).Done()) Fail("end");
 }
 
 void JournalDb::SetWorst(int64_t id, double worst) {
     static constexpr const char* kWorst = "UPDATE events SET worst = ?1 WHERE id = ?2";
-    Statement update(Kept(kWorst), false);
+    Statement update(damaged_, Kept(kWorst), false);
     if (update && !update.Bind(1, worst).Bind(2, id).Done()) Fail("worst");
 }
 
 void JournalDb::AddPoll(int64_t time) {
-    Statement insert(Prepare("INSERT OR IGNORE INTO polls(time) VALUES(?1)"));
+    Statement insert(damaged_, Prepare("INSERT OR IGNORE INTO polls(time) VALUES(?1)"));
     if (insert && !insert.Bind(1, time).Done()) Fail("poll");
 }
 
 std::vector<JournalEvent> JournalDb::ActiveEvents() {
     const std::string sql = std::string("SELECT ") + kColumns + " FROM events WHERE end_time IS NULL ORDER BY id";
-    Statement select(Prepare(sql.c_str()));
+    Statement select(damaged_, Prepare(sql.c_str()));
     std::vector<JournalEvent> events;
     while (select.Row()) events.push_back(ReadEvent(select));
     return events;
@@ -267,7 +359,7 @@ std::vector<int64_t> JournalDb::QueryIds(const EventFilter& filter, EventColumn 
     if (filter.unitName) sql += " AND unit_name = ?5";
     sql += std::string(" ORDER BY ") + OrderTerm(column) + (ascending ? " ASC" : " DESC") + ", id" +
            (ascending ? " ASC" : " DESC");
-    Statement select(Prepare(sql.c_str()));
+    Statement select(damaged_, Prepare(sql.c_str()));
     if (!select) return {};
     if (filter.kind) select.Bind(1, static_cast<int64_t>(*filter.kind));
     if (filter.since) select.Bind(2, *filter.since);
@@ -285,7 +377,7 @@ std::vector<int64_t> JournalDb::QueryIds(const EventFilter& filter, EventColumn 
 
 std::vector<JournalEvent> JournalDb::Fetch(const std::vector<int64_t>& ids) {
     const std::string sql = std::string("SELECT ") + kColumns + " FROM events WHERE id = ?1";
-    Statement select(Prepare(sql.c_str()));
+    Statement select(damaged_, Prepare(sql.c_str()));
     std::vector<JournalEvent> events;
     if (!select) return events;
     events.reserve(ids.size());
@@ -304,7 +396,7 @@ std::optional<JournalEvent> JournalDb::Find(int64_t id) {
 }
 
 int JournalDb::Acknowledge(const std::vector<int64_t>& ids, int64_t when, const std::string& who) {
-    Statement update(Prepare("UPDATE events SET acked_time = ?1, acked_by = ?2 WHERE id = ?3 AND acked_time IS NULL"));
+    Statement update(damaged_, Prepare("UPDATE events SET acked_time = ?1, acked_by = ?2 WHERE id = ?3 AND acked_time IS NULL"));
     if (!update || !Begin()) return 0;
     int count = 0;
     for (int64_t id : ids) {
@@ -316,22 +408,22 @@ int JournalDb::Acknowledge(const std::vector<int64_t>& ids, int64_t when, const 
 }
 
 int JournalDb::AcknowledgeAll(int64_t when, const std::string& who) {
-    Statement update(Prepare("UPDATE events SET acked_time = ?1, acked_by = ?2 WHERE acked_time IS NULL"));
+    Statement update(damaged_, Prepare("UPDATE events SET acked_time = ?1, acked_by = ?2 WHERE acked_time IS NULL"));
     if (!update || !update.Bind(1, when).Bind(2, who).Done()) return 0;
     return sqlite3_changes(db_);
 }
 
 JournalDb::Counts JournalDb::Count() {
     Counts counts;
-    Statement active(Prepare("SELECT count(*) FROM events WHERE end_time IS NULL"));
+    Statement active(damaged_, Prepare("SELECT count(*) FROM events WHERE end_time IS NULL"));
     if (active.Row()) counts.active = static_cast<int>(active.Int(0));
-    Statement unacked(Prepare("SELECT count(*) FROM events WHERE acked_time IS NULL"));
+    Statement unacked(damaged_, Prepare("SELECT count(*) FROM events WHERE acked_time IS NULL"));
     if (unacked.Row()) counts.unacknowledged = static_cast<int>(unacked.Int(0));
     return counts;
 }
 
 std::vector<std::pair<int, bool>> JournalDb::UnitsInAlarm() {
-    Statement select(Prepare("SELECT unit_id, max(acked_time IS NULL) FROM events WHERE end_time IS NULL "
+    Statement select(damaged_, Prepare("SELECT unit_id, max(acked_time IS NULL) FROM events WHERE end_time IS NULL "
                              "GROUP BY unit_id ORDER BY unit_id"));
     std::vector<std::pair<int, bool>> units;
     while (select.Row()) units.emplace_back(static_cast<int>(select.Int(0)), select.Int(1) != 0);
@@ -339,11 +431,11 @@ std::vector<std::pair<int, bool>> JournalDb::UnitsInAlarm() {
 }
 
 std::optional<double> JournalDb::Availability(int unitId, int64_t since) {
-    Statement all(Prepare("SELECT count(*) FROM polls WHERE time >= ?1"));
+    Statement all(damaged_, Prepare("SELECT count(*) FROM polls WHERE time >= ?1"));
     if (!all || !all.Bind(1, since).Row() || all.Int(0) == 0) return std::nullopt;
     const double polls = static_cast<double>(all.Int(0));
     // A unit's silence begins at its first unanswered poll and ends at the first it answers again.
-    Statement silent(Prepare("SELECT count(*) FROM polls p JOIN events e ON e.unit_id = ?1 AND e.kind = ?2 "
+    Statement silent(damaged_, Prepare("SELECT count(*) FROM polls p JOIN events e ON e.unit_id = ?1 AND e.kind = ?2 "
                              "AND p.time >= e.begin_time AND (e.end_time IS NULL OR p.time < e.end_time) "
                              "WHERE p.time >= ?3"));
     if (!silent || !silent.Bind(1, int64_t{unitId}).Bind(2, static_cast<int64_t>(EventKind::Silent)).Bind(3, since).Row())
@@ -355,7 +447,7 @@ std::vector<JournalEvent> JournalDb::SilentPeriods(int unitId, int64_t since) {
     const std::string sql = std::string("SELECT ") + kColumns +
                             " FROM events WHERE unit_id = ?1 AND kind = ?2 AND "
                             "coalesce(end_time, 9223372036854775807) >= ?3 ORDER BY begin_time DESC";
-    Statement select(Prepare(sql.c_str()));
+    Statement select(damaged_, Prepare(sql.c_str()));
     std::vector<JournalEvent> events;
     if (!select) return events;
     select.Bind(1, int64_t{unitId}).Bind(2, static_cast<int64_t>(EventKind::Silent)).Bind(3, since);
@@ -363,11 +455,27 @@ std::vector<JournalEvent> JournalDb::SilentPeriods(int unitId, int64_t since) {
     return events;
 }
 
+std::map<int, int> JournalDb::SilentPolls(int atMost) {
+    std::map<int, int> counts;
+    Statement silences(damaged_, Prepare("SELECT unit_id, begin_time FROM events WHERE kind = ?1 AND end_time IS NULL "
+                                         "ORDER BY begin_time"));
+    // Counted up to `atMost` only: a silence of months costs no more than one of minutes.
+    Statement polls(damaged_, Prepare("SELECT count(*) FROM (SELECT 1 FROM polls WHERE time >= ?1 LIMIT ?2)"));
+    if (!silences || !polls) return counts;
+    silences.Bind(1, static_cast<int64_t>(EventKind::Silent));
+    while (silences.Row()) {
+        polls.Reset();
+        polls.Bind(1, silences.Int(1)).Bind(2, int64_t{atMost});
+        if (polls.Row()) counts[static_cast<int>(silences.Int(0))] = static_cast<int>(polls.Int(0));
+    }
+    return counts;
+}
+
 int JournalDb::RemoveEndedBefore(int64_t before) {
-    Statement events(Prepare("DELETE FROM events WHERE end_time IS NOT NULL AND end_time < ?1"));
+    Statement events(damaged_, Prepare("DELETE FROM events WHERE end_time IS NOT NULL AND end_time < ?1"));
     if (!events || !events.Bind(1, before).Done()) return 0;
     const int removed = sqlite3_changes(db_);
-    Statement polls(Prepare("DELETE FROM polls WHERE time < ?1"));
+    Statement polls(damaged_, Prepare("DELETE FROM polls WHERE time < ?1"));
     if (polls) polls.Bind(1, before).Done();
     return removed;
 }
@@ -396,8 +504,13 @@ std::string AvailabilityText(JournalDb& journal, int unitId, int64_t now) {
 }
 
 std::string JournalSetAsideText(const fs::path& keptAs) {
-    return "Журнал событий поврежден и сохранен как " + keptAs.filename().string() +
+    return "Журнал событий поврежден и сохранен как " + keptAs.string() +
            "; начат новый журнал. Показания и другие файлы станции не затронуты.";
+}
+
+std::string JournalDamagedText(const fs::path& path) {
+    return "Журнал событий " + path.string() + " поврежден; при следующем опросе станция сохранит его рядом " +
+           "с окончанием .damaged и начнет новый.";
 }
 
 std::string JournalUnusableText(const fs::path& path) {

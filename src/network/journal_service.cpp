@@ -32,12 +32,16 @@ JournalService::~JournalService() = default;
 
 JournalDb* JournalService::Open(const std::filesystem::path& file) {
     if (file.empty()) return nullptr;  // no station's journal: SQLite would open a database of its own
-    if (!journal_ || file_ != file) {
-        journal_ = std::make_unique<JournalDb>(file);
+    // A connection that met damage, or whose file the station's connection set aside meanwhile, is
+    // opened again: on the new journal at the same path.
+    if (!journal_ || file_ != file || !journal_->IsOpen() || journal_->Damaged() || journal_->Moved()) {
+        journal_ = std::make_unique<JournalDb>(file, JournalDb::Access::Alongside);
         file_ = file;
     }
     return journal_->IsOpen() ? journal_.get() : nullptr;
 }
+
+bool JournalService::MetDamage() const { return journal_ && journal_->Damaged(); }
 
 void JournalService::Close() {
     journal_.reset();

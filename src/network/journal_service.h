@@ -28,7 +28,8 @@ public:
     ~JournalService();
 
     // The events of the journal `file` that `filter` takes, sorted by `column` (ties by id), with the
-    // events of the first `firstCount` of them. The journal is created when it is not there yet.
+    // events of the first `firstCount` of them. The journal is the station's: this connection beside it
+    // creates none (rows.open false while there is none).
     JournalRows Query(const std::filesystem::path& file, const EventFilter& filter, EventColumn column,
                       bool ascending, size_t firstCount);
     // The events of these ids, in the same order; ids no longer there are left out.
@@ -45,6 +46,10 @@ public:
     // with durations up to `now`: "" when written, else why not. Nothing is left behind when it fails.
     std::string Export(const std::filesystem::path& file, const std::vector<int64_t>& ids,
                        const std::filesystem::path& csv, int64_t now);
+    // True when the last call met a damaged journal: its answer is not to be trusted, and the station's
+    // own connection should check the journal and set it aside (NodeList::CheckJournal). This
+    // connection never sets it aside itself.
+    bool MetDamage() const;
     // Closes the connection (on the thread that used it).
     void Close();
 

@@ -82,6 +82,7 @@ void NodeList::Build() {
     if (access_ == Access::ReadWrite) {
         if (StationDb* station = store_->Station()) recordedLastPoll_ = station->LastPoll();
         OpenJournal();
+        RestoreSilentPolls();
     }
     LoadComments();
     LoadChecked();
@@ -583,7 +584,7 @@ PollReport NodeList::Poll(const PollProgress& progress) {
 void NodeList::OpenJournal() {
     const fs::path data = DataFolder(stationFolder_);
     AlarmSettings alarms = ShowProblems(LoadAlarmSettings(data), prompter_);
-    journal_ = std::make_unique<JournalDb>(JournalPath());
+    journal_ = std::make_unique<JournalDb>(JournalPath(), JournalDb::Access::ReadWrite);
     if (!journal_->SetAside().empty()) {
         prompter_.Show(JournalSetAsideText(journal_->SetAside()), kCaptionWarning);
         DIAG_LOG(log_, warning) << "The alarm journal was damaged: kept as " << journal_->SetAside().string()
@@ -598,11 +599,46 @@ void NodeList::OpenJournal() {
         journal_->RemoveEndedBefore(now - int64_t{alarms.retentionDays} * 86400);
     }
     tracker_ = std::make_unique<AlarmTracker>(*journal_, std::move(alarms));
+    KeepJournalSound();
 }
+
+bool NodeList::KeepJournalSound() {
+    // A journal that could not be set aside stays closed: it is not tried again in this run.
+    if (!journal_ || !journal_->IsOpen() || !journal_->Damaged()) return false;
+    DIAG_LOG(log_, warning) << "The alarm journal " << JournalPath().string()
+                            << " is damaged: " << journal_->LastError();
+    const fs::path kept = journal_->BeginAnew();
+    if (!kept.empty()) {
+        prompter_.Show(JournalSetAsideText(kept), kCaptionWarning);
+        DIAG_LOG(log_, warning) << "The alarm journal was kept as " << kept.string() << ", a new one begun";
+    } else {
+        DIAG_LOG(log_, warning) << "The alarm journal cannot be set aside: " << journal_->LastError();
+        prompter_.Show(JournalUnusableText(JournalPath()), kCaptionWarning);
+    }
+    // The runs and events the tracker held were those of the damaged journal.
+    if (tracker_) tracker_->Reload();
+    return true;
+}
+
+bool NodeList::CheckJournal() {
+    if (journal_ && journal_->IsOpen()) journal_->Check();
+    return !KeepJournalSound();
+}
+
+void NodeList::RestoreSilentPolls() {
+    if (!journal_ || !journal_->IsOpen()) return;
+    table_->RestoreSilentPolls(journal_->SilentPolls(kLongSilentPolls));
+    KeepJournalSound();
+}
+
+void NodeList::AwaitProbeAnswers(bool on) { table_->AwaitProbeAnswers(on); }
 
 AlarmStates NodeList::JournalStates() {
     if (!journal_ || !journal_->IsOpen()) return {};
-    return CollectAlarmStates(journal_->ActiveEvents(), journal_->Count().unacknowledged);
+    AlarmStates states = CollectAlarmStates(journal_->ActiveEvents(), journal_->Count().unacknowledged);
+    // A new journal holds no events yet.
+    if (KeepJournalSound()) return {};
+    return states;
 }
 
 fs::path NodeList::JournalPath() const { return DataFolder(stationFolder_) / "journal.sqlite"; }
@@ -662,6 +698,8 @@ JournalChanges NodeList::RecordInJournal(const PollReport& report) {
         }
     }
     JournalChanges changes = tracker_->Record(poll);
+    // What a damaged journal took is not to be trusted: the poll's events go into the new one.
+    if (KeepJournalSound()) changes = tracker_->Record(poll);
     if (!changes.written)
         DIAG_LOG(log_, warning) << "The alarm journal did not take this poll's events: " << journal_->LastError();
     return changes;

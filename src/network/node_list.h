@@ -230,6 +230,9 @@ public:
     std::filesystem::path JournalPath() const;
     // The journal's active events by unit and board, and its counts; empty for a list that does not poll.
     AlarmStates JournalStates();
+    // Checks the whole journal now (the journal window met damage in it): a damaged journal is set aside,
+    // the operator told, and a new one begun, as at opening. False when it was damaged.
+    bool CheckJournal();
     // The catalogue the list was built with (empty when it could not be loaded).
     const board_type::Catalogue& BoardTypes() const { return boardTypes_; }
     // The same catalogue, shared: what is copied out of the list (a StationView) keeps the board types
@@ -244,6 +247,9 @@ public:
     // `progress`, when given, is called after each unit's turn with the units done and all units.
     using PollProgress = std::function<void(size_t done, size_t total)>;
     PollReport Poll(const PollProgress& progress = {});
+    // For a station that polls once and ends (kestal-cli poll): its poll waits for the answers to its
+    // probes, which no later poll would take in (UnitTable::AwaitProbeAnswers).
+    void AwaitProbeAnswers(bool on);
     // The clock that stamps the readings of a poll (seconds since 1970); the system's by default.
     // Tests pass their own, so that two polls need not be a second apart.
     using Clock = std::function<std::time_t()>;
@@ -343,6 +349,12 @@ private:
     // Logs each unit whose silence began or ended with this poll, by its name and address.
     void LogSilenceChanges(const std::vector<int>& silentIds);
     void OpenJournal();
+    // After a use of the journal: one found damaged is set aside, the operator told, and a new one begun,
+    // the tracker starting again from it. True when that happened.
+    bool KeepJournalSound();
+    // The units the journal holds silent start with the count of silent polls it holds for them, so that
+    // a unit silent for long is only probed, as in the process that saw those polls.
+    void RestoreSilentPolls();
     JournalChanges RecordInJournal(const PollReport& report);
     void WaitOutSecond(std::time_t stored) const;
     // Has a caching daemon write what it holds of the board's database before the file is read.

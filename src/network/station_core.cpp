@@ -35,6 +35,7 @@ constexpr const char* kResettingLimits = "сброс настроек";
 constexpr const char* kMovingDatabases = "перенос баз данных";
 constexpr const char* kImportingMap = "импорт карты";
 constexpr const char* kRefreshingStates = "обновление состояний";
+constexpr const char* kCheckingJournal = "проверка журнала событий";
 // A poll's progress reaches the window at most this often.
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 
@@ -335,9 +336,20 @@ void StationCore::QueueJournal(std::function<void(JournalService&, const std::fi
                 DIAG_LOG(thread_->log, error) << "The alarm journal: " << error.what();
                 prompter_.Show("Ошибка: журнал событий: " + std::string(error.what()), kCaptionWarning);
             }
-            PostToWindow([done = std::move(done)](Shared& shared) {
+            const bool damaged = thread_->journal.MetDamage();
+            PostToWindow([this, damaged, done = std::move(done)](Shared& shared) mutable {
                 --shared.journalQueued;
-                if (done) done();
+                if (!damaged) {
+                    if (done) done();
+                    return;
+                }
+                // The station's own connection checks the journal, sets it aside and begins anew; the
+                // answer comes once the view shows the new journal's states.
+                Run(kCheckingJournal, [](NodeList& list) { return list.CheckJournal(); },
+                    [this, done = std::move(done)](bool sound) {
+                        if (done) done();
+                        if (!sound && shared_->journalReplaced) shared_->journalReplaced();
+                    });
             });
         });
 }

@@ -73,6 +73,9 @@ public:
     const CoreActivity& Activity() const { return shared_->activity; }
     // Called whenever the activity changes.
     void OnActivity(ActivityShown shown) { shared_->activityShown = std::move(shown); }
+    // Called when the journal the window reads was found damaged, set aside and begun anew: what the
+    // window shows of it is to be read again.
+    void OnJournalReplaced(std::function<void()> replaced) { shared_->journalReplaced = std::move(replaced); }
 
     // Builds the node list from the station's files (`opened` once the view holds it), then discovers
     // the units and asks their start times (`discovered`).
@@ -172,6 +175,7 @@ private:
         std::shared_ptr<const StationView> view = std::make_shared<const StationView>();
         CoreActivity activity;
         ActivityShown activityShown;
+        std::function<void()> journalReplaced;
         int queued = 0;
         int pollsQueued = 0;
         int journalQueued = 0;  // questions to the journal, on their own thread

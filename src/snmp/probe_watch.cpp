@@ -4,6 +4,7 @@
 #include <net-snmp/net-snmp-includes.h>
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,7 +13,6 @@
 #include <memory>
 #include <optional>
 #include <random>
-#include <set>
 
 #include "model/unit_address.h"
 #include "snmp/snmp_library.h"
@@ -94,7 +94,25 @@ bool ProbeWatch::Send(int id, const std::string& address, const std::string& com
 }
 
 std::vector<int> ProbeWatch::TakeAnswered() {
-    std::set<int> answered;
+    Drain();
+    std::vector<int> answered(answered_.begin(), answered_.end());
+    answered_.clear();
+    return answered;
+}
+
+void ProbeWatch::AwaitAnswers(std::chrono::steady_clock::time_point until) {
+    while (socket_ >= 0) {
+        Drain();
+        const bool waiting = std::any_of(pending_.begin(), pending_.end(),
+                                         [this](const auto& entry) { return entry.second.round == round_; });
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (!waiting || left.count() <= 0) return;
+        pollfd ready{socket_, POLLIN, 0};
+        ::poll(&ready, 1, static_cast<int>(left.count()));  // interrupted or not: the clock decides
+    }
+}
+
+void ProbeWatch::Drain() {
     while (socket_ >= 0) {
         sockaddr_in from{};
         socklen_t fromLength = sizeof from;
@@ -110,14 +128,14 @@ std::vector<int> ProbeWatch::TakeAnswered() {
         if (probe == pending_.end()) continue;
         const sockaddr_in& peer = probe->second.peer;
         if (from.sin_addr.s_addr != peer.sin_addr.s_addr || from.sin_port != peer.sin_port) continue;
-        answered.insert(probe->second.unit);
+        answered_.insert(probe->second.unit);
         pending_.erase(probe);
     }
-    return {answered.begin(), answered.end()};
 }
 
 void ProbeWatch::Forget(int id) {
     std::erase_if(pending_, [id](const auto& entry) { return entry.second.unit == id; });
+    answered_.erase(id);
 }
 
 }  // namespace kestal

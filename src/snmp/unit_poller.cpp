@@ -324,6 +324,8 @@ void UnitPoller::CountPoll() {
         ++silentPolls_;
 }
 
+void UnitPoller::RestoreSilentPolls(int polls) { silentPolls_ = std::clamp(polls, 0, kLongSilentPolls); }
+
 bool UnitPoller::TakeBoardsChanged() { return std::exchange(boardsChanged_, false); }
 
 }  // namespace kestal

@@ -136,6 +136,9 @@ public:
     void CountPoll();
     // The unit answered (its probe): it is asked in full again.
     void Revive() { silentPolls_ = 0; }
+    // The count as the station knew it before this poller was made (its journal): `polls` silent polls
+    // in a row, taken up to kLongSilentPolls.
+    void RestoreSilentPolls(int polls);
 
 private:
     std::string community_;

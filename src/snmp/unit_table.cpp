@@ -1,6 +1,7 @@
 #include "snmp/unit_table.h"
 
 #include <algorithm>
+#include <chrono>
 #include <numeric>
 
 #include "snmp/snmp_engine.h"
@@ -146,11 +147,14 @@ PollResult UnitTable::Poll(const PolledSlots& skipped, const std::function<void(
     // The units that stay silent get one probe each and are not waited for.
     probedIds_.clear();
     probes_.NewRound();
+    std::chrono::microseconds probeWait{0};
     for (auto& [id, poller] : pollers_) {
         if (!poller.LongSilent()) continue;
         SendProbe(id, poller);
         probedIds_.push_back(id);
+        probeWait = std::max(probeWait, poller.Timing().timeout);
     }
+    const auto probesSent = std::chrono::steady_clock::now();
     changedIds_.clear();
     std::vector<const std::set<int>*> slots;
     static const std::set<int> none;
@@ -174,6 +178,7 @@ PollResult UnitTable::Poll(const PolledSlots& skipped, const std::function<void(
         Start::SilentFirst);
     // Probes answered while the others were asked: those units are asked in full at once.
     if (!probedIds_.empty()) {
+        if (awaitProbes_) probes_.AwaitAnswers(probesSent + probeWait);
         const std::vector<int> answered = TakeProbeAnswers(probedIds_);
         std::vector<std::pair<size_t, UnitPoller*>> back;
         size_t i = 0;
@@ -197,6 +202,11 @@ PollResult UnitTable::Poll(const PolledSlots& skipped, const std::function<void(
         poller.CountPoll();
     }
     return result;
+}
+
+void UnitTable::RestoreSilentPolls(const std::map<int, int>& silentPolls) {
+    for (const auto& [id, polls] : silentPolls)
+        if (UnitPoller* poller = Find(id)) poller->RestoreSilentPolls(polls);
 }
 
 void UnitTable::SendProbe(int id, UnitPoller& poller) {

@@ -100,6 +100,14 @@ public:
     // The engine counts every try; asked one after the other (concurrentUnits 1) through the blocking
     // exchange, a request that was answered after a retry is not seen as retried.
     SnmpCounts TakeCounts() { return std::exchange(counts_, SnmpCounts{}); }
+    // Each unit's count of silent polls in a row as the station knew it before the table was made (by
+    // id, from its journal): one silent for kLongSilentPolls polls is only probed from the first poll on.
+    void RestoreSilentPolls(const std::map<int, int>& silentPolls);
+    // A poll of a station that ends after it has no next poll to take a late probe answer in. With this
+    // on, a poll that has asked every other unit waits for the answers to its probes, up to one try's
+    // wait of the probed units from their sending: a unit back meanwhile is asked in full at once.
+    void AwaitProbeAnswers(bool on) { awaitProbes_ = on; }
+
     // The units the latest Poll only probed (silent for kLongSilentPolls polls), ascending.
     const std::vector<int>& ProbedIds() const { return probedIds_; }
 
@@ -134,6 +142,7 @@ private:
     std::map<int, int64_t> pollStartTimes_;
     std::vector<int> probedIds_;
     ProbeWatch probes_;
+    bool awaitProbes_ = false;
     SnmpCounts counts_;
 };
 

@@ -172,6 +172,10 @@ MainFrame::MainFrame(const wxString& title, const std::filesystem::path& station
         wxTheApp->CallAfter(std::move(call));
     });
     core_->OnActivity([this](const CoreActivity& activity) { ShowActivity(activity); });
+    core_->OnJournalReplaced([this] {
+        ShowAlarmStates();
+        if (journal_) journal_->Reload();
+    });
     historyReader_ = std::make_unique<HistoryReader>(prompter_);
 
     // The window is shown first, greyed out, with the units the node list file names; the core builds

@@ -7,8 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "gui/gui_test_support.h"
 #include "gui/station_window.h"
 #include "journal/journal_db.h"
+#include "support/damaged_journal.h"
 #include "support/temp_folder.h"
 #include "ui/alarm_sound.h"
 #include "ui/journal_frame.h"
@@ -20,7 +22,9 @@
 namespace kestal {
 namespace {
 
+using testing::ExpectMessageBox;
 using testing::LoopbackAddress;
+using testing::SeenMessageBox;
 
 // Клин: a power board in slot 2 reading 48 on its first parameter. Тверь: silent.
 class JournalWindowTest : public testing::StationWindowTest {
@@ -101,6 +105,35 @@ TEST_F(JournalWindowTest, AFaultShowsInTheTreeAndTheJournalWindowWhichAcknowledg
     EXPECT_EQ(csv.rfind("\xEF\xBB\xBFНачало;Конец;", 0), 0u) << csv;
     EXPECT_NE(csv.find(";Клин;2;PSU-48;"), std::string::npos) << csv;
     EXPECT_NE(csv.find(";Вне границ;48"), std::string::npos) << csv;
+}
+
+class JournalDamageWindowTest : public testing::StationWindowTest {};
+
+// Damage that the journal window's own connection meets goes to the core, which checks its journal,
+// sets it aside, tells the operator which file it kept and begins a new one; the window then reads the
+// new journal. Before, the window showed what it could read, and the poll went on into the damage.
+TEST_F(JournalDamageWindowTest, DamageTheWindowMeetsIsSetAsideByTheCoreAndTheWindowReadsTheNewJournal) {
+    StartUnits("[unit " + LoopbackAddress(0) + "]\nsilent = yes\n");
+    WriteNodeList({"[GroupNode]", "Север", "1", Address(0), "Тверь"});
+    const std::filesystem::path journal = station / "data" / "journal.sqlite";
+    testing::WriteJournal(journal, 2000, std::time(nullptr) - 3600);
+    OpenWindow();
+    ASSERT_TRUE(testing::CorruptInteriorPage(journal));
+    SeenMessageBox seen;
+    wxTEST_DIALOG(
+        {
+            ClickMenu(MainFrame::kMenuJournal);
+            ASSERT_NE(frame->Journal(), nullptr);
+            frame->Journal()->EventAt(0);  // as the list draws its first row
+            WaitForCore();
+        },
+        ExpectMessageBox(wxID_OK, seen));
+    EXPECT_EQ(seen.message, JournalSetAsideText(journal.string() + ".damaged"));
+    JournalFrame* window = frame->Journal();
+    EXPECT_EQ(window->RowCount(), 0u) << "the new journal";
+    Click(ButtonLabelled("Получить параметры"));
+    ASSERT_EQ(window->RowCount(), 1u);
+    EXPECT_EQ(window->EventAt(0)->kind, EventKind::Silent);
 }
 
 TEST(AlarmSound, RingsForNewAlarmsAndRepeatsWhileOneIsUnacknowledgedUntilMuted) {

@@ -14,7 +14,10 @@
 
 #include "core/network/test_station.h"
 #include "platform/codepage.h"
+#include "journal/journal_db.h"
+#include "network/out_of_limits.h"
 #include "support/closing_unix_socket.h"
+#include "support/damaged_journal.h"
 #include "support/rrd_reading.h"
 #include "support/run_process.h"
 #include "support/temp_folder.h"
@@ -323,6 +326,60 @@ TEST_F(KestalCli, TheJournalSurvivesAPollKilledAtAnyMoment) {
     }
 }
 
+struct JournalFixture {
+    const char* name;
+    std::function<bool(const std::filesystem::path&)> make;
+};
+
+void PrintTo(const JournalFixture& fixture, std::ostream* out) { *out << fixture.name; }
+
+class KestalCliDamagedJournal : public KestalCli, public ::testing::WithParamInterface<JournalFixture> {};
+
+// Before, a journal damaged inside a page lost every later poll's events without a word (`events`
+// listed nothing, status 0), and one of other tables was refused at every run; neither was set aside.
+TEST_P(KestalCliDamagedJournal, IsNamedSetAsideByThePollAndTheEventsGoToANewJournal) {
+    ASSERT_EQ(Cli(station_, {"poll"}).status, 0);
+    PutFirstReadingOutOfLimits(station_);
+    const std::filesystem::path journal = station_.file("journal.sqlite");
+    for (const char* side : {"", "-wal", "-shm"}) std::filesystem::remove(journal.string() + side);
+    ASSERT_TRUE(GetParam().make(journal));
+    const std::string damaged = testing::ReadFileBytes(journal);
+
+    const ProcessResult listed = Cli(station_, {"events"});
+    EXPECT_EQ(listed.status, 1);
+    EXPECT_NE(listed.err.find(JournalDamagedText(journal)), std::string::npos) << listed.err;
+
+    const ProcessResult poll = Cli(station_, {"poll"});
+    EXPECT_EQ(poll.status, 3) << poll.err;
+    const std::filesystem::path kept = station_.file("journal.sqlite.damaged");
+    EXPECT_NE(poll.err.find(JournalSetAsideText(kept)), std::string::npos) << poll.err;
+    EXPECT_TRUE(testing::ReadFileBytes(kept) == damaged) << "kept as it was";
+    const ProcessResult events = Cli(station_, {"events", "--json"});
+    ASSERT_EQ(events.status, 0) << events.err;
+    const std::vector<boost::json::object> begun = JsonLines(events.out);
+    ASSERT_EQ(begun.size(), 1u) << events.out;
+    EXPECT_EQ(begun[0].at("kind").as_string(), "limits");
+    EXPECT_EQ(begun[0].at("unit").as_string(), "Узел А");
+
+    const ProcessResult next = Cli(station_, {"poll"});
+    EXPECT_EQ(next.err.find("Журнал событий"), std::string::npos) << "the new journal is sound: " << next.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, KestalCliDamagedJournal,
+    ::testing::Values(JournalFixture{"CorruptBTreePage",
+                                     [](const std::filesystem::path& file) {
+                                         testing::WriteJournal(file, 2000, std::time(nullptr) - 3600);
+                                         return testing::CorruptInteriorPage(file);
+                                     }},
+                      JournalFixture{"WrongSchema",
+                                     [](const std::filesystem::path& file) {
+                                         return testing::WriteDatabase(
+                                             file, "CREATE TABLE events(id INTEGER PRIMARY KEY, note TEXT); "
+                                                   "INSERT INTO events(note) VALUES('x');");
+                                     }}),
+    [](const ::testing::TestParamInfo<JournalFixture>& info) { return std::string(info.param.name); });
+
 // kestal-cli watch polls every period until SIGTERM or SIGINT; a signal at any moment ends it within
 // two seconds, a poll under way ending first, and leaves every file whole.
 TEST_F(KestalCli, WatchPollsUntilASignalAndEndsWithinTwoSecondsLeavingEveryFileWhole) {
@@ -465,6 +522,49 @@ TEST_F(KestalCli, BrokenMapChangesNothingAndNamesTheLine) {
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("строка 4"), std::string::npos) << run.err;
     EXPECT_EQ(station_.Read("data.ini"), before);
+}
+
+// The count of a unit's silent polls outlives the process, as the journal holds it: a station polled by
+// one `kestal-cli poll` after another (from cron) only probes a unit silent for three polls, as `watch`
+// does, instead of waiting out its timeout and retries at every run. Counted at the agent, by the
+// silent unit's datagrams. A unit that comes back answers its probe late (after the others were
+// asked), and is still polled in full by that same run.
+TEST(KestalCliSilentUnits, AUnitSilentForFourPollsInARowCostsTheFifthOneProbe) {
+    UnitSimProcess sim("[unit " + LoopbackAddress(0) + "]\ncommunity = public\nboard 2 = PSU-48\nparam 2 .3.0 = 480\n"
+                       "[unit " + LoopbackAddress(1) + "]\ncommunity = public\nsilent = until signal 1\ndelay_ms = 150\n"
+                       "board 1 = PSU-48\nparam 1 .3.0 = 470\n");
+    ASSERT_TRUE(sim.ready()) << sim.error();
+    TestStation station;
+    station.Write("snmp.ini", "community=public\ntimeout_ms=400\nretries=1\n");
+    station.Write("data.ini", Utf8ToCp1251(CrLf({"[GroupNode]", "Север", "1", LoopbackAddress(0) + ":" + std::to_string(sim.port()),
+                                                 "Узел А", "2", LoopbackAddress(1) + ":" + std::to_string(sim.port()),
+                                                 "Узел Б"})));
+    // unitsim counts what a silent unit drops among the datagrams it ignores.
+    const auto dropped = [&sim] {
+        const std::string counters = sim.Counters();
+        std::smatch found;
+        EXPECT_TRUE(std::regex_search(counters, found, std::regex("(\\d+) ignored"))) << counters;
+        return found.empty() ? 0 : std::stoi(found[1]);
+    };
+    std::vector<int> perRun;
+    int before = dropped();
+    for (int run = 0; run < 5; ++run) {
+        const ProcessResult poll = Cli(station, {"poll"});
+        EXPECT_EQ(poll.status, 3) << poll.err;  // the silent unit's row
+        const int now = dropped();
+        perRun.push_back(now - before);
+        before = now;
+    }
+    EXPECT_EQ(perRun, (std::vector<int>{2, 2, 2, 1, 1})) << "a try and a retry, then one probe";
+
+    ASSERT_TRUE(sim.Signal());
+    const ProcessResult back = Cli(station, {"poll"});
+    EXPECT_EQ(back.status, 0) << back.out << back.err;
+    EXPECT_NE(back.out.find(kAllReadingsOk), std::string::npos) << back.out;
+    const std::vector<boost::json::object> events = JsonLines(Cli(station, {"events", "--json"}).out);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].at("kind").as_string(), "silent");
+    EXPECT_FALSE(events[0].at("end").is_null()) << "one silence, over at the run it came back";
 }
 
 TEST(KestalCliErrors, MissingCatalogueFailsWithTheMessage) {

@@ -29,7 +29,7 @@ public:
     explicit Journal(AlarmSettings settings = {}) { Open(std::move(settings)); }
     void Open(AlarmSettings settings = {}) {
         tracker.reset();
-        db.emplace(folder / "journal.sqlite");
+        db.emplace(folder / "journal.sqlite", JournalDb::Access::ReadWrite);
         tracker.emplace(*db, std::move(settings));
     }
     // One poll of unit 1 in which its board in slot 2 reads `value` against `limits`.
@@ -199,7 +199,7 @@ TEST(AlarmTracker, ADamagedJournalIsSetAsideAndANewOneBegun) {
     TempFolder folder;
     const std::string garbage(8192, 'x');
     testing::WriteFileBytes(folder / "journal.sqlite", garbage);
-    JournalDb db(folder / "journal.sqlite");
+    JournalDb db(folder / "journal.sqlite", JournalDb::Access::ReadWrite);
     ASSERT_TRUE(db.IsOpen()) << db.LastError();
     EXPECT_EQ(db.SetAside(), folder / "journal.sqlite.damaged");
     EXPECT_EQ(testing::ReadFileBytes(folder / "journal.sqlite.damaged"), garbage);

@@ -15,6 +15,7 @@
 #include "network/node_list.h"
 #include "network/out_of_limits.h"
 #include "platform/codepage.h"
+#include "support/damaged_journal.h"
 #include "support/log_capture.h"
 #include "support/recording_prompter.h"
 #include "support/rrd_reading.h"
@@ -343,6 +344,35 @@ TEST(NodeListPoll, ADamagedJournalIsSetAsideAndThePollStillStoresItsReadings) {
     EXPECT_EQ(testing::RunRrdtool({"last", (station.rrd() / "Клин" / "2.rrd").string()}),
               std::to_string(report.time) + "\n");
     EXPECT_TRUE(JournalEvents(station.file("journal.sqlite")).empty());
+}
+
+// Damage that comes while the station runs is found by the poll's statement that meets it: the journal
+// is set aside there, the operator told, and that poll's events go into the new journal. Before, every
+// later poll's events were lost without a word.
+TEST(NodeListPoll, AJournalDamagedWhileTheStationRunsIsSetAsideByThePollThatMeetsIt) {
+    UnitSimProcess sim("[unit " + LoopbackAddress(0) + "]\ncommunity = public\nsilent = yes\n");
+    ASSERT_TRUE(sim.ready()) << sim.error();
+    TestStation station;
+    station.Write("data.ini", Utf8ToCp1251(CrLf({"[GroupNode]", "G", "1", LoopbackAddress(0) + ":" + std::to_string(sim.port()),
+                                                 "Клин"})));
+    const std::filesystem::path journal = station.file("journal.sqlite");
+    testing::WriteJournal(journal, 2000, std::time(nullptr) - 3600);
+    RecordingPrompter prompter;
+    PollReport report;
+    {
+        NodeList list(station.path(), prompter, FastSnmp());
+        ASSERT_TRUE(prompter.records.empty());
+        JournalDb beside(journal, JournalDb::Access::Alongside);
+        ASSERT_TRUE(testing::CorruptInteriorPage(journal));
+        beside.AddPoll(std::time(nullptr) - 60);  // a write beside it: the station reads the file again
+        report = list.Poll();
+    }
+    ASSERT_EQ(prompter.records.size(), 1u);
+    EXPECT_EQ(prompter.records[0].text, JournalSetAsideText(station.file("journal.sqlite.damaged")));
+    EXPECT_TRUE(report.journal.written);
+    const std::vector<JournalEvent> events = JournalEvents(journal);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(std::tie(events[0].kind, events[0].begin), std::make_tuple(EventKind::Silent, int64_t{report.time}));
 }
 
 }  // namespace

@@ -175,7 +175,7 @@ class StationCoreJournalTest : public ::testing::Test {
 protected:
     StationCoreJournalTest() {
         const int64_t now = std::time(nullptr);
-        JournalDb journal(station_.file("journal.sqlite"));
+        JournalDb journal(station_.file("journal.sqlite"), JournalDb::Access::ReadWrite);
         const auto add = [&](EventKind kind, int unit, const std::string& name, int slot, int64_t begin,
                              std::optional<int64_t> end) {
             JournalEvent event;
