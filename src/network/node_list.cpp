@@ -9,6 +9,7 @@
 #include "network/group_search.h"
 #include "network/map_import.h"
 #include "network/side_file_positions.h"
+#include "network/station_journal.h"
 #include "platform/station_folder.h"
 #include "snmp/snmp_settings.h"
 #include "snmp/unit_table.h"
@@ -25,8 +26,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kUnknownUnitName = "Unkn";
-// The databases of a poll are written on both cores of the station's usual machine.
-constexpr int kStoreThreads = 2;
 
 constexpr const char* kDbFolderGoneText =
     "Папка по указанному пути больше не существует! Будет использоваться корневая папка программы.";
@@ -57,6 +56,7 @@ NodeList::NodeList(const fs::path& stationFolder, Prompter& prompter, const Snmp
       rootPath_(stationFolder),
       files_(DataFolder(stationFolder), prompter) {
     Build();
+    RegisterPollConsumers();
 }
 
 std::optional<board_type::Catalogue> NodeList::LoadBoards(const fs::path& stationFolder, Prompter& prompter) {
@@ -81,7 +81,7 @@ void NodeList::Build() {
     UseStoreSettings();
     if (access_ == Access::ReadWrite) {
         if (StationDb* station = store_->Station()) recordedLastPoll_ = station->LastPoll();
-        OpenJournal();
+        journal_ = std::make_unique<StationJournal>(DataFolder(stationFolder_), JournalPath(), prompter_, clock_());
         RestoreSilentPolls();
     }
     LoadComments();
@@ -499,225 +499,25 @@ WriteFailures NodeList::SetTypeLimit(int32_t index, int param, double lower, dou
     return TakeFailures();
 }
 
-PollReport NodeList::Poll(const PollProgress& progress) {
-    const auto began = std::chrono::steady_clock::now();
-    TakeFailures();  // logged where they happened; the poll reports its own
-    table_->TakeCounts();  // what was asked before the poll is not the poll's
-    PollReport report;
-    // A board the operator unticked is skipped; a board found by the poll's discovery is read.
-    kestal::PolledSlots skipped;
-    for (const auto& [id, unit] : units_) {
-        for (const auto& [slot, board] : unit.boards)
-            if (!board.polled) skipped[id].insert(slot);
-    }
-    std::set<int> firstAsked;  // units this poll discovers: those not first asked came back
-    for (const auto& [id, poller] : table_->Pollers()) {
-        if (!poller.Discovered()) firstAsked.insert(id);
-    }
-    report.readings = table_->Poll(skipped, progress);
-    report.silentUnits = table_->SilentIds();
-    report.probedUnits = table_->ProbedIds();
-    LogSilenceChanges(report.silentUnits);
-
-    // The first files of the units this poll found new are flushed together, once, when the poll ends.
-    DeferredNewFileSync newFiles;
-    const std::vector<int> changed = table_->ChangedIds();
-    if (!changed.empty()) report.treeChanged = true;
-    for (int id : changed) MergeBoards(id, !firstAsked.count(id));
-    RegisterAgain(changed);
-    report.changedUnits = changed;
-    if (SyncBoards(&report.changedUnits)) report.treeChanged = true;
-    std::sort(report.changedUnits.begin(), report.changedUnits.end());
-    report.changedUnits.erase(std::unique(report.changedUnits.begin(), report.changedUnits.end()),
-                              report.changedUnits.end());
-
-    for (auto& [id, unit] : units_) {
-        if (const UnitPoller* poller = table_->Find(id)) unit.modelKnown = poller->Discovered() && !poller->ModelUnknown();
-    }
-    // Waiting out the second of the last poll is no cost of this one.
-    const auto waitBegan = std::chrono::steady_clock::now();
-    WaitOutSecond(lastStored_);
-    const auto waited = std::chrono::steady_clock::now() - waitBegan;
-    report.time = clock_();
-    lastStored_ = report.time;
-    std::vector<DbStore::UnitUpdate> updates;
-    const std::set<int> silent(report.silentUnits.begin(), report.silentUnits.end());
-    for (const auto& [id, readings] : report.readings) {
-        // A silent unit's failure values are stored as the database wants them, but they are no readings.
-        for (const auto& [slot, values] : readings) {
-            if (BoardState* board = FindBoardToChange(id, slot); board && !silent.count(id)) board->lastReadings = values;
-        }
-        if (UnitDb* record = store_->Find(id)) {
-            updates.push_back({record, &readings});
-            for (const auto& [slot, values] : readings) report.storedBoards[id].insert(slot);
-        }
-    }
-    store_->BeginUpdates();
-    store_->UpdateAll(updates, report.time, kStoreThreads);
-    report.writeFailures = TakeFailures();  // the poll's databases; the round's end adds its own
-    report.outOfLimits = OutOfLimitRows(*this, report.readings, report.time, report.silentUnits);
-    report.journal = RecordInJournal(report);
-
-    PollStatistics& figures = report.statistics;
-    figures.duration = std::chrono::duration<double>(std::chrono::steady_clock::now() - began - waited).count();
-    figures.unitsAsked = static_cast<int>(table_->Pollers().size());
-    figures.unitsSilent = static_cast<int>(report.silentUnits.size());
-    figures.unitsAnswered = figures.unitsAsked - figures.unitsSilent;
-    const SnmpCounts counts = table_->TakeCounts();
-    figures.requests = counts.requests;
-    figures.retries = counts.retries;
-    figures.timeouts = counts.timeouts;
-    int boards = 0;
-    for (const auto& [id, slots] : report.storedBoards) boards += static_cast<int>(slots.size());
-    figures.databasesWritten = std::max(0, boards - report.writeFailures.count);
-    // The figures are the round's last update: a daemon that keeps the databases takes them, or spools
-    // them, with the poll's readings.
-    if (StationDb* station = store_->Station()) {
-        const std::string error = station->Record(figures, report.time);
-        if (!error.empty()) report.writeFailures.Add(station->Path().string() + ": " + error);
-    }
-    report.cacheUnreachable = store_->EndUpdates();
-    report.writeFailures.Add(TakeFailures());
-    return report;
-}
-
-void NodeList::OpenJournal() {
-    const fs::path data = DataFolder(stationFolder_);
-    AlarmSettings alarms = ShowProblems(LoadAlarmSettings(data), prompter_);
-    journal_ = std::make_unique<JournalDb>(JournalPath(), JournalDb::Access::ReadWrite);
-    if (!journal_->SetAside().empty()) {
-        prompter_.Show(JournalSetAsideText(journal_->SetAside()), kCaptionWarning);
-        DIAG_LOG(log_, warning) << "The alarm journal was damaged: kept as " << journal_->SetAside().string()
-                                << ", a new one begun";
-    }
-    if (!journal_->IsOpen()) {
-        DIAG_LOG(log_, warning) << "The alarm journal " << JournalPath().string()
-                                << " cannot be opened: " << journal_->LastError();
-        prompter_.Show(JournalUnusableText(JournalPath()), kCaptionWarning);
-    } else {
-        const int64_t now = clock_();
-        journal_->RemoveEndedBefore(now - int64_t{alarms.retentionDays} * 86400);
-    }
-    tracker_ = std::make_unique<AlarmTracker>(*journal_, std::move(alarms));
-    KeepJournalSound();
-}
-
-bool NodeList::KeepJournalSound() {
-    // A journal that could not be set aside stays closed: it is not tried again in this run.
-    if (!journal_ || !journal_->IsOpen() || !journal_->Damaged()) return false;
-    DIAG_LOG(log_, warning) << "The alarm journal " << JournalPath().string()
-                            << " is damaged: " << journal_->LastError();
-    const fs::path kept = journal_->BeginAnew();
-    if (!kept.empty()) {
-        prompter_.Show(JournalSetAsideText(kept), kCaptionWarning);
-        DIAG_LOG(log_, warning) << "The alarm journal was kept as " << kept.string() << ", a new one begun";
-    } else {
-        DIAG_LOG(log_, warning) << "The alarm journal cannot be set aside: " << journal_->LastError();
-        prompter_.Show(JournalUnusableText(JournalPath()), kCaptionWarning);
-    }
-    // The runs and events the tracker held were those of the damaged journal.
-    if (tracker_) tracker_->Reload();
-    return true;
-}
-
-bool NodeList::CheckJournal() {
-    if (journal_ && journal_->IsOpen()) journal_->Check();
-    return !KeepJournalSound();
-}
-
 void NodeList::RestoreSilentPolls() {
-    if (!journal_ || !journal_->IsOpen()) return;
-    table_->RestoreSilentPolls(journal_->SilentPolls(kLongSilentPolls));
-    KeepJournalSound();
+    if (const auto silentPolls = journal_->SilentPolls(kLongSilentPolls)) table_->RestoreSilentPolls(*silentPolls);
 }
+
+bool NodeList::CheckJournal() { return journal_ ? journal_->Check() : true; }
 
 void NodeList::AwaitProbeAnswers(bool on) { table_->AwaitProbeAnswers(on); }
 
-AlarmStates NodeList::JournalStates() {
-    if (!journal_ || !journal_->IsOpen()) return {};
-    AlarmStates states = CollectAlarmStates(journal_->ActiveEvents(), journal_->Count().unacknowledged);
-    // A new journal holds no events yet.
-    if (KeepJournalSound()) return {};
-    return states;
-}
+AlarmStates NodeList::JournalStates() { return journal_ ? journal_->States() : AlarmStates{}; }
 
 fs::path NodeList::JournalPath() const { return DataFolder(stationFolder_) / "journal.sqlite"; }
 
 const AlarmSettings& NodeList::Alarms() const {
     static const AlarmSettings none;
-    return tracker_ ? tracker_->Settings() : none;
+    return journal_ ? journal_->Alarms() : none;
 }
 
 WriteFailures NodeList::SetAlarms(AlarmSettings settings) {
-    WriteFailures failures;
-    if (!tracker_) return failures;
-    if (!SaveAlarmSettings(DataFolder(stationFolder_), settings))
-        failures.Add((DataFolder(stationFolder_) / kAlarmSettingsFile).string() + ": cannot write the file");
-    tracker_->SetSettings(std::move(settings));
-    return failures;
-}
-
-JournalChanges NodeList::RecordInJournal(const PollReport& report) {
-    if (!tracker_) return {};
-    const std::set<int> silent(report.silentUnits.begin(), report.silentUnits.end());
-    const std::map<int, int64_t>& startTimes = table_->PollStartTimes();
-    const AlarmSettings& alarms = tracker_->Settings();
-    PollObservation poll;
-    poll.time = report.time;
-    poll.units.reserve(units_.size());
-    for (const auto& [id, unit] : units_) {
-        ObservedUnit& observed = poll.units.emplace_back();
-        observed.id = id;
-        const NodeParam* node = FindNode(id);
-        observed.name = node ? node->name : unit.name;
-        observed.silent = silent.count(id) > 0;
-        if (const auto start = startTimes.find(id); start != startTimes.end()) observed.startTime = start->second;
-        // Boards are judged for units that answered this poll: a unit not asked (no boards polled) or
-        // silent tells nothing of its slots.
-        observed.boardsSeen = !observed.silent && report.readings.count(id) > 0;
-        if (observed.boardsSeen)
-            for (const auto& [slot, board] : unit.boards) observed.boards[slot] = BoardName(id, slot);
-    }
-    size_t u = 0;
-    for (const auto& [id, unit] : units_) {
-        const ObservedUnit& observed = poll.units[u++];
-        const auto readings = report.readings.find(id);
-        if (observed.silent || readings == report.readings.end()) continue;
-        for (const auto& [slot, values] : readings->second) {
-            const BoardState* board = FindBoard(unit, slot);
-            if (!board || !board->type) continue;
-            const Limits bounds = GetBounds(id, slot);
-            const auto name = observed.boards.find(slot);
-            const AlarmRule* rule = &alarms.RuleOf(board->type->name);
-            for (size_t k = 0; k < values.size() && k < bounds.size() && k < board->type->params.size(); ++k) {
-                if (!HasLimits(bounds[k])) continue;
-                poll.readings.push_back(ObservedReading{id, &observed.name, slot, static_cast<int>(k), values[k],
-                                                        bounds[k], name == observed.boards.end() ? nullptr : &name->second,
-                                                        &board->type->params[k].label, rule});
-            }
-        }
-    }
-    JournalChanges changes = tracker_->Record(poll);
-    // What a damaged journal took is not to be trusted: the poll's events go into the new one.
-    if (KeepJournalSound()) changes = tracker_->Record(poll);
-    if (!changes.written)
-        DIAG_LOG(log_, warning) << "The alarm journal did not take this poll's events: " << journal_->LastError();
-    return changes;
-}
-
-void NodeList::LogSilenceChanges(const std::vector<int>& silentIds) {
-    const std::set<int> silent(silentIds.begin(), silentIds.end());
-    auto describe = [this](int id) {
-        const Unit* unit = FindUnit(id);
-        return unit ? unit->name + " (" + unit->address + ")" : "unit " + std::to_string(id);
-    };
-    for (int id : silent) {
-        if (!silentLastPoll_.count(id)) DIAG_LOG(log_, warning) << describe(id) << " does not answer";
-    }
-    for (int id : silentLastPoll_) {
-        if (!silent.count(id) && FindUnit(id)) DIAG_LOG(log_, warning) << describe(id) << " answers again";
-    }
-    silentLastPoll_ = silent;
+    return journal_ ? journal_->SetAlarms(std::move(settings)) : WriteFailures{};
 }
 
 bool NodeList::SyncBoards() {
@@ -736,7 +536,7 @@ bool NodeList::SyncBoards(std::vector<int>* appeared) {
     return !added.empty();
 }
 
-void NodeList::MergeBoards(int id, bool cameBack) {
+void NodeList::MergeBoards(int id, BoardsFrom from) {
     Unit* unit = FindUnitToChange(id);
     const UnitPoller* poller = table_->Find(id);
     if (!unit || !poller) return;
@@ -757,7 +557,7 @@ void NodeList::MergeBoards(int id, bool cameBack) {
     // every board is then polled. A file without an entry for the unit polls none of its boards.
     if (auto polled = unplacedPolled_.find(id); polled != unplacedPolled_.end()) {
         const std::optional<std::vector<int32_t>>& positions = polled->second;
-        if (positions && cameBack && positions->empty()) {
+        if (positions && from == BoardsFrom::Return && positions->empty()) {
             for (auto& [slot, board] : unit->boards) board.polled = true;
         } else {
             SetPolledPositions(*unit, positions.value_or(std::vector<int32_t>{}));
