@@ -27,6 +27,9 @@
 //
 // Not copyable: the unit table and the store refer into the catalogue, which is loaded once, with the
 // list, and never replaced.
+//
+// Its operations lie by concern in node_list_*.cpp: opening and the units (node_list.cpp), the boards
+// and their limits, discovery, polling, history, the side files, the journal and the map import.
 #include <cstdint>
 #include <ctime>
 #include <filesystem>

@@ -1,10 +1,13 @@
 // NodeList's polling: the units asked, the boards they changed taken, and the poll's outcome handed to
 // the consumers registered with the list.
+#include "network/node_list.h"
+
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <set>
+#include <thread>
 
-#include "network/node_list.h"
 #include "network/poll/database_writer.h"
 #include "network/poll/journal_recorder.h"
 #include "network/poll/out_of_limits_grid.h"
@@ -135,5 +138,18 @@ void NodeList::LogSilenceChanges(const std::vector<int>& silentIds) {
     }
     silentLastPoll_ = silent;
 }
+
+// A database takes one update per second: readings stored in the second of the last ones would all be
+// refused. A clock that was set back by more than a moment is not waited for (those updates fail and
+// are reported).
+void NodeList::WaitOutSecond(std::time_t stored) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (std::time_t now = clock_(); now <= stored && stored - now < 2; now = clock_()) {
+        if (std::chrono::steady_clock::now() >= deadline) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void NodeList::AwaitProbeAnswers(bool on) { table_->AwaitProbeAnswers(on); }
 
 }  // namespace kestal
