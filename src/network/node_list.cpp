@@ -8,6 +8,7 @@
 #include "network/group_search.h"
 #include "network/station_journal.h"
 #include "platform/station_folder.h"
+#include "snmp/snmp_settings_file.h"
 #include "snmp/unit_table.h"
 #include "store/db_store.h"
 #include "store/store_settings.h"
