@@ -19,8 +19,15 @@
 
 namespace kestal {
 
+namespace {
+
+// The databases of a poll are written on both cores of the station's usual machine.
+constexpr int kStoreThreads = 2;
+
+}  // namespace
+
 void NodeList::RegisterPollConsumers() {
-    pollConsumers_.push_back(std::make_shared<DatabaseWriter>(*store_));
+    pollConsumers_.push_back(std::make_shared<DatabaseWriter>(*store_, kStoreThreads));
     pollConsumers_.push_back(std::make_shared<OutOfLimitsGrid>(*this));
     if (journal_) pollConsumers_.push_back(std::make_shared<JournalRecorder>(*journal_, *this));
     pollConsumers_.push_back(std::make_shared<PollFiguresRecorder>(*store_));

@@ -51,15 +51,11 @@ constexpr int kGridPaneHeight = 200;  // the grid's pane at the start
 constexpr int kMinPaneHeight = 90;
 constexpr int kBorder = 10;
 
-constexpr const char* kCloseQuestion =
-    "Вы действительно хотите закрыть программу? При закрытой программе показания собираться не будут.";
-
+// The status line while the core works: what runs, and what waits behind it.
 constexpr const char* kPollRuns = "Идет опрос...";
 constexpr const char* kRunning = "Выполняется: ";
 constexpr const char* kWaitingForPoll = "Ждут окончания опроса: ";
 constexpr const char* kWaiting = "Ждут: ";
-
-constexpr const char* kAboutCaption = "О программе";
 
 // A running poll's progress: "Идет опрос: 120 из 10000".
 std::string PollProgressText(const CoreActivity& activity) {
@@ -74,6 +70,12 @@ std::string WaitingText(const CoreActivity& activity, bool pollRuns) {
     for (size_t i = 0; i < activity.waiting.size(); ++i) text += (i ? ", " : "") + activity.waiting[i];
     return text;
 }
+
+// The question before the window closes, and the caption of the About box.
+constexpr const char* kCloseQuestion =
+    "Вы действительно хотите закрыть программу? При закрытой программе показания собираться не будут.";
+
+constexpr const char* kAboutCaption = "О программе";
 
 }  // namespace
 

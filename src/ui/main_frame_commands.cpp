@@ -26,12 +26,22 @@ namespace kestal {
 
 namespace {
 
+// What the entry of a new unit is refused for; the dialog stays open with it.
 constexpr const char* kNodeExists = "Узел с таким названием или ip уже существует!";
 constexpr const char* kFieldEmpty = "Одно из полей не заполнено!";
 constexpr const char* kBadAddress = "IP-адрес указан в неверном формате!";
-constexpr const char* kNoSuchAddress = "Узла с таким ip-адресом нет!";
+
+// The address of the unit of the tree's selected row (a unit row, or a board row of the unit); ""
+// when no such row is selected.
+std::string SelectedUnitAddress(const TreeGroupList& tree) {
+    const NodeParam* unit = tree.UnitOf(tree.GetSelection());
+    return unit ? unit->ip : std::string();
+}
+
+// Deleting a unit by its address.
 constexpr const char* kDeleteCaption = "Удаление узла";
 constexpr const char* kDeletePrompt = "Введите ip-адрес. Узел с данным адресом будет удален!";
+constexpr const char* kNoSuchAddress = "Узла с таким ip-адресом нет!";
 
 // The question before a unit is deleted, with the unit it deletes.
 std::string DeleteQuestion(const NodeParam& unit) {
@@ -41,13 +51,6 @@ std::string DeleteQuestion(const NodeParam& unit) {
 // An address typed without its port that several units have.
 std::string SeveralUnitsText(const std::string& host) {
     return "Узлов с адресом " + host + " несколько: укажите адрес вместе с портом.";
-}
-
-// The address of the unit of the tree's selected row (a unit row, or a board row of the unit); ""
-// when no such row is selected.
-std::string SelectedUnitAddress(const TreeGroupList& tree) {
-    const NodeParam* unit = tree.UnitOf(tree.GetSelection());
-    return unit ? unit->ip : std::string();
 }
 
 }  // namespace

@@ -6,13 +6,6 @@
 
 namespace kestal {
 
-namespace {
-
-// The databases of a poll are written on both cores of the station's usual machine.
-constexpr int kStoreThreads = 2;
-
-}  // namespace
-
 void DatabaseWriter::Consume(const PollOutcome& outcome, PollReport& report) {
     std::vector<DbStore::UnitUpdate> updates;
     for (const auto& [id, readings] : outcome.readings) {
@@ -22,7 +15,7 @@ void DatabaseWriter::Consume(const PollOutcome& outcome, PollReport& report) {
             for (const auto& [slot, values] : readings) report.storedBoards[id].insert(slot);
         }
     }
-    store_.UpdateAll(updates, outcome.time, kStoreThreads);
+    store_.UpdateAll(updates, outcome.time, threads_);
     report.writeFailures.Add(store_.TakeWriteFailures());
 }
 

@@ -16,7 +16,7 @@ public:
     std::string Name() const override { return "the poll statistics"; }
 
 private:
-    DbStore& store_;
+    DbStore& store_;  // its station database (DbStore::Station) keeps the figures
 };
 
 }  // namespace kestal
