@@ -48,7 +48,7 @@
 #include "network/node_list.h"
 #include "platform/process_memory.h"
 #include "sim_network.h"
-#include "snmp/snmp_settings.h"
+#include "snmp/snmp_settings_file.h"
 #include "support/rrdcached_process.h"
 #include "support/recording_prompter.h"
 #include "support/run_process.h"

@@ -179,8 +179,8 @@ fs::path JournalDb::BeginAnew() {
 }
 
 void JournalDb::Close() {
-    for (const auto& [sql, statement] : kept_) sqlite3_finalize(statement);
-    kept_.clear();
+    for (const auto& [sql, statement] : cachedStatements_) sqlite3_finalize(statement);
+    cachedStatements_.clear();
     if (db_) {
         // A damaged journal, or one no longer at its path (set aside meanwhile by the station's
         // connection), is closed as it is: a checkpoint would write into the damage, and the log files
@@ -292,8 +292,8 @@ sqlite3_stmt* JournalDb::Prepare(const char* sql) {
     return statement;
 }
 
-sqlite3_stmt* JournalDb::Kept(const char* sql) {
-    sqlite3_stmt*& statement = kept_[sql];
+sqlite3_stmt* JournalDb::CachedStatement(const char* sql) {
+    sqlite3_stmt*& statement = cachedStatements_[sql];
     if (!statement) statement = Prepare(sql);
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
@@ -308,7 +308,7 @@ int64_t JournalDb::Add(const JournalEvent& event) {
     static constexpr const char* kInsert =
         "INSERT INTO events(kind, unit_id, unit_name, slot, board, parameter, begin_time, end_time, worst, lower, "
         "upper, param) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)";
-    Statement insert(damaged_, Kept(kInsert), false);
+    Statement insert(damaged_, CachedStatement(kInsert), false);
     if (!insert) return 0;
     insert.Bind(1, static_cast<int64_t>(event.kind)).Bind(2, int64_t{event.unitId}).Bind(3, event.unitName);
     insert.Bind(4, int64_t{event.slot}).Bind(5, event.board).Bind(6, event.parameter).Bind(7, event.begin);
@@ -324,13 +324,13 @@ int64_t JournalDb::Add(const JournalEvent& event) {
 
 void JournalDb::End(int64_t id, int64_t end) {
     static constexpr const char* kEnd = "UPDATE events SET end_time = ?1 WHERE id = ?2";
-    Statement update(damaged_, Kept(kEnd), false);
+    Statement update(damaged_, CachedStatement(kEnd), false);
     if (update && !update.Bind(1, end).Bind(2, id).Done()) Fail("end");
 }
 
 void JournalDb::SetWorst(int64_t id, double worst) {
     static constexpr const char* kWorst = "UPDATE events SET worst = ?1 WHERE id = ?2";
-    Statement update(damaged_, Kept(kWorst), false);
+    Statement update(damaged_, CachedStatement(kWorst), false);
     if (update && !update.Bind(1, worst).Bind(2, id).Done()) Fail("worst");
 }
 
@@ -420,14 +420,6 @@ JournalDb::Counts JournalDb::Count() {
     Statement unacked(damaged_, Prepare("SELECT count(*) FROM events WHERE acked_time IS NULL"));
     if (unacked.Row()) counts.unacknowledged = static_cast<int>(unacked.Int(0));
     return counts;
-}
-
-std::vector<std::pair<int, bool>> JournalDb::UnitsInAlarm() {
-    Statement select(damaged_, Prepare("SELECT unit_id, max(acked_time IS NULL) FROM events WHERE end_time IS NULL "
-                             "GROUP BY unit_id ORDER BY unit_id"));
-    std::vector<std::pair<int, bool>> units;
-    while (select.Row()) units.emplace_back(static_cast<int>(select.Int(0)), select.Int(1) != 0);
-    return units;
 }
 
 std::optional<double> JournalDb::Availability(int unitId, int64_t since) {

@@ -91,8 +91,6 @@ public:
         int unacknowledged = 0;
     };
     Counts Count();
-    // For each unit with an active event: whether one is unacknowledged (true) or all are (false).
-    std::vector<std::pair<int, bool>> UnitsInAlarm();
 
     // The share of polls from `since` on at which the unit answered, 0..1; nullopt when there was none.
     std::optional<double> Availability(int unitId, int64_t since);
@@ -115,14 +113,14 @@ private:
     bool Execute(const char* sql);
     sqlite3_stmt* Prepare(const char* sql);
     // A statement of the poll's writes, prepared once and kept (reset, bindings cleared) until closing.
-    sqlite3_stmt* Kept(const char* sql);
+    sqlite3_stmt* CachedStatement(const char* sql);
     void Fail(const char* what);
     void Close();
 
     std::filesystem::path path_;
     Access access_;
     sqlite3* db_ = nullptr;
-    std::map<const char*, sqlite3_stmt*> kept_;
+    std::map<const char*, sqlite3_stmt*> cachedStatements_;
     std::filesystem::path setAside_;
     std::string error_;
     bool damaged_ = false;

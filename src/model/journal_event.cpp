@@ -54,12 +54,6 @@ std::string EventKindName(EventKind kind) {
     return {};
 }
 
-std::optional<EventKind> EventKindFromName(const std::string& name) {
-    for (const KindWords& words : kKinds)
-        if (name == words.name) return words.kind;
-    return std::nullopt;
-}
-
 std::string EventStateText(const JournalEvent& event) {
     if (event.Active()) return event.Acknowledged() ? "Активно, квитировано" : "Активно, не квитировано";
     return event.Acknowledged() ? "Завершено, квитировано" : "Завершено, не квитировано";

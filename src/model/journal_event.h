@@ -59,9 +59,8 @@ struct JournalChanges {
 
 // The kind as the journal window shows it ("Вне границ", "Нет ответа", ...).
 std::string EventKindText(EventKind kind);
-// The kind as kestal-cli prints it and takes it: "limits", "silent", "restart", "board-in", "board-out".
+// The kind as kestal-cli prints it: "limits", "silent", "restart", "board-in", "board-out".
 std::string EventKindName(EventKind kind);
-std::optional<EventKind> EventKindFromName(const std::string& name);
 // The state as the journal window shows it: active or over, acknowledged or not.
 std::string EventStateText(const JournalEvent& event);
 // A time as the journal shows it: local "YYYY-MM-DD HH:MM:SS".

@@ -1,7 +1,7 @@
 #pragma once
 // The station's SNMP settings as plain values: the community that new units are asked with, how long a
 // request waits and how many units are asked at once. The community is a credential: it is kept here
-// and in the unit pollers, never logged or shown. snmp/snmp_settings.h reads them from snmp.ini.
+// and in the unit pollers, never logged or shown. snmp/snmp_settings_file.h reads them from snmp.ini.
 #include <chrono>
 #include <string>
 

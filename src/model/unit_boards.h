@@ -39,9 +39,14 @@ using PolledSlots = std::map<int, std::set<int>>;
 
 // Names a board of a unit's history: a current board by its slot, a former board by its slot and type.
 struct BoardKey {
-    int slot = 0;
-    int32_t typeIndex = -1;  // -1: the board that is current in the slot
+    // The type index that names the board current in the slot, whatever its type.
+    static constexpr int32_t kCurrentBoard = -1;
 
+    int slot = 0;
+    int32_t typeIndex = kCurrentBoard;  // a former board's type; kCurrentBoard: the slot's current board
+
+    // True for the board current in the slot; false for a former board of the slot.
+    bool Current() const { return typeIndex == kCurrentBoard; }
     bool operator==(const BoardKey&) const = default;
 };
 

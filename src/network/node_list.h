@@ -27,6 +27,9 @@
 //
 // Not copyable: the unit table and the store refer into the catalogue, which is loaded once, with the
 // list, and never replaced.
+//
+// Its operations lie by concern in node_list_*.cpp: opening and the units (node_list.cpp), the boards
+// and their limits, discovery, polling, history, the side files, the journal and the map import.
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -52,8 +55,8 @@
 #include "network/node_param.h"
 #include "network/out_of_limits.h"
 #include "network/poll_report.h"
-#include "journal/alarm_tracker.h"
-#include "journal/journal_db.h"
+#include "model/alarm_settings.h"
+#include "model/journal_event.h"
 #include "network/unit_communities.h"
 #include "network/unit_snmp_file.h"
 #include "platform/diag_log.h"
@@ -64,6 +67,9 @@ namespace kestal {
 class UnitTable;
 class DbStore;
 class UnitDb;
+class StationJournal;
+class PollConsumer;
+struct PollOutcome;
 
 class NodeList {
 public:
@@ -245,8 +251,13 @@ public:
     // The poll's figures (PollStatistics) go to the station's own database (StationDb: rrd/\station.rrd,
     // or the remote daemon's), when the list writes.
     // `progress`, when given, is called after each unit's turn with the units done and all units.
+    // The outcome goes to the poll's consumers (network/poll/poll_consumer.h) in a fixed order: the
+    // databases, the reading grid, the alarm journal (a list that polls), the poll statistics, then
+    // those added with AddPollConsumer, in the order added.
     using PollProgress = std::function<void(size_t done, size_t total)>;
     PollReport Poll(const PollProgress& progress = {});
+    // Hands every later poll's outcome to `consumer` too, after the consumers registered before it.
+    void AddPollConsumer(std::shared_ptr<PollConsumer> consumer);
     // For a station that polls once and ends (kestal-cli poll): its poll waits for the answers to its
     // probes, which no later poll would take in (UnitTable::AwaitProbeAnswers).
     void AwaitProbeAnswers(bool on);
@@ -337,8 +348,11 @@ private:
     bool SyncBoards(std::vector<int>* appeared);
     // Takes the boards the unit table now knows of the unit as its current boards: a board in a slot
     // kept keeps its state; a new one is polled. Positions read from the side files for a unit that had
-    // no known boards are placed now; `cameBack`: the unit did not answer when it was first asked.
-    void MergeBoards(int id, bool cameBack = false);
+    // no known boards are placed now, as `from` says.
+    // How the boards merged were found: at the unit's first answer, or at its answer after it had been
+    // asked and not answered (it came back).
+    enum class BoardsFrom { FirstAnswer, Return };
+    void MergeBoards(int id, BoardsFrom from = BoardsFrom::FirstAnswer);
     // Registers the unit with the store again, under its name (or "Unkn" when no group holds it).
     void RegisterAgain(int id);
     // The same for several units at once (DbStore::AddUnits).
@@ -348,14 +362,18 @@ private:
     WriteFailures TakeFailures();
     // Logs each unit whose silence began or ended with this poll, by its name and address.
     void LogSilenceChanges(const std::vector<int>& silentIds);
-    void OpenJournal();
-    // After a use of the journal: one found damaged is set aside, the operator told, and a new one begun,
-    // the tracker starting again from it. True when that happened.
-    bool KeepJournalSound();
+    // The consumers every poll's outcome goes to, built in, in their order (see Poll).
+    void RegisterPollConsumers();
     // The units the journal holds silent start with the count of silent polls it holds for them, so that
     // a unit silent for long is only probed, as in the process that saw those polls.
     void RestoreSilentPolls();
-    JournalChanges RecordInJournal(const PollReport& report);
+    // The parts of a poll (node_list_poll.cpp): the units asked, the boards they changed taken, their
+    // last readings kept, and the outcome handed to the consumers.
+    // `undiscovered` gets the units not discovered before the poll.
+    PollOutcome AskUnits(const PollProgress& progress, std::set<int>& undiscovered);
+    void TakeBoardChanges(const std::set<int>& undiscovered, PollOutcome& outcome);
+    void KeepLastReadings(const PollOutcome& outcome);
+    void HandToConsumers(const PollOutcome& outcome, PollReport& report);
     void WaitOutSecond(std::time_t stored) const;
     // Has a caching daemon write what it holds of the board's database before the file is read.
     void FlushBoard(int id, const BoardKey& board);
@@ -384,10 +402,11 @@ private:
     Clock clock_ = [] { return std::time(nullptr); };
     std::time_t lastStored_ = 0;  // the time of the last readings stored, 0 before the first poll
     NodeListFiles files_;
-    std::unique_ptr<JournalDb> journal_;    // null for a list that does not poll
-    std::unique_ptr<AlarmTracker> tracker_;
+    std::unique_ptr<StationJournal> journal_;  // null for a list that does not poll
     std::unique_ptr<UnitTable> table_;
     std::unique_ptr<DbStore> store_;
+    // Refer to the store and the journal: they go first.
+    std::vector<std::shared_ptr<PollConsumer>> pollConsumers_;
     std::optional<RecordedPoll> recordedLastPoll_;
 };
 

@@ -4,6 +4,9 @@
 //   comments.ini  "[NodeList]", per group "[GroupNode]", name, per unit "[NodeParam]", id, per comment
 //                 "[Comment]", text, "[/Comment]", then "[/NodeParam]", "[/GroupNode]", last "[/NodeList]"
 //   checked.ini   per unit "[Node]", id, then one polled board position per line
+//
+// A position counts the unit's current boards in ascending slot (side_file_positions.h); these readers
+// and writers take and give positions as the files hold them and convert none.
 //   config.ini    the database folder's path, no line end
 //
 // Markers are compared with whole lines; numbers are read by the rules of strtol.

@@ -297,10 +297,10 @@ void StationCore::SetAlarmSound(bool on, std::function<void(WriteFailures)> done
 }
 
 void StationCore::ResetLimits(std::function<void(std::optional<std::vector<std::filesystem::path>>)> done) {
-    using Kept = std::optional<std::vector<std::filesystem::path>>;
+    using FilesNotDeleted = std::optional<std::vector<std::filesystem::path>>;
     Run(
         kResettingLimits,
-        [](NodeList& list) -> Kept {
+        [](NodeList& list) -> FilesNotDeleted {
             std::error_code ec;
             if (!std::filesystem::is_directory(list.RrdFolder(), ec)) return std::nullopt;
             return list.ResetLimits();

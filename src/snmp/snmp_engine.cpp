@@ -98,19 +98,19 @@ bool SamePeer(const sockaddr_in& a, const sockaddr_in& b) {
 // jobs), watched with one epoll descriptor; an answer finds its job by request id and must come from
 // the address and port the request went to. The tries' timeouts are kept in a heap, so each turn of
 // the loop costs what arrived and what fell due, not the number of units waiting.
-class EngineRun final : public SnmpAsker {
+class RequestLoop final : public SnmpAsker {
 public:
-    EngineRun(size_t count, size_t bound, const std::function<void(size_t, SnmpAsker&)>& job)
+    RequestLoop(size_t count, size_t bound, const std::function<void(size_t, SnmpAsker&)>& job)
         : count_(count), job_(job), slots_(std::min(count, bound)) {}
-    ~EngineRun() override {
+    ~RequestLoop() override {
         // A fiber is given back only when it ended: a suspended one still has objects on its stack.
         for (Slot& slot : slots_)
             if (slot.fiber && slot.fiber->Ended()) Fibers().Give(std::move(slot.fiber));
         for (const int socket : sockets_) ::close(socket);
         if (epoll_ >= 0) ::close(epoll_);
     }
-    EngineRun(const EngineRun&) = delete;
-    EngineRun& operator=(const EngineRun&) = delete;
+    RequestLoop(const RequestLoop&) = delete;
+    RequestLoop& operator=(const RequestLoop&) = delete;
 
     void Go();
     const SnmpCounts& Counts() const { return counts_; }
@@ -171,7 +171,7 @@ private:
     SnmpCounts counts_;
 };
 
-void EngineRun::Go() {
+void RequestLoop::Go() {
     if (!OpenSockets()) {
         for (const int socket : sockets_) ::close(socket);
         sockets_.clear();  // every request fails at once, as a session that cannot open
@@ -185,7 +185,7 @@ void EngineRun::Go() {
     if (failure_) std::rethrow_exception(failure_);
 }
 
-bool EngineRun::OpenSockets() {
+bool RequestLoop::OpenSockets() {
     epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
     if (epoll_ < 0) return false;
     const size_t wanted = (slots_.size() + kSlotsPerSocket - 1) / kSlotsPerSocket;
@@ -201,14 +201,14 @@ bool EngineRun::OpenSockets() {
     return true;
 }
 
-long EngineRun::NextRequestId() {
+long RequestLoop::NextRequestId() {
     do {
         lastRequestId_ = lastRequestId_ >= kLastRequestId ? 1 : lastRequestId_ + 1;
     } while (pending_.count(lastRequestId_));
     return lastRequestId_;
 }
 
-void EngineRun::Fill(Slot& slot) {
+void RequestLoop::Fill(Slot& slot) {
     while (next_ < count_ && !failure_) {
         const size_t index = next_++;
         auto body = [this, index] { job_(index, *this); };
@@ -221,11 +221,11 @@ void EngineRun::Fill(Slot& slot) {
     }
 }
 
-void EngineRun::Continue(Slot& slot) {
+void RequestLoop::Continue(Slot& slot) {
     if (Resume(slot)) Fill(slot);
 }
 
-bool EngineRun::Resume(Slot& slot) {
+bool RequestLoop::Resume(Slot& slot) {
     running_ = &slot;
     slot.fiber->Resume();
     running_ = nullptr;
@@ -234,7 +234,7 @@ bool EngineRun::Resume(Slot& slot) {
     return true;
 }
 
-bool EngineRun::Send(Slot& slot) {
+bool RequestLoop::Send(Slot& slot) {
     const Exchange& exchange = slot.exchange;
     const ssize_t sent = ::sendto(SocketOf(slot), exchange.message.data(), exchange.message.size(), 0,
                                   reinterpret_cast<const sockaddr*>(&exchange.peer), sizeof exchange.peer);
@@ -244,14 +244,14 @@ bool EngineRun::Send(Slot& slot) {
     return true;
 }
 
-void EngineRun::Finish(Slot& slot, int status, PduPtr response) {
+void RequestLoop::Finish(Slot& slot, int status, PduPtr response) {
     pending_.erase(slot.exchange.requestId);
     slot.exchange.done = true;
     slot.exchange.status = status;
     slot.exchange.response = std::move(response);
 }
 
-void EngineRun::TimeOut(Slot& slot) {
+void RequestLoop::TimeOut(Slot& slot) {
     Exchange& exchange = slot.exchange;
     if (exchange.triesLeft == 0) {
         ++counts_.timeouts;
@@ -266,7 +266,7 @@ void EngineRun::TimeOut(Slot& slot) {
     ++counts_.retries;
 }
 
-void EngineRun::Receive(int socket, std::vector<Slot*>& ended) {
+void RequestLoop::Receive(int socket, std::vector<Slot*>& ended) {
     for (int i = 0; i < kReadsPerTurn; ++i) {
         sockaddr_in from{};
         socklen_t fromLength = sizeof from;
@@ -290,7 +290,7 @@ void EngineRun::Receive(int socket, std::vector<Slot*>& ended) {
     }
 }
 
-void EngineRun::Serve() {
+void RequestLoop::Serve() {
     while (!deadlines_.empty()) {
         const Deadline& first = deadlines_.top();
         const Slot& slot = slots_[first.slot];
@@ -322,7 +322,7 @@ void EngineRun::Serve() {
     }
 }
 
-std::unique_ptr<SnmpRequest> EngineRun::Ask(const std::vector<std::string>& oids, int pduType,
+std::unique_ptr<SnmpRequest> RequestLoop::Ask(const std::vector<std::string>& oids, int pduType,
                                             const std::string& address, const std::string& community,
                                             std::chrono::microseconds timeout, int retries) {
     // An OID that does not parse, or an address that breaks the unit address rule, fails without traffic.
@@ -376,7 +376,7 @@ SnmpEngine::SnmpEngine(int bound) : bound_(std::max(bound, 1)) {}
 
 SnmpCounts SnmpEngine::Run(size_t count, const std::function<void(size_t, SnmpAsker&)>& job) {
     StartSnmpLibrary();
-    EngineRun run(count, static_cast<size_t>(bound_), job);
+    RequestLoop run(count, static_cast<size_t>(bound_), job);
     run.Go();
     return run.Counts();
 }

@@ -74,7 +74,6 @@ public:
     int Status() const { return status_; }
     bool HasResponse() const { return response_ != nullptr; }
     long ErrorIndex() const;
-    int OidCount() const { return oidCount_; }
     const std::string& Address() const { return address_; }
     DiagLogger& Log() { return log_; }
 

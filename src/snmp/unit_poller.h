@@ -31,7 +31,7 @@
 #include "catalogue/board_type.h"
 #include "model/unit_boards.h"
 #include "snmp/snmp_asker.h"
-#include "snmp/snmp_settings.h"
+#include "snmp/snmp_settings_file.h"
 
 namespace kestal {
 

@@ -27,7 +27,7 @@
 
 #include "catalogue/board_type.h"
 #include "snmp/probe_watch.h"
-#include "snmp/snmp_settings.h"
+#include "snmp/snmp_settings_file.h"
 #include "snmp/unit_poller.h"
 
 namespace kestal {

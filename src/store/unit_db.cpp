@@ -412,7 +412,7 @@ int UnitDb::PositionOf(const BoardKey& key) const {
         const BoardDb& board = boards_[i];
         if (board.slot != key.slot) continue;
         const bool current = i < currentCount_;
-        if (key.typeIndex == -1 ? current : board.type->index == key.typeIndex) return static_cast<int>(i);
+        if (key.Current() ? current : board.type->index == key.typeIndex) return static_cast<int>(i);
     }
     return -1;
 }

@@ -45,10 +45,12 @@ namespace kestal {
 // same in every run. Every other name is its own folder name.
 std::string UnitFolderName(const std::string& name);
 
-// The boards a unit's board record ("<storeFolder>/<unit folder>/boards.txt") names as current
-// (board_placement::CurrentBoardsOf), sorted by slot: the boards the unit reported when the record was
-// last written, which the station knows of the unit before it is asked. Reads that one file and
-// reports nothing: the unit's record reports a damaged file when it reads it, before it writes it.
+// The current boards of a unit's board record ("<storeFolder>/<unit folder>/boards.txt"): the entries
+// it lists first, in ascending slot, ahead of its former boards (board_placement::CurrentBoardsOf),
+// read as far as the record is sound (board_placement::CheckRecord). They are the boards the unit
+// reported when the record was last written, which the station knows of the unit before it is asked.
+// Reads that one file and reports nothing: the unit's record reports a damaged file when it reads it,
+// before it writes it.
 BoardList RecordedBoards(const std::filesystem::path& storeFolder, const std::string& unitName,
                          const board_type::Catalogue& catalogue);
 

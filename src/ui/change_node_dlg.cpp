@@ -310,7 +310,7 @@ bool ChangeNodeDlg::GetLastParams(bool force) {
     paramGrid_->Clear(true);
     // The board may have left the unit since the dialog opened: then there is nothing to show.
     const board_type::BoardType& type = View().GetBoardTypeBySlot(nodeId_, shown_.slot);
-    if (shown_.typeIndex != -1 || type.params.empty()) {
+    if (!shown_.Current() || type.params.empty()) {
         ShowNote("");
         TableFilled();
         return false;
@@ -464,7 +464,7 @@ void ChangeNodeDlg::PostRequest(const wxEventType& type, int integer) {
 }
 
 void ChangeNodeDlg::OfferToSaveComment() {
-    if (shown_.typeIndex != -1) return;  // a former board has no comment
+    if (!shown_.Current()) return;  // a former board has no comment
     const std::string typed = FromWx(commentText_->GetValue());
     if (typed == CommentOf(shown_.slot)) return;
     if (AskYesNo(this, kCommentQuestion, kCommentCaption)) SaveComment(shown_.slot, typed);
@@ -502,11 +502,11 @@ void ChangeNodeDlg::OnSetBounds(wxCommandEvent&) {
     BoundDlg dialog(this, core_, nodeId_);
     // Limits stored after a poll that runs meanwhile reach the table once they are.
     dialog.OnStored([self = wxWeakRef<ChangeNodeDlg>(this)] {
-        if (self && self->shown_.typeIndex == -1) self->GetLastParams(false);
+        if (self && self->shown_.Current()) self->GetLastParams(false);
     });
     dialog.ShowModal();
     // The table's limits may have changed.
-    if (shown_.typeIndex == -1) GetLastParams(false);
+    if (shown_.Current()) GetLastParams(false);
 }
 
 void ChangeNodeDlg::OnOpenBrowser(wxCommandEvent&) {
@@ -557,7 +557,7 @@ void ChangeNodeDlg::OnSaveTiming(wxCommandEvent&) {
 
 void ChangeNodeDlg::OnSaveComment(wxCommandEvent&) {
     if (!AskYesNo(this, kCommentQuestion, kCommentCaption)) return;
-    if (shown_.typeIndex == -1) SaveComment(shown_.slot, FromWx(commentText_->GetValue()));
+    if (shown_.Current()) SaveComment(shown_.slot, FromWx(commentText_->GetValue()));
 }
 
 }  // namespace kestal

@@ -7,7 +7,7 @@
 // the polled boards, the community and the comment, and opens the unit's web pages.
 //
 // Graphs and exports are not drawn here: a "График" button or "Экспорт данных в csv" queues
-// EVT_NODE_GRAPH / EVT_NODE_EXPORT (node_requests.h) to the dialog itself, for handlers its opener bound
+// EVT_NODE_GRAPH / EVT_NODE_EXPORT (unit_dialog_requests.h) to the dialog itself, for handlers its opener bound
 // on it. The dialog owns each request's NodeRequestData and frees it when it is destroyed: handlers read
 // it and must not delete it.
 //
@@ -46,7 +46,7 @@
 
 #include "model/unit_boards.h"
 #include "network/node_param.h"
-#include "ui/node_requests.h"
+#include "ui/unit_dialog_requests.h"
 
 class wxButton;
 class wxCheckBox;

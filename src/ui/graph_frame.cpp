@@ -286,7 +286,7 @@ void GraphFrame::OnKey(wxKeyEvent& event) {
 }
 
 void GraphFrame::AfterPoll(const PolledSlots& stored) {
-    if (!following_ || subject_.board.typeIndex != -1) return;
+    if (!following_ || !subject_.board.Current()) return;
     const auto unit = stored.find(subject_.unitId);
     if (unit == stored.end() || unit->second.count(subject_.board.slot) == 0) return;
     const int64_t now = clock_();

@@ -13,7 +13,7 @@
 #include "ui/date_choice.h"
 #include "ui/graph_frame.h"
 #include "ui/message_box.h"
-#include "ui/node_requests.h"
+#include "ui/unit_dialog_requests.h"
 #include "ui/wx_text.h"
 
 namespace kestal {

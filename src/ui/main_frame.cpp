@@ -4,7 +4,6 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/menu.h>
-#include <wx/numdlg.h>
 #include <wx/panel.h>
 #include <wx/power.h>
 #include <wx/settings.h>
@@ -12,7 +11,6 @@
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
 #include <wx/taskbar.h>
-#include <wx/textdlg.h>
 
 #include <ctime>
 #include <optional>
@@ -20,20 +18,17 @@
 
 #include "network/history_reader.h"
 #include "network/node_list_file.h"
-#include "model/unit_address.h"
-#include "platform/atomic_file.h"
 #include "platform/prompter.h"
 #include "platform/station_folder.h"
-#include "ui/add_node_dlg.h"
 #include "ui/alarm_sound.h"
 #include "ui/change_node_dlg.h"
 #include "ui/database_folder_command.h"
 #include "ui/graph_frame.h"
-#include "ui/help_window.h"
 #include "ui/journal_frame.h"
 #include "ui/history_commands.h"
 #include "ui/limit_reset_command.h"
 #include "ui/log_grid.h"
+#include "ui/status_line_texts.h"
 #include "ui/map_import_command.h"
 #include "ui/message_box.h"
 #include "ui/poll_statistics_window.h"
@@ -56,51 +51,11 @@ constexpr int kGridPaneHeight = 200;  // the grid's pane at the start
 constexpr int kMinPaneHeight = 90;
 constexpr int kBorder = 10;
 
-constexpr const char* kCloseQuestion =
-    "Вы действительно хотите закрыть программу? При закрытой программе показания собираться не будут.";
-
-constexpr int kTickMilliseconds = 1000;
-constexpr int kStartPeriod = 60;  // minutes offered by the period entry
-
-constexpr const char* kNoPollYet = "Опроса пока не было";
-constexpr const char* kLastPoll = "Последний опрос: ";
-constexpr const char* kNoPeriod = "Период сбора данных не установлен";
-constexpr const char* kNextPollIn = "До следующего опроса осталось ";
-
-constexpr const char* kTimerCaption = "Таймер";
-constexpr const char* kTimerStarted = "Таймер успешно запущен!";
-constexpr const char* kTimerStopped = "Таймер успешно остановлен!";
-constexpr const char* kBadPeriod = "Введено неверное значение! Таймер не запущен.";
-
-constexpr const char* kNodeExists = "Узел с таким названием или ip уже существует!";
-constexpr const char* kFieldEmpty = "Одно из полей не заполнено!";
-constexpr const char* kBadAddress = "IP-адрес указан в неверном формате!";
-constexpr const char* kNoSuchAddress = "Узла с таким ip-адресом нет!";
-constexpr const char* kDeleteCaption = "Удаление узла";
-constexpr const char* kDeletePrompt = "Введите ip-адрес. Узел с данным адресом будет удален!";
-
+// The status line while the core works: what runs, and what waits behind it.
 constexpr const char* kPollRuns = "Идет опрос...";
 constexpr const char* kRunning = "Выполняется: ";
 constexpr const char* kWaitingForPoll = "Ждут окончания опроса: ";
 constexpr const char* kWaiting = "Ждут: ";
-
-constexpr const char* kAboutCaption = "О программе";
-
-// The question before a unit is deleted, with the unit it deletes.
-std::string DeleteQuestion(const NodeParam& unit) {
-    return "Действительно удалить узел «" + unit.name + "» (" + unit.ip + ")? Операция необратима!";
-}
-
-// A stopped timer whose file is still there.
-std::string TimerFileKeptText(const std::filesystem::path& file) {
-    return "Таймер остановлен, но файл " + file.string() +
-           " не удалось удалить: при следующем запуске программы таймер запустится снова.";
-}
-
-// An address typed without its port that several units have.
-std::string SeveralUnitsText(const std::string& host) {
-    return "Узлов с адресом " + host + " несколько: укажите адрес вместе с портом.";
-}
 
 // A running poll's progress: "Идет опрос: 120 из 10000".
 std::string PollProgressText(const CoreActivity& activity) {
@@ -116,22 +71,11 @@ std::string WaitingText(const CoreActivity& activity, bool pollRuns) {
     return text;
 }
 
-// The address of the unit of the tree's selected row (a unit row, or a board row of the unit); ""
-// when no such row is selected.
-std::string SelectedUnitAddress(const TreeGroupList& tree) {
-    const NodeParam* unit = tree.UnitOf(tree.GetSelection());
-    return unit ? unit->ip : std::string();
-}
+// The question before the window closes, and the caption of the About box.
+constexpr const char* kCloseQuestion =
+    "Вы действительно хотите закрыть программу? При закрытой программе показания собираться не будут.";
 
-// The timer stays stopped. The file is kept under another name at once: the next start then does
-// not ask again, and a timer started now cannot write over what the operator may want to look at.
-void ReportDamagedTimerFile(const std::filesystem::path& file, const FileDamage& damage) {
-    const std::filesystem::path keptAs = SetAsideDamagedFile(file);
-    std::string text = "Файл " + file.string() + " повреждён: строка " + std::to_string(damage.line) + ", " +
-                       damage.what + ". Таймер не запущен";
-    text += keptAs.empty() ? "." : "; файл сохранён как " + keptAs.string() + ".";
-    ShowNotice(text, kCaptionWarning);
-}
+constexpr const char* kAboutCaption = "О программе";
 
 }  // namespace
 
@@ -496,203 +440,6 @@ void MainFrame::OnIdleWhileEnding(wxIdleEvent& event) {
     }
     wxTheApp->Unbind(wxEVT_IDLE, &MainFrame::OnIdleWhileEnding, this);
     Destroy();
-}
-
-// Polling -------------------------------------------------------------------------------------------
-
-void MainFrame::ImportMap(const std::string& mapFile, std::function<void(bool)> imported) {
-    ImportMapFile(*core_, mapFile, [this, imported = std::move(imported)](bool done) {
-        if (done) OpenNodeList();
-        if (imported) imported(done);
-    });
-}
-
-bool MainFrame::DoPoll() {
-    if (!Loaded() || stopping_) return false;
-    const bool queued = core_->Poll([this](PollReport report) { ShowPollReport(std::move(report)); });
-    pollButton_->Enable(!core_->Polling());
-    return queued;
-}
-
-void MainFrame::ShowPollReport(PollReport report) {
-    if (stopping_) return;  // stored; the window is going
-    // Only the units whose boards changed are shown again: a tree filled anew at ten thousand units
-    // takes seconds.
-    if (report.treeChanged) tree_->ShowUnitsAgain(View(), report.changedUnits);
-    lastPollText_ = kLastPoll + FormatPollTime(report.time);
-    lastPollDuration_ = " (" + FormatPollDuration(report.statistics.duration) + ")";
-    ShowLastPoll();
-    tray_->ShowPoll(report.time, report.outOfLimits);
-    notifier_->AfterPoll(report.outOfLimits, View().AlarmState().unacknowledged);
-    ShowAlarmStates(report.journal.begun);
-    if (journal_) journal_->Reload();
-    // The grid keeps the rows: thousands of them are handed over, not copied.
-    grid_->ShowPoll(report.outOfLimits);
-    TellGraphsOfPoll(report.storedBoards);
-    TellStatisticsOfPoll();
-    // The next poll by the timer is a whole period after this one has ended.
-    if (pollTimer_.IsRunning()) {
-        countdown_.Restart();
-        if (core_->Activity().waiting.empty()) ShowCountdown();
-    }
-    // A poll that could not store everything is no good poll: the operator learns of it at once.
-    if (report.writeFailures.count > 0) ShowNotice(WriteFailuresText(report.writeFailures), kCaptionWarning);
-}
-
-void MainFrame::OnPollButton(wxCommandEvent&) { DoPoll(); }
-
-void MainFrame::OnPeriodButton(wxCommandEvent&) {
-    if (pollTimer_.IsRunning()) {
-        AskToStopTimer();
-        return;
-    }
-    wxNumberEntryDialog entry(this, L"Введите время в минутах:", wxEmptyString, L"Время", kStartPeriod,
-                              kMinPollPeriod, kMaxPollPeriod);
-    if (entry.ShowModal() != wxID_OK) return;
-    const long period = entry.GetValue();
-    if (period < kMinPollPeriod || period > kMaxPollPeriod) {
-        ShowNotice(kBadPeriod, kCaptionWarning);
-        return;
-    }
-    countdown_.period = static_cast<int>(period);
-    StartTimer();
-}
-
-void MainFrame::AskToStopTimer() {
-    const std::string question = "Таймер уже запущен с интервалом в " + std::to_string(countdown_.period) +
-                                 " минут. Остановить таймер?";
-    if (!AskYesNo(this, question, "Остановка")) return;
-    pollTimer_.Stop();
-    // A file left behind would start the timer again at the next start of the program.
-    const std::filesystem::path file = TimerFilePath(stationFolder_);
-    const bool removed = RemoveTimerFile(file);
-    ShowNotice(kTimerStopped, kTimerCaption);
-    statusLine_->SetStatusText(ToWx(kNoPeriod), 1);
-    if (!removed) ShowNotice(TimerFileKeptText(file), kCaptionWarning);
-}
-
-void MainFrame::StartTimer() {
-    pollTimer_.Start(kTickMilliseconds);
-    countdown_.Restart();
-    Tick();
-    Layout();
-    ShowNotice(kTimerStarted, kTimerCaption);
-    SaveTimer();
-}
-
-void MainFrame::OnTimerTick(wxTimerEvent&) {
-    // While a poll runs the countdown stands still: it starts again once the poll has ended.
-    if (!tickGate_.Admit(core_->Polling()) || !Loaded()) return;
-    Tick();
-}
-
-void MainFrame::Tick() {
-    const bool due = countdown_.Tick();
-    if (core_->Activity().waiting.empty()) ShowCountdown();
-    if (due) DoPoll();
-}
-
-void MainFrame::ShowCountdown() { statusLine_->SetStatusText(ToWx(kNextPollIn + countdown_.Text()), 1); }
-
-void MainFrame::SaveTimer() {
-    if (!pollTimer_.IsRunning()) return;
-    SaveTimerFile(TimerFilePath(stationFolder_), countdown_);
-}
-
-void MainFrame::LoadTimer() {
-    const std::filesystem::path file = TimerFilePath(stationFolder_);
-    std::optional<FileDamage> damage;
-    const std::optional<PollCountdown> saved = LoadTimerFile(file, &damage);
-    if (damage) ReportDamagedTimerFile(file, *damage);
-    if (!saved) return;
-    countdown_ = *saved;
-    ShowCountdown();
-    pollTimer_.Start(kTickMilliseconds);
-    // A poll that is due at once runs from the event loop, not from within the loading.
-    CallAfter([this] {
-        if (pollTimer_.IsRunning() && !core_->Polling()) Tick();
-    });
-}
-
-// Adding and deleting units -----------------------------------------------------------------------
-
-void MainFrame::OnAddNode(wxCommandEvent&) {
-    // The dialog stays open with what was typed until the entry is one the station can add.
-    AddNodeDlg dialog(this, [this](const std::string& ip, const std::string& name) -> std::string {
-        if (View().Exists(ip, name)) return kNodeExists;
-        if (!ParseUnitAddress(ip)) return kBadAddress;
-        if (name.empty()) return kFieldEmpty;
-        return {};
-    });
-    if (dialog.ShowModal() != wxID_OK) return;
-    core_->AddUnit(dialog.GetIp(), dialog.GetUnitName(), [this](int, WriteFailures failures) {
-        tree_->Fill(View());
-        if (failures.count > 0) ShowNotice(FilesNotWrittenText(failures), kCaptionWarning);
-    });
-}
-
-void MainFrame::OnDeleteNode(wxCommandEvent&) {
-    wxTextEntryDialog entry(this, ToWx(kDeletePrompt), ToWx(kDeleteCaption), ToWx(SelectedUnitAddress(*tree_)),
-                            wxOK | wxCANCEL | wxCENTRE);
-    if (entry.ShowModal() != wxID_OK) return;
-    const std::optional<int> found = UnitToDelete(FromWx(entry.GetValue()));
-    if (!found) return;
-    if (!AskYesNo(this, DeleteQuestion(*View().FindNode(*found)), kDeleteCaption)) return;
-    core_->DeleteUnit(*found, [this](WriteFailures failures) {
-        tree_->Fill(View());
-        if (failures.count > 0) ShowNotice(FilesNotWrittenText(failures), kCaptionWarning);
-    });
-}
-
-std::optional<int> MainFrame::UnitToDelete(const std::string& ip) {
-    const StationView& list = View();
-    if (const std::optional<int> exact = list.FindUnitByAddress(ip)) return exact;
-    const std::vector<int> withPort = list.FindUnitsByHost(ip);
-    if (withPort.size() == 1) return withPort.front();
-    ShowNotice(withPort.empty() ? std::string(kNoSuchAddress) : SeveralUnitsText(ip), kCaptionMessage);
-    return std::nullopt;
-}
-
-void MainFrame::OnHelp(wxCommandEvent&) {
-    if (wxFrame* help = OpenHelp(stationFolder_)) helpWindows_.emplace_back(help);
-}
-
-void MainFrame::OpenJournal() {
-    if (journal_) {
-        journal_->Raise();
-        return;
-    }
-    const auto openBoard = [this](int unitId, int slot) {
-        if (const NodeParam* node = View().FindNode(unitId))
-            OpenUnitDialogFor(this, *core_, *node, slot > 0 ? slot : -1,
-                              [this](ChangeNodeDlg& dialog) { history_->BindTo(dialog); });
-    };
-    // The tree and the tray show the acknowledgement once the core has published a view with it.
-    const auto acknowledged = [this] { core_->RefreshAlarmStates([this] { ShowAlarmStates(); }); };
-    journal_ = new JournalFrame(this, *core_, openBoard, acknowledged);
-    journal_->Show();
-}
-
-void MainFrame::ShowAlarmStates(int begun) {
-    const AlarmStates& states = View().AlarmState();
-    tree_->ShowAlarms(states);
-    tray_->ShowAlarms(states.unacknowledged);
-    sound_->Update(begun, states.unacknowledged);
-}
-
-void MainFrame::OnSoundSwitch(wxCommandEvent&) {
-    const bool on = !sound_->Enabled();
-    sound_->SetEnabled(on);
-    GetMenuBar()->Check(kMenuSound, on);
-    ShowAlarmStates();
-    core_->SetAlarmSound(on, [](WriteFailures failures) {
-        if (failures.count > 0) ShowNotice(FilesNotWrittenText(failures), kCaptionWarning);
-    });
-}
-
-void MainFrame::OnNotificationsSwitch(wxCommandEvent&) {
-    notifier_->Switch();
-    GetMenuBar()->Check(kMenuNotifications, notifier_->Enabled());
 }
 
 }  // namespace kestal

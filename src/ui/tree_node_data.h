@@ -1,5 +1,5 @@
 #pragma once
-// TreeNodeData<T>: client data that names a unit and a board in the window's requests (node_requests.h),
+// TreeNodeData<T>: client data that names a unit and a board in the window's requests (unit_dialog_requests.h),
 // holding one value by copy. BoardRow: what a board row of the tree stands for, its unit and its slot.
 #include <wx/clntdata.h>
 

@@ -52,7 +52,7 @@ void TroubleNotifier::Switch() {
 }
 
 void TroubleNotifier::AfterPoll(const std::vector<OutOfLimitRow>& rows, int unacknowledged) {
-    const NewTrouble news = watch_.Next(rows);
+    const NewTrouble news = newTrouble_.Next(rows);
     if (!enabled_ || news.count == 0) return;
     std::string text = Text(news);
     if (unacknowledged > 0) text += "\nНе квитировано тревог: " + std::to_string(unacknowledged);

@@ -1,6 +1,6 @@
 #pragma once
 // The desktop notification after a poll that found new trouble: readings that were not out of their
-// limits at the poll before, or units that stopped answering (TroubleWatch decides). It tells how many,
+// limits at the poll before, or units that stopped answering (NewTroubleFinder decides). It tells how many,
 // and the first of them. A notification replaces the one before it and expires after the desktop's
 // usual time. The operator turns it off and on from the menu "Настройки"; the choice is kept in the
 // station's options (station.ini) and read at the next start.
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "network/station_options.h"
-#include "network/trouble_watch.h"
+#include "network/new_trouble_finder.h"
 
 class wxNotificationMessage;
 
@@ -46,7 +46,7 @@ public:
 private:
     std::filesystem::path dataFolder_;
     Show show_;
-    TroubleWatch watch_;
+    NewTroubleFinder newTrouble_;
     bool enabled_ = true;
     std::unique_ptr<wxNotificationMessage> shown_;  // the last desktop notification, to close it
 };

@@ -31,7 +31,7 @@
 #include "ui/date_choice.h"
 #include "ui/graph_frame.h"
 #include "ui/history_commands.h"
-#include "ui/node_requests.h"
+#include "ui/unit_dialog_requests.h"
 #include "ui/wx_text.h"
 
 namespace kestal::testing {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "snmp/snmp_settings.h"
+#include "snmp/snmp_settings_file.h"
 #include "support/temp_folder.h"
 
 namespace kestal::testing {

@@ -8,7 +8,7 @@
 
 #include "snmp/snmp_asker.h"
 #include "snmp/snmp_request.h"
-#include "snmp/snmp_settings.h"
+#include "snmp/snmp_settings_file.h"
 #include "support/loopback_socket.h"
 #include "support/unitsim_process.h"
 

@@ -1,4 +1,4 @@
-#include "network/trouble_watch.h"
+#include "network/new_trouble_finder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +25,13 @@ struct WatchCase {
     std::string firstParameter;
 };
 
-class TroubleWatchTable : public ::testing::TestWithParam<WatchCase> {};
+class NewTroubleFinderTable : public ::testing::TestWithParam<WatchCase> {};
 
-TEST_P(TroubleWatchTable, TellsOnlyWhatWasNotOutAtThePollBefore) {
+TEST_P(NewTroubleFinderTable, TellsOnlyWhatWasNotOutAtThePollBefore) {
     const WatchCase& c = GetParam();
-    TroubleWatch watch;
+    NewTroubleFinder finder;
     NewTrouble news;
-    for (const auto& rows : c.polls) news = watch.Next(rows);
+    for (const auto& rows : c.polls) news = finder.Next(rows);
     EXPECT_EQ(news.count, c.newInLast);
     EXPECT_EQ(news.first.has_value(), c.newInLast > 0);
     if (news.first) {
@@ -42,7 +42,7 @@ TEST_P(TroubleWatchTable, TellsOnlyWhatWasNotOutAtThePollBefore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Polls, TroubleWatchTable,
+    Polls, NewTroubleFinderTable,
     ::testing::Values(
         WatchCase{"first poll: every row is news", {{Row(1, 3, "U"), Silent(2)}}, 2, 1, OutOfLimitRow::Kind::Reading, "U"},
         WatchCase{"nothing out", {{}}, 0, 0, OutOfLimitRow::Kind::Reading, ""},

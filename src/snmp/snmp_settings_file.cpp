@@ -1,4 +1,4 @@
-#include "snmp/snmp_settings.h"
+#include "snmp/snmp_settings_file.h"
 
 #include <algorithm>
 

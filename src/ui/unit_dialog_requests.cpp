@@ -1,4 +1,4 @@
-#include "ui/node_requests.h"
+#include "ui/unit_dialog_requests.h"
 
 namespace kestal {
 

@@ -1,6 +1,7 @@
 #pragma once
-// The station's SNMP settings: the community that new units are asked with, and how long a request
-// waits. The community is a credential: it is kept here and in the unit pollers, never logged or shown.
+// The file of the station's SNMP settings, read into SnmpSettings (model/snmp_settings.h): the community
+// that new units are asked with, and how long a request waits. The community is a credential: it is
+// kept here and in the unit pollers, never logged or shown.
 //
 // Settings file: <data folder>/snmp.ini, optional, lines "key=value": "community=TEXT",
 // "timeout_ms=N" (the wait for one try, 50 to 60000), "retries=N" (tries after the first, 0 to 10) and

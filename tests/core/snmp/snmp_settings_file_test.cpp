@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "snmp/snmp_settings.h"
+#include "snmp/snmp_settings_file.h"
 #include "support/temp_folder.h"
 
 namespace kestal {

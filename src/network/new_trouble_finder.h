@@ -21,7 +21,7 @@ struct NewTrouble {
     std::optional<OutOfLimitRow> first;  // the first of them, in grid order
 };
 
-class TroubleWatch {
+class NewTroubleFinder {
 public:
     // The news of this poll's rows against the last poll's; this poll's rows become the last.
     NewTrouble Next(const std::vector<OutOfLimitRow>& rows);

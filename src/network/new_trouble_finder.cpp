@@ -1,8 +1,8 @@
-#include "network/trouble_watch.h"
+#include "network/new_trouble_finder.h"
 
 namespace kestal {
 
-NewTrouble TroubleWatch::Next(const std::vector<OutOfLimitRow>& rows) {
+NewTrouble NewTroubleFinder::Next(const std::vector<OutOfLimitRow>& rows) {
     NewTrouble news;
     std::set<Key> now;
     for (const OutOfLimitRow& row : rows) {

@@ -1,0 +1,88 @@
+#include "network/station_journal.h"
+
+#include "journal/alarm_rules.h"
+#include "platform/settings_file.h"
+
+namespace kestal {
+
+namespace fs = std::filesystem;
+
+StationJournal::StationJournal(const fs::path& dataFolder, const fs::path& path, Prompter& prompter, int64_t now)
+    : dataFolder_(dataFolder), path_(path), prompter_(prompter) {
+    Open(now);
+}
+
+void StationJournal::Open(int64_t now) {
+    AlarmSettings alarms = ShowProblems(LoadAlarmSettings(dataFolder_), prompter_);
+    journal_ = std::make_unique<JournalDb>(path_, JournalDb::Access::ReadWrite);
+    if (!journal_->SetAside().empty()) {
+        prompter_.Show(JournalSetAsideText(journal_->SetAside()), kCaptionWarning);
+        DIAG_LOG(log_, warning) << "The alarm journal was damaged: kept as " << journal_->SetAside().string()
+                                << ", a new one begun";
+    }
+    if (!journal_->IsOpen()) {
+        DIAG_LOG(log_, warning) << "The alarm journal " << path_.string()
+                                << " cannot be opened: " << journal_->LastError();
+        prompter_.Show(JournalUnusableText(path_), kCaptionWarning);
+    } else {
+        journal_->RemoveEndedBefore(now - int64_t{alarms.retentionDays} * 86400);
+    }
+    tracker_ = std::make_unique<AlarmTracker>(*journal_, std::move(alarms));
+    KeepSound();
+}
+
+bool StationJournal::KeepSound() {
+    // A journal that could not be set aside stays closed: it is not tried again in this run.
+    if (!journal_->IsOpen() || !journal_->Damaged()) return false;
+    DIAG_LOG(log_, warning) << "The alarm journal " << path_.string() << " is damaged: " << journal_->LastError();
+    const fs::path kept = journal_->BeginAnew();
+    if (!kept.empty()) {
+        prompter_.Show(JournalSetAsideText(kept), kCaptionWarning);
+        DIAG_LOG(log_, warning) << "The alarm journal was kept as " << kept.string() << ", a new one begun";
+    } else {
+        DIAG_LOG(log_, warning) << "The alarm journal cannot be set aside: " << journal_->LastError();
+        prompter_.Show(JournalUnusableText(path_), kCaptionWarning);
+    }
+    // The runs and events the tracker held were those of the damaged journal.
+    tracker_->Reload();
+    return true;
+}
+
+bool StationJournal::Check() {
+    if (journal_->IsOpen()) journal_->Check();
+    return !KeepSound();
+}
+
+std::optional<std::map<int, int>> StationJournal::SilentPolls(int atMost) {
+    if (!journal_->IsOpen()) return std::nullopt;
+    std::map<int, int> silentPolls = journal_->SilentPolls(atMost);
+    KeepSound();
+    return silentPolls;
+}
+
+AlarmStates StationJournal::States() {
+    if (!journal_->IsOpen()) return {};
+    AlarmStates states = CollectAlarmStates(journal_->ActiveEvents(), journal_->Count().unacknowledged);
+    // A new journal holds no events yet.
+    if (KeepSound()) return {};
+    return states;
+}
+
+JournalChanges StationJournal::Record(const PollObservation& poll) {
+    JournalChanges changes = tracker_->Record(poll);
+    // What a damaged journal took is not to be trusted: the poll's events go into the new one.
+    if (KeepSound()) changes = tracker_->Record(poll);
+    if (!changes.written)
+        DIAG_LOG(log_, warning) << "The alarm journal did not take this poll's events: " << journal_->LastError();
+    return changes;
+}
+
+WriteFailures StationJournal::SetAlarms(AlarmSettings settings) {
+    WriteFailures failures;
+    if (!SaveAlarmSettings(dataFolder_, settings))
+        failures.Add((dataFolder_ / kAlarmSettingsFile).string() + ": cannot write the file");
+    tracker_->SetSettings(std::move(settings));
+    return failures;
+}
+
+}  // namespace kestal
