@@ -1,23 +1,29 @@
-// What the station's threads share with the window's: the environment and the C library's locale,
-// which the toolkit reads without a lock as it builds and draws windows. The station core's threads
-// must leave both alone; a change made meanwhile lets the window read freed memory.
+// What the station core's threads share with the window's thread: the environment and the C library's
+// locale, which the toolkit reads without a lock as it builds and draws windows, and what the window's
+// callbacks capture. The core's threads must change neither of the first two, and copy or destroy
+// nothing of the callbacks: either lets the window's thread read freed memory now and then.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <clocale>
 #include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gui/station_window.h"
+#include "support/thread_probe.h"
 #include "support/unitsim_process.h"
 
 namespace kestal {
 namespace {
 
 using testing::LoopbackAddress;
+using testing::ThreadProbe;
 
 std::map<std::string, std::string> Environment() {
     std::map<std::string, std::string> variables;
@@ -40,14 +46,19 @@ std::vector<std::string> ChangedVariables(const std::map<std::string, std::strin
     return names;
 }
 
-class ProcessStateTest : public testing::StationWindowTest {};
+// Unit 1 (Узел А) in the node list with a power board; a second unit to add, with a switch.
+class ProcessStateTest : public testing::StationWindowTest {
+protected:
+    void SetUp() override {
+        StartUnits("[unit " + LoopbackAddress(0) + "]\nboard 1 = PSU-48\n[unit " + LoopbackAddress(1) +
+                   "]\nboard 3 = ETH-8\n");
+        WriteNodeList({"[GroupNode]", "Север", "1", Address(0), "Узел А"});
+    }
+};
 
 // Before, the core's thread started the SNMP library at the window's first request, and the start
 // rewrote the environment while the toolkit read it: now and then the window crashed.
 TEST_F(ProcessStateTest, TheCoresWorkLeavesTheEnvironmentAndTheLocaleAlone) {
-    StartUnits("[unit " + LoopbackAddress(0) + "]\nboard 1 = PSU-48\n[unit " + LoopbackAddress(1) +
-               "]\nboard 3 = ETH-8\n");
-    WriteNodeList({"[GroupNode]", "Север", "1", Address(0), "Узел А"});
     char** const environment = environ;
     const std::map<std::string, std::string> variables = Environment();
     const std::string locale = std::setlocale(LC_ALL, nullptr);
@@ -66,6 +77,23 @@ TEST_F(ProcessStateTest, TheCoresWorkLeavesTheEnvironmentAndTheLocaleAlone) {
     EXPECT_EQ(environ, environment) << "the environment was reallocated";
     EXPECT_EQ(ChangedVariables(variables, Environment()), std::vector<std::string>{});
     EXPECT_EQ(std::setlocale(LC_ALL, nullptr), locale);
+}
+
+// Before, the window had the core's calls posted by CallAfter, which copied them on the core's thread:
+// a dialog's weak reference in a callback was copied there while the window's thread went through the
+// dialog's list of references, and the dialog crashed as it went.
+TEST_F(ProcessStateTest, WhatTheWindowsCallbacksHoldIsCopiedAndGoesOnlyOnItsThread) {
+    OpenWindow();
+    const auto threads = std::make_shared<ThreadProbe::Threads>();
+    bool read = false, told = false;
+    {
+        const ThreadProbe probe(threads);
+        frame->Core().ReadBoard(1, 1, [probe, &read](std::optional<BoardReadings>) { read = true; });
+        frame->Core().UnitAvailability(1, [probe, &told](std::string) { told = true; });
+    }
+    WaitForCore();
+    EXPECT_TRUE(read && told);
+    EXPECT_EQ(threads->seen, std::set<std::thread::id>{std::this_thread::get_id()});
 }
 
 }  // namespace
