@@ -28,6 +28,7 @@
 
 #include "catalogue/board_type.h"
 #include "sim_network.h"
+#include "snmp/snmp_library.h"
 #include "snmp/unit_table.h"
 #include "snmp_codec.h"
 #include "support/unitsim_process.h"
@@ -220,6 +221,7 @@ int main(int argc, char** argv) {
     }
     // The station writes only warnings, to a file; the benchmark measures the queries, not the log.
     boost::log::core::get()->set_logging_enabled(false);
+    StartSnmpLibrary();
     for (int units : options.unitCounts) {
         if (units < 1 || units > 1000 || options.silentPercent < 0 || options.silentPercent > 99 ||
             options.concurrentUnits < 1 || options.concurrentUnits > kMaxConcurrentUnits) {
@@ -229,5 +231,6 @@ int main(int argc, char** argv) {
         }
         Run(units, options, catalogue.types);
     }
+    StopSnmpLibrary();
     return 0;
 }

@@ -45,6 +45,7 @@
 #include <boost/log/core.hpp>
 
 #include "catalogue/board_type.h"
+#include "network/core_libraries.h"
 #include "network/node_list.h"
 #include "platform/process_memory.h"
 #include "sim_network.h"
@@ -242,6 +243,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     boost::log::core::get()->set_logging_enabled(false);  // the station logs to a file; measure the poll
+    kestal::StartCoreLibraries();
     for (int u : units)
         for (int s : silent)
             for (int n : concurrent)
@@ -251,5 +253,6 @@ int main(int argc, char** argv) {
                         if (s == 0 && k > 0) continue;  // no silent unit to stay silent: one case
                         Run(Case{u, s, n, r, s > 0 && longSilent[k] == 1}, catalogue.types);
                     }
+    kestal::StopCoreLibraries();
     return 0;
 }

@@ -62,6 +62,7 @@
 #include "ui/change_node_dlg.h"
 #include "ui/journal_frame.h"
 #include "ui/main_frame.h"
+#include "ui/window_call.h"
 #include "ui/tree_filter_box.h"
 #include "ui/tree_group_list.h"
 #include "ui/wx_text.h"
@@ -357,7 +358,7 @@ void JournalWindow(int events) {
     bench::FillJournal(station / "data" / "journal.sqlite", events,
                        static_cast<int64_t>(std::time(nullptr)) - int64_t{events} * 30);
     testing::RecordingPrompter prompter;
-    StationCore core(station.path(), prompter, [](std::function<void()> call) { wxTheApp->CallAfter(std::move(call)); });
+    StationCore core(station.path(), prompter, [](std::function<void()> call) { CallOnWindowThread(std::move(call)); });
     const auto dispatchUntil = [](const std::function<bool()>& done) {
         const Clock::time_point limit = Clock::now() + std::chrono::seconds(60);
         while (!done() && Clock::now() < limit) wxTheApp->GetMainLoop()->Dispatch();

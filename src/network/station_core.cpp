@@ -211,9 +211,9 @@ void StationCore::Stop(std::function<void()> stopped) {
     if (shared_->stopping) return;
     shared_->stopping = true;
     thread_->stopping = true;
-    thread_->queue.Push([this, stopped = std::move(stopped)] {
+    thread_->queue.Push([this, stopped = std::move(stopped)]() mutable {
         thread_->list.reset();  // writes its files
-        PostToWindow([stopped](Shared&) {
+        PostToWindow([stopped = std::move(stopped)](Shared&) {
             if (stopped) stopped();
         });
     });

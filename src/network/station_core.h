@@ -18,6 +18,10 @@
 // Messages for the operator go through the Prompter given, from the core's threads.
 //
 // Threads: every member function is called on the window's thread, and every callback runs there.
+// What a callback captures may belong to the window's thread alone (a window's weak reference registers
+// every copy of itself with its window): the core's threads move the callbacks given, never copy them,
+// and Post must take each call over the same way, so that it is copied, run and destroyed on the
+// window's thread only.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -57,7 +61,8 @@ struct CoreActivity {
 
 class StationCore {
 public:
-    // Runs a call on the window's thread, later (wxTheApp->CallAfter in the window).
+    // Runs a call on the window's thread, later (CallOnWindowThread in the window); called on the core's
+    // threads, it moves the call there without copying it (see Threads above).
     using Post = std::function<void(std::function<void()>)>;
     using ActivityShown = std::function<void(const CoreActivity&)>;
     using Discovered = std::function<void(std::vector<int> changedUnits, WriteFailures failures)>;

@@ -63,7 +63,7 @@ void ProbeWatch::NewRound() {
 bool ProbeWatch::Send(int id, const std::string& address, const std::string& community) {
     const std::optional<UnitEndpoint> endpoint = ParseUnitAddress(address);
     if (!endpoint || !Open()) return false;
-    StartSnmpLibrary();
+    RequireSnmpLibrary();
     static const std::vector<oid> upTime = [] {
         oid parsed[MAX_OID_LEN];
         size_t length = MAX_OID_LEN;

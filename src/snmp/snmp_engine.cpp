@@ -375,7 +375,7 @@ std::unique_ptr<SnmpRequest> RequestLoop::Ask(const std::vector<std::string>& oi
 SnmpEngine::SnmpEngine(int bound) : bound_(std::max(bound, 1)) {}
 
 SnmpCounts SnmpEngine::Run(size_t count, const std::function<void(size_t, SnmpAsker&)>& job) {
-    StartSnmpLibrary();
+    RequireSnmpLibrary();
     RequestLoop run(count, static_cast<size_t>(bound_), job);
     run.Go();
     return run.Counts();

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <stdexcept>
 #include <string_view>
 
 #include "platform/diag_log.h"
@@ -47,6 +48,13 @@ void StartSnmpLibrary() {
         init_snmp(kAppName);
         running = true;
     });
+}
+
+void RequireSnmpLibrary() {
+    if (!running)
+        throw std::logic_error(
+            "the SNMP library is not running: the program starts it (StartCoreLibraries) on its main thread "
+            "before its other threads");
 }
 
 void StopSnmpLibrary() {

@@ -55,7 +55,7 @@ SnmpBinding ViewOf(const netsnmp_variable_list& var) {
 SnmpRequest::SnmpRequest(const std::vector<std::string>& oids, int pduType, const std::string& address,
                          snmp_pdu* response, int failure)
     : oidCount_(static_cast<int>(oids.size())), pduType_(pduType), address_(address) {
-    StartSnmpLibrary();
+    RequireSnmpLibrary();
     if (!ParseOids(oids)) {
         if (response) snmp_free_pdu(response);
         return;

@@ -38,6 +38,7 @@
 #include "ui/tree_group_list.h"
 #include "ui/trouble_notifier.h"
 #include "ui/unit_dialog_opener.h"
+#include "ui/window_call.h"
 #include "ui/wx_text.h"
 
 namespace kestal {
@@ -113,7 +114,7 @@ MainFrame::MainFrame(const wxString& title, const std::filesystem::path& station
     GetMenuBar()->Check(kMenuNotifications, notifier_->Enabled());
 
     core_ = std::make_unique<StationCore>(stationFolder_, prompter_, [](std::function<void()> call) {
-        wxTheApp->CallAfter(std::move(call));
+        CallOnWindowThread(std::move(call));
     });
     core_->OnActivity([this](const CoreActivity& activity) { ShowActivity(activity); });
     core_->OnJournalReplaced([this] {

@@ -1,9 +1,9 @@
 #include "ui/wx_prompter.h"
 
-#include <wx/app.h>
 #include <wx/thread.h>
 
 #include "ui/message_box.h"
+#include "ui/window_call.h"
 
 namespace kestal {
 
@@ -13,7 +13,7 @@ void WxPrompter::Show(const std::string& text, const std::string& caption) {
         return;
     }
     // The core goes on: the box waits for the operator, not the core.
-    wxTheApp->CallAfter([text, caption] { ShowNotice(text, caption); });
+    CallOnWindowThread([text, caption] { ShowNotice(text, caption); });
 }
 
 }  // namespace kestal

@@ -9,6 +9,8 @@
 
 #include <iostream>
 
+#include "network/core_libraries.h"
+
 namespace {
 
 class GuiTestApp : public wxApp {
@@ -33,6 +35,9 @@ int main(int argc, char** argv) {
     // The diagnostic log has no file here; its records go to the error output, and only those the
     // station would keep (warnings and worse).
     boost::log::core::get()->set_filter(boost::log::trivial::severity >= boost::log::trivial::warning);
+    // Before the toolkit and any window's station core, as the program starts them: started later by
+    // the core's thread, the SNMP library's start rewrote the environment while the toolkit read it.
+    kestal::StartCoreLibraries();
 
     wxApp::SetInstance(new GuiTestApp);
     if (!wxEntryStart(argc, argv)) {
@@ -44,5 +49,6 @@ int main(int argc, char** argv) {
     const int result = RUN_ALL_TESTS();
     wxTheApp->OnExit();
     wxEntryCleanup();
+    kestal::StopCoreLibraries();
     return result;
 }

@@ -9,7 +9,10 @@
 #include <deque>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
+#include <set>
+#include <thread>
 
 #include "core/network/test_station.h"
 #include "journal/journal_db.h"
@@ -18,6 +21,7 @@
 #include "platform/codepage.h"
 #include "support/recording_prompter.h"
 #include "support/rrd_reading.h"
+#include "support/thread_probe.h"
 #include "support/unitsim_process.h"
 
 namespace kestal {
@@ -28,6 +32,7 @@ using testing::CrLf;
 using testing::LoopbackAddress;
 using testing::RecordingPrompter;
 using testing::TestStation;
+using testing::ThreadProbe;
 using testing::UnitSimProcess;
 
 // The window's thread, played by the test: the calls the core posts wait here until the test runs them.
@@ -249,6 +254,28 @@ TEST_F(StationCoreJournalTest, AnAcknowledgementCountsOnceAndReachesTheViewWithT
     EXPECT_EQ(core_.View()->AlarmState().unacknowledged, 0);
     EXPECT_EQ(core_.View()->AlarmState().active, 2);
     EXPECT_TRUE(core_.View()->AlarmState().units.at(7).alarm);
+}
+
+// Before, the core's thread copied the callbacks it handed back (the window's way of posting them copied
+// them too): a copy of a window's weak reference, made there, raced the window's own thread over the
+// window's list of references, and the window crashed now and then as it went.
+TEST_F(StationCoreJournalTest, TheWindowsCallbacksAreCopiedAndGoOnlyOnItsThread) {
+    OpenCore();
+    const auto threads = std::make_shared<ThreadProbe::Threads>();
+    const ThreadProbe probe(threads);
+    int answered = 0;
+    core_.Run("тест", [](NodeList&) {}, [probe, &answered] { ++answered; });
+    core_.SetComment(7, 2, "стойка 3", [probe, &answered](WriteFailures) { ++answered; });
+    ASSERT_TRUE(core_.Poll([probe, &answered](PollReport) { ++answered; }));
+    core_.Acknowledge({alarm_}, [probe, &answered](int) { ++answered; });
+    core_.UnitAvailability(7, [probe, &answered](std::string) { ++answered; });
+    core_.RefreshAlarmStates([probe, &answered] { ++answered; });
+    ASSERT_TRUE(window_.RunUntil([&] { return !core_.Busy(); }));
+    bool stopped = false;
+    core_.Stop([probe, &stopped] { stopped = true; });
+    ASSERT_TRUE(window_.RunUntil([&] { return stopped; }));
+    EXPECT_EQ(answered, 6);
+    EXPECT_EQ(threads->seen, std::set<std::thread::id>{std::this_thread::get_id()});
 }
 
 TEST_F(StationCoreJournalTest, AnExportThatCannotBeWrittenSaysWhy) {
