@@ -30,7 +30,7 @@ fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DKESTAL_GUI=OFF -DBUILD_TESTING=OFF -DKESTAL_FUZZ=ON >/dev/null
-cmake --build "$build" -j "${KESTAL_JOBS:-1}" --target "${targets[@]}" >/dev/null
+cmake --build "$build" -j "${KESTAL_JOBS:-2}" --target "${targets[@]}" >/dev/null
 
 failed=0
 for target in "${targets[@]}"; do
