@@ -15,11 +15,7 @@ StationJournal::StationJournal(const fs::path& dataFolder, const fs::path& path,
 void StationJournal::Open(int64_t now) {
     AlarmSettings alarms = ShowProblems(LoadAlarmSettings(dataFolder_), prompter_);
     journal_ = std::make_unique<JournalDb>(path_, JournalDb::Access::ReadWrite);
-    if (!journal_->SetAside().empty()) {
-        prompter_.Show(JournalSetAsideText(journal_->SetAside()), kCaptionWarning);
-        DIAG_LOG(log_, warning) << "The alarm journal was damaged: kept as " << journal_->SetAside().string()
-                                << ", a new one begun";
-    }
+    if (!journal_->SetAside().empty()) ReportSetAside(journal_->SetAside());
     if (!journal_->IsOpen()) {
         DIAG_LOG(log_, warning) << "The alarm journal " << path_.string()
                                 << " cannot be opened: " << journal_->LastError();
@@ -35,17 +31,20 @@ bool StationJournal::KeepSound() {
     // A journal that could not be set aside stays closed: it is not tried again in this run.
     if (!journal_->IsOpen() || !journal_->Damaged()) return false;
     DIAG_LOG(log_, warning) << "The alarm journal " << path_.string() << " is damaged: " << journal_->LastError();
-    const fs::path kept = journal_->BeginAnew();
-    if (!kept.empty()) {
-        prompter_.Show(JournalSetAsideText(kept), kCaptionWarning);
-        DIAG_LOG(log_, warning) << "The alarm journal was kept as " << kept.string() << ", a new one begun";
-    } else {
-        DIAG_LOG(log_, warning) << "The alarm journal cannot be set aside: " << journal_->LastError();
-        prompter_.Show(JournalUnusableText(path_), kCaptionWarning);
-    }
+    ReportSetAside(journal_->BeginAnew());
     // The runs and events the tracker held were those of the damaged journal.
     tracker_->Reload();
     return true;
+}
+
+void StationJournal::ReportSetAside(const fs::path& kept) {
+    if (kept.empty()) {
+        DIAG_LOG(log_, warning) << "The alarm journal cannot be set aside: " << journal_->LastError();
+        prompter_.Show(JournalUnusableText(path_), kCaptionWarning);
+        return;
+    }
+    DIAG_LOG(log_, warning) << "The alarm journal was damaged: kept as " << kept.string() << ", a new one begun";
+    prompter_.Show(JournalSetAsideText(kept), kCaptionWarning);
 }
 
 bool StationJournal::Check() {

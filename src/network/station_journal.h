@@ -48,6 +48,9 @@ private:
     // After a use of the journal: one found damaged is set aside, the operator told, and a new one begun,
     // the tracker starting again from it. True when that happened.
     bool KeepSound();
+    // Tells the operator and the log where a damaged journal was kept, or that it could not be set
+    // aside (`kept` empty): then the station goes on without a journal.
+    void ReportSetAside(const std::filesystem::path& kept);
 
     const std::filesystem::path dataFolder_;
     const std::filesystem::path path_;
