@@ -51,7 +51,12 @@ kestal::PollObservation Observe(const Options& options, const std::vector<std::s
     int outLeft = fault ? options.out : 0;
     for (int id = 1; id <= options.units; ++id) {
         const bool silent = fault && id <= options.silent;
-        kestal::ObservedUnit unit{id, names[id - 1], silent, 1'700'000'000, !silent, {}};
+        kestal::ObservedUnit unit;
+        unit.id = id;
+        unit.name = names[id - 1];
+        unit.silent = silent;
+        unit.startTime = 1'700'000'000;
+        unit.boardsSeen = !silent;
         if (!silent)
             for (int slot = 1; slot <= 4; ++slot) unit.boards[slot] = kBoard;
         poll.units.push_back(std::move(unit));

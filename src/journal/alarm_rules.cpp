@@ -29,7 +29,7 @@ std::optional<double> ReadPercent(const std::string& text) {
     return value;
 }
 
-// Reads one of the three rule keys into `rule`; false when the key is none of them.
+// Reads one of the rule keys into `rule`; false when the key is none of them.
 bool ReadRuleKey(const std::filesystem::path& file, const SettingLine& line, const std::string& key,
                  AlarmRule& rule, std::vector<std::string>& problems) {
     if (key == "begin_after" || key == "end_after") {
@@ -38,6 +38,16 @@ bool ReadRuleKey(const std::filesystem::path& file, const SettingLine& line, con
             target = *value;
         else
             problems.push_back(BadValueText(file, line, "целое от 1 до 1000", std::to_string(target)));
+        return true;
+    }
+    if (key == "flap_changes" || key == "flap_polls") {
+        const bool changes = key == "flap_changes";
+        int& target = changes ? rule.flapChanges : rule.flapPolls;
+        if (const auto value = changes ? ReadCount(line.value, 0, kMaxFlapPolls - 1) : ReadCount(line.value, 2, kMaxFlapPolls))
+            target = *value;
+        else
+            problems.push_back(BadValueText(file, line, changes ? "целое от 0 до 63" : "целое от 2 до 64",
+                                            std::to_string(target)));
         return true;
     }
     if (key == "clear_band") {
@@ -52,7 +62,9 @@ bool ReadRuleKey(const std::filesystem::path& file, const SettingLine& line, con
 
 std::string RuleLines(const AlarmRule& rule, const std::string& suffix) {
     return "begin_after" + suffix + "=" + std::to_string(rule.beginAfter) + "\nend_after" + suffix + "=" +
-           std::to_string(rule.endAfter) + "\nclear_band" + suffix + "=" + NumberText(rule.clearBand) + "\n";
+           std::to_string(rule.endAfter) + "\nclear_band" + suffix + "=" + NumberText(rule.clearBand) +
+           "\nflap_changes" + suffix + "=" + std::to_string(rule.flapChanges) + "\nflap_polls" + suffix + "=" +
+           std::to_string(rule.flapPolls) + "\n";
 }
 
 }  // namespace

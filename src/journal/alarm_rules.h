@@ -5,7 +5,10 @@
 //   begin_after=1         an alarm begins after this many polls in a row out of limits
 //   end_after=1           ... and ends after this many polls in a row back inside the clearing band
 //   clear_band=0          the clearing band, in percent of the limit span, taken off both limits
-//   begin_after.Блок питания=2  the same three for one board type (by its name in the catalogue)
+//   flap_changes=0        a reading (or, by the station's rule, a unit's answer) that changed state more
+//   flap_polls=10         ... than flap_changes times in the last flap_polls polls flaps: one event
+//                         "неустойчиво" while it does; 0 changes: off
+//   begin_after.Блок питания=2  the same five for one board type (by its name in the catalogue)
 //   retention_days=400    events that ended longer ago are removed when the station opens
 //   sound=no              a sound for every new unacknowledged alarm (yes/no)
 //
@@ -21,6 +24,8 @@
 namespace kestal {
 
 inline constexpr const char* kAlarmSettingsFile = "alarms.ini";
+// The most polls a flapping rule looks back on (its history is one bit per poll in 64 bits).
+inline constexpr int kMaxFlapPolls = 64;
 
 LoadedSettings<AlarmSettings> LoadAlarmSettings(const std::filesystem::path& dataFolder);
 // Writes the settings whole; false when the file could not be written.

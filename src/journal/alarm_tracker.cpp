@@ -1,5 +1,6 @@
 #include "journal/alarm_tracker.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <utility>
@@ -11,11 +12,19 @@ namespace {
 
 using boost::log::trivial::warning;
 
+constexpr int kSilenceParam = -1;  // the param of a QuietEvent that is a unit's silence
+
 // How far a reading lies outside its limits; 0 inside them.
 double Distance(const LimitPair& limits, double value) {
     if (value < limits.first) return limits.first - value;
     if (value > limits.second) return value - limits.second;
     return 0;
+}
+
+const ObservedUnit* FindObserved(const PollObservation& poll, int id) {
+    const auto found = std::lower_bound(poll.units.begin(), poll.units.end(), id,
+                                        [](const ObservedUnit& unit, int key) { return unit.id < key; });
+    return found != poll.units.end() && found->id == id ? &*found : nullptr;
 }
 
 }  // namespace
@@ -33,14 +42,24 @@ AlarmTracker::AlarmTracker(JournalDb& journal, AlarmSettings settings)
 void AlarmTracker::LoadActive() {
     readings_.clear();
     units_.clear();
+    quiet_.clear();
     for (const JournalEvent& event : journal_.ActiveEvents()) {
+        ReadingKey key{event.unitId, 0, kSilenceParam};
         if (event.kind == EventKind::Silent) {
-            units_[event.unitId].silence = event.id;
+            UnitState& state = units_[event.unitId];
+            state.silence = event.id;
+            // Its history went with the process that saw it: it flaps until it has held a state.
+            state.flapping = event.flapping;
         } else if (event.kind == EventKind::OutOfLimits) {
-            ReadingState& state = readings_[{event.unitId, event.slot, event.param}];
+            key = {event.unitId, event.slot, event.param};
+            ReadingState& state = readings_[key];
             state.eventId = event.id;
             state.worst = event.worst;
+            state.flapping = event.flapping;
+        } else {
+            continue;
         }
+        if (event.quiet) quiet_[event.id] = QuietEvent{event.unitId, key, event.suppressedBy};
     }
 }
 
@@ -53,34 +72,73 @@ JournalChanges AlarmTracker::Record(const PollObservation& poll) {
     journal_.AddPoll(poll.time);
     for (const ObservedUnit& unit : poll.units) JudgeUnit(unit, poll.time, changes);
     for (const ObservedReading& reading : poll.readings) Judge(reading, poll.time, changes);
+    RaiseQuietEvents(poll, changes);
     if (!journal_.Commit()) {
         DIAG_LOG(log_, warning) << "The alarm journal could not take the poll's events: " << journal_.LastError();
         // What the journal holds is what counts: the runs start again from its active events.
         LoadActive();
-        changes = {0, 0, false};
+        changes = JournalChanges{};
+        changes.written = false;
     }
     return changes;
 }
 
+bool AlarmTracker::QuietSilence(int unitId) const {
+    const auto found = units_.find(unitId);
+    return found != units_.end() && found->second.silence != 0 && quiet_.count(found->second.silence) > 0;
+}
+
+bool AlarmTracker::QuietReading(int unitId, int slot, int param) const {
+    const auto found = readings_.find({unitId, slot, param});
+    return found != readings_.end() && found->second.eventId != 0 && quiet_.count(found->second.eventId) > 0;
+}
+
+int64_t AlarmTracker::AddEvent(JournalEvent event, ReadingKey key, JournalChanges& changes) {
+    event.quiet = event.maintenance || event.suppressedBy != 0;
+    const int64_t id = journal_.Add(event);
+    ++changes.begun;
+    if (!event.quiet)
+        ++changes.raised;
+    else if (event.Active() && id != 0)
+        quiet_[id] = QuietEvent{event.unitId, key, event.suppressedBy};
+    return id;
+}
+
+void AlarmTracker::EndEvent(int64_t id, int64_t end, JournalChanges& changes) {
+    journal_.End(id, end);
+    quiet_.erase(id);
+    ++changes.ended;
+}
+
+void AlarmTracker::RaiseQuietEvents(const PollObservation& poll, JournalChanges& changes) {
+    for (auto it = quiet_.begin(); it != quiet_.end();) {
+        QuietEvent& quiet = it->second;
+        const ObservedUnit* unit = FindObserved(poll, quiet.unitId);
+        // A unit the poll did not see (it left the list) keeps what it had.
+        if (!unit) {
+            ++it;
+            continue;
+        }
+        const bool silence = std::get<2>(quiet.reading) == kSilenceParam;
+        const int suppressor = silence && unit->silent ? unit->suppressedBy : 0;
+        if (unit->maintenance || suppressor != 0) {
+            if (suppressor != 0 && suppressor != quiet.suppressedBy) {
+                journal_.SetSuppressedBy(it->first, suppressor, unit->suppressedByName ? *unit->suppressedByName : "");
+                quiet.suppressedBy = suppressor;
+            }
+            ++it;
+            continue;
+        }
+        journal_.Raise(it->first, poll.time);
+        ++changes.raised;
+        it = quiet_.erase(it);
+    }
+}
+
 void AlarmTracker::JudgeUnit(const ObservedUnit& unit, int64_t time, JournalChanges& changes) {
     UnitState& state = units_[unit.id];
-    if (unit.silent) {
-        if (state.silence == 0) {
-            JournalEvent event;
-            event.kind = EventKind::Silent;
-            event.unitId = unit.id;
-            event.unitName = unit.name;
-            event.begin = time;
-            state.silence = journal_.Add(event);
-            ++changes.begun;
-        }
-        return;
-    }
-    if (state.silence != 0) {
-        journal_.End(state.silence, time);
-        state.silence = 0;
-        ++changes.ended;
-    }
+    JudgeSilence(unit, state, time, changes);
+    if (unit.silent) return;
     if (unit.startTime > 0) {
         if (state.startTime > 0 && Restarted(state.startTime, unit.startTime))
             AddInstant(unit, EventKind::Restart, 0, {}, time, changes);
@@ -107,6 +165,58 @@ void AlarmTracker::JudgeUnit(const ObservedUnit& unit, int64_t time, JournalChan
     state.boards = unit.boards;
 }
 
+void AlarmTracker::JudgeSilence(const ObservedUnit& unit, UnitState& state, int64_t time, JournalChanges& changes) {
+    if (settings_.station.Flaps()) {
+        state.history.Add(unit.silent, time);
+        if (JudgeUnitFlapping(unit, state, time, changes)) return;
+    }
+    if (unit.silent) {
+        if (state.silence == 0) BeginSilence(unit, state, time, false, changes);
+        return;
+    }
+    if (state.silence != 0) {
+        EndEvent(state.silence, time, changes);
+        state.silence = 0;
+    }
+}
+
+bool AlarmTracker::JudgeUnitFlapping(const ObservedUnit& unit, UnitState& state, int64_t time,
+                                     JournalChanges& changes) {
+    const AlarmRule& rule = settings_.station;
+    if (!state.flapping) {
+        if (state.history.Changes(rule.flapPolls) <= rule.flapChanges) return false;
+        state.flapping = true;
+        if (state.silence == 0)
+            BeginSilence(unit, state, time, true, changes);
+        else
+            journal_.MarkFlapping(state.silence);
+        return true;
+    }
+    if (!state.history.HeldFor(rule.flapPolls)) return true;
+    state.flapping = false;
+    // Silent all along: it goes on as a silence like any other.
+    if (unit.silent) return true;
+    if (state.silence != 0) EndEvent(state.silence, state.history.SteadySince(), changes);
+    state.silence = 0;
+    return true;
+}
+
+void AlarmTracker::BeginSilence(const ObservedUnit& unit, UnitState& state, int64_t time, bool flapping,
+                                JournalChanges& changes) {
+    JournalEvent event;
+    event.kind = EventKind::Silent;
+    event.unitId = unit.id;
+    event.unitName = unit.name;
+    event.begin = time;
+    event.maintenance = unit.maintenance;
+    event.flapping = flapping;
+    if (unit.silent && unit.suppressedBy != 0) {
+        event.suppressedBy = unit.suppressedBy;
+        if (unit.suppressedByName) event.suppressedByName = *unit.suppressedByName;
+    }
+    state.silence = AddEvent(std::move(event), {unit.id, 0, kSilenceParam}, changes);
+}
+
 void AlarmTracker::AddInstant(const ObservedUnit& unit, EventKind kind, int slot, const std::string& board,
                               int64_t time, JournalChanges& changes) {
     JournalEvent event;
@@ -117,8 +227,8 @@ void AlarmTracker::AddInstant(const ObservedUnit& unit, EventKind kind, int slot
     event.board = board;
     event.begin = time;
     event.end = time;
-    journal_.Add(event);
-    ++changes.begun;
+    event.maintenance = unit.maintenance;
+    AddEvent(std::move(event), {unit.id, slot, kSilenceParam}, changes);
 }
 
 void AlarmTracker::EndBoardAlarms(int unitId, int slot, int64_t time, JournalChanges& changes) {
@@ -128,12 +238,40 @@ void AlarmTracker::EndBoardAlarms(int unitId, int slot, int64_t time, JournalCha
             ++it;
             continue;
         }
-        if (it->second.eventId != 0) {
-            journal_.End(it->second.eventId, time);
-            ++changes.ended;
-        }
+        if (it->second.eventId != 0) EndEvent(it->second.eventId, time, changes);
         it = readings_.erase(it);
     }
+}
+
+void AlarmTracker::BeginReadingAlarm(const ObservedReading& reading, ReadingState& state, int64_t begin,
+                                     bool flapping, JournalChanges& changes) {
+    JournalEvent event;
+    event.kind = EventKind::OutOfLimits;
+    event.unitId = reading.unitId;
+    event.slot = reading.slot;
+    event.param = reading.param;
+    if (reading.board) event.board = *reading.board;
+    if (reading.label) event.parameter = *reading.label;
+    event.begin = begin;
+    event.worst = state.worst;
+    event.limits = reading.limits;
+    if (reading.unitName) event.unitName = *reading.unitName;
+    event.maintenance = reading.maintenance;
+    event.flapping = flapping;
+    state.eventId = AddEvent(std::move(event), {reading.unitId, reading.slot, reading.param}, changes);
+    state.inRun = 0;
+}
+
+void AlarmTracker::ForgetIfIdle(std::unordered_map<ReadingKey, ReadingState, ReadingKeyHash>::iterator found,
+                                const AlarmRule& rule) {
+    ReadingState& state = found->second;
+    if (state.eventId != 0 || state.flapping || state.outRun > 0) return;
+    // Under a flapping rule a reading that was out lately is remembered: its changes count.
+    if (rule.Flaps() && state.history.AnyWithin(rule.flapPolls)) {
+        state.worst.reset();
+        return;
+    }
+    readings_.erase(found);
 }
 
 void AlarmTracker::Judge(const ObservedReading& reading, int64_t time, JournalChanges& changes) {
@@ -145,33 +283,30 @@ void AlarmTracker::Judge(const ObservedReading& reading, int64_t time, JournalCh
     if (found == readings_.end()) {
         if (!out) return;  // the common case: nothing to remember
         found = readings_.emplace(key, ReadingState{}).first;
+        // It was inside its limits before (or not seen): leaving them is a change.
+        if (rule.Flaps()) found->second.history.Add(false, time);
     }
     ReadingState& state = found->second;
+    if (rule.Flaps()) state.history.Add(out, time);
     const double distance = Distance(reading.limits, reading.value);
-    const bool worse = !state.worst || distance > Distance(reading.limits, *state.worst);
+    const bool worse = out && (!state.worst || distance > Distance(reading.limits, *state.worst));
+
+    if (rule.Flaps() || state.flapping) {
+        const Flap flap = JudgeFlapping(reading, rule, out, worse, state, time, changes);
+        if (flap == Flap::Over) ForgetIfIdle(found, rule);
+        if (flap != Flap::NotFlapping) return;
+    }
 
     if (state.eventId == 0) {
         if (!out) {
-            readings_.erase(found);
+            state.outRun = 0;
+            ForgetIfIdle(found, rule);
             return;
         }
         if (state.outRun++ == 0) state.firstOut = time;
         if (worse) state.worst = reading.value;
         if (state.outRun < rule.beginAfter) return;
-        JournalEvent event;
-        event.kind = EventKind::OutOfLimits;
-        event.unitId = reading.unitId;
-        event.slot = reading.slot;
-        event.param = reading.param;
-        if (reading.board) event.board = *reading.board;
-        if (reading.label) event.parameter = *reading.label;
-        event.begin = state.firstOut;
-        event.worst = state.worst;
-        event.limits = reading.limits;
-        if (reading.unitName) event.unitName = *reading.unitName;
-        state.eventId = journal_.Add(event);
-        state.inRun = 0;
-        ++changes.begun;
+        BeginReadingAlarm(reading, state, state.firstOut, false, changes);
         return;
     }
     if (out) {
@@ -188,9 +323,44 @@ void AlarmTracker::Judge(const ObservedReading& reading, int64_t time, JournalCh
     }
     if (state.inRun++ == 0) state.firstIn = time;
     if (state.inRun < rule.endAfter) return;
-    journal_.End(state.eventId, state.firstIn);
-    ++changes.ended;
-    readings_.erase(found);
+    EndEvent(state.eventId, state.firstIn, changes);
+    state.eventId = 0;
+    state.outRun = 0;
+    ForgetIfIdle(found, rule);
+}
+
+AlarmTracker::Flap AlarmTracker::JudgeFlapping(const ObservedReading& reading, const AlarmRule& rule, bool out,
+                                               bool worse, ReadingState& state, int64_t time,
+                                               JournalChanges& changes) {
+    if (!state.flapping) {
+        if (!rule.Flaps() || state.history.Changes(rule.flapPolls) <= rule.flapChanges) return Flap::NotFlapping;
+        state.flapping = true;
+        state.outRun = 0;
+        if (worse) state.worst = reading.value;
+        if (state.eventId == 0) {
+            BeginReadingAlarm(reading, state, time, true, changes);
+        } else {
+            journal_.MarkFlapping(state.eventId);
+            if (worse) journal_.SetWorst(state.eventId, reading.value);
+        }
+        return Flap::Taken;
+    }
+    if (worse) {
+        state.worst = reading.value;
+        journal_.SetWorst(state.eventId, reading.value);
+    }
+    // A rule switched off meanwhile ends the flapping at once; else it ends once the state held.
+    if (rule.Flaps() && !state.history.HeldFor(rule.flapPolls)) return Flap::Taken;
+    state.flapping = false;
+    // Out of limits all along: it goes on as an alarm like any other.
+    if (out) {
+        state.inRun = 0;
+        return Flap::Taken;
+    }
+    const int64_t since = rule.Flaps() ? state.history.SteadySince() : time;
+    EndEvent(state.eventId, since, changes);
+    state.eventId = 0;
+    return Flap::Over;
 }
 
 }  // namespace kestal

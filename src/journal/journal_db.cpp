@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -42,7 +43,24 @@ CREATE INDEX IF NOT EXISTS events_unacked ON events(acked_time) WHERE acked_time
 CREATE TABLE IF NOT EXISTS polls(time INTEGER PRIMARY KEY);
 )sql";
 
-constexpr const char* kColumns =
+// The marks of an event, added to journals of earlier versions when the station opens them. A journal
+// that lacks them (read by a command before the station opened it) reads as holding events without
+// marks.
+struct MarkColumn {
+    const char* name;
+    const char* definition;
+    const char* absent;  // what a query reads in its place from a journal without it
+};
+constexpr MarkColumn kMarkColumns[] = {
+    {"suppressed_by", "INTEGER NOT NULL DEFAULT 0", "0"},
+    {"suppressed_name", "TEXT NOT NULL DEFAULT ''", "''"},
+    {"maintenance", "INTEGER NOT NULL DEFAULT 0", "0"},
+    {"flapping", "INTEGER NOT NULL DEFAULT 0", "0"},
+    {"quiet", "INTEGER NOT NULL DEFAULT 0", "0"},
+    {"raised_time", "INTEGER", "NULL"},
+};
+
+constexpr const char* kBaseColumns =
     "id, kind, unit_id, unit_name, slot, board, parameter, begin_time, end_time, worst, lower, upper, "
     "acked_time, acked_by, param";
 
@@ -123,6 +141,12 @@ JournalEvent ReadEvent(const Statement& row) {
     if (!row.Null(12)) event.ackedAt = row.Int(12);
     event.ackedBy = row.Text(13);
     event.param = static_cast<int>(row.Int(14));
+    event.suppressedBy = static_cast<int>(row.Int(15));
+    event.suppressedByName = row.Text(16);
+    event.maintenance = row.Int(17) != 0;
+    event.flapping = row.Int(18) != 0;
+    event.quiet = row.Int(19) != 0;
+    if (!row.Null(20)) event.raisedAt = row.Int(20);
     return event;
 }
 
@@ -138,6 +162,7 @@ const char* OrderTerm(EventColumn column) {
         case EventColumn::Worst: return "worst";
         case EventColumn::Bounds: return "lower";
         case EventColumn::State: return "(end_time IS NULL) * 2 + (acked_time IS NULL)";
+        case EventColumn::Marks: return "suppressed_name || maintenance || flapping";
         case EventColumn::Kind: return "kind";
     }
     return "begin_time";
@@ -216,7 +241,37 @@ bool JournalDb::OpenFile() {
     // transaction, so that a journal holds all of them or none.
     // A damaged journal is found before anything is written to it: it is set aside as it was.
     return Check() && TablesFit() && Execute("PRAGMA journal_mode=WAL") && Execute("PRAGMA synchronous=NORMAL") &&
-           Execute("BEGIN IMMEDIATE") && Execute(kSchema) && Execute("COMMIT") && Execute("SELECT count(*) FROM events");
+           Execute("BEGIN IMMEDIATE") && Execute(kSchema) && AddMarkColumns() && Execute("COMMIT") &&
+           Execute("SELECT count(*) FROM events");
+}
+
+bool JournalDb::AddMarkColumns() {
+    if (hasMarks_) return true;
+    std::set<std::string> present;
+    {
+        Statement select(damaged_, Prepare("SELECT name FROM pragma_table_info('events')"));
+        while (select.Row()) present.insert(select.Text(0));
+    }
+    for (const MarkColumn& column : kMarkColumns) {
+        if (present.count(column.name)) continue;
+        const std::string sql = std::string("ALTER TABLE events ADD COLUMN ") + column.name + " " + column.definition;
+        if (!Execute(sql.c_str())) return false;
+    }
+    hasMarks_ = true;
+    return true;
+}
+
+std::string JournalDb::Columns() const {
+    std::string columns = kBaseColumns;
+    for (const MarkColumn& column : kMarkColumns) columns += std::string(", ") + (hasMarks_ ? column.name : column.absent);
+    return columns;
+}
+
+std::string JournalDb::Mark(const char* name) const {
+    if (hasMarks_) return name;
+    for (const MarkColumn& column : kMarkColumns)
+        if (std::string_view(column.name) == name) return column.absent;
+    return name;
 }
 
 bool JournalDb::Check() {
@@ -257,6 +312,8 @@ bool JournalDb::TablesFit() {
     const bool eventsFit = !tables.count("events") || std::includes(events.begin(), events.end(),
                                                                     kEventColumns.begin(), kEventColumns.end());
     const bool pollsFit = !tables.count("polls") || polls.count("time");
+    hasMarks_ = std::all_of(std::begin(kMarkColumns), std::end(kMarkColumns),
+                            [&events](const MarkColumn& column) { return events.count(column.name) > 0; });
     if (foreign || !eventsFit || !pollsFit) {
         damaged_ = true;
         error_ = "the database's tables are not those of the alarm journal";
@@ -307,7 +364,8 @@ bool JournalDb::Commit() { return Execute("COMMIT"); }
 int64_t JournalDb::Add(const JournalEvent& event) {
     static constexpr const char* kInsert =
         "INSERT INTO events(kind, unit_id, unit_name, slot, board, parameter, begin_time, end_time, worst, lower, "
-        "upper, param) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)";
+        "upper, param, suppressed_by, suppressed_name, maintenance, flapping, quiet) "
+        "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)";
     Statement insert(damaged_, CachedStatement(kInsert), false);
     if (!insert) return 0;
     insert.Bind(1, static_cast<int64_t>(event.kind)).Bind(2, int64_t{event.unitId}).Bind(3, event.unitName);
@@ -315,6 +373,8 @@ int64_t JournalDb::Add(const JournalEvent& event) {
     if (event.end) insert.Bind(8, *event.end); else insert.BindNull(8);
     if (event.worst) insert.Bind(9, *event.worst); else insert.BindNull(9);
     insert.Bind(10, event.limits.first).Bind(11, event.limits.second).Bind(12, int64_t{event.param});
+    insert.Bind(13, int64_t{event.suppressedBy}).Bind(14, event.suppressedByName);
+    insert.Bind(15, int64_t{event.maintenance}).Bind(16, int64_t{event.flapping}).Bind(17, int64_t{event.quiet});
     if (!insert.Done()) {
         Fail("add");
         return 0;
@@ -334,13 +394,32 @@ void JournalDb::SetWorst(int64_t id, double worst) {
     if (update && !update.Bind(1, worst).Bind(2, id).Done()) Fail("worst");
 }
 
+void JournalDb::Raise(int64_t id, int64_t when) {
+    static constexpr const char* kRaise =
+        "UPDATE events SET quiet = 0, raised_time = ?1, acked_time = NULL, acked_by = '' WHERE id = ?2";
+    Statement update(damaged_, CachedStatement(kRaise), false);
+    if (update && !update.Bind(1, when).Bind(2, id).Done()) Fail("raise");
+}
+
+void JournalDb::SetSuppressedBy(int64_t id, int upstream, const std::string& name) {
+    static constexpr const char* kSuppressed = "UPDATE events SET suppressed_by = ?1, suppressed_name = ?2 WHERE id = ?3";
+    Statement update(damaged_, CachedStatement(kSuppressed), false);
+    if (update && !update.Bind(1, int64_t{upstream}).Bind(2, name).Bind(3, id).Done()) Fail("suppressed");
+}
+
+void JournalDb::MarkFlapping(int64_t id) {
+    static constexpr const char* kFlapping = "UPDATE events SET flapping = 1 WHERE id = ?1";
+    Statement update(damaged_, CachedStatement(kFlapping), false);
+    if (update && !update.Bind(1, id).Done()) Fail("flapping");
+}
+
 void JournalDb::AddPoll(int64_t time) {
     Statement insert(damaged_, Prepare("INSERT OR IGNORE INTO polls(time) VALUES(?1)"));
     if (insert && !insert.Bind(1, time).Done()) Fail("poll");
 }
 
 std::vector<JournalEvent> JournalDb::ActiveEvents() {
-    const std::string sql = std::string("SELECT ") + kColumns + " FROM events WHERE end_time IS NULL ORDER BY id";
+    const std::string sql = "SELECT " + Columns() + " FROM events WHERE end_time IS NULL ORDER BY id";
     Statement select(damaged_, Prepare(sql.c_str()));
     std::vector<JournalEvent> events;
     while (select.Row()) events.push_back(ReadEvent(select));
@@ -351,13 +430,17 @@ std::vector<int64_t> JournalDb::QueryIds(const EventFilter& filter, EventColumn 
     // The conditions are fixed texts; the values they compare with are bound.
     std::string sql = "SELECT id FROM events WHERE 1";
     if (filter.activeOnly) sql += " AND end_time IS NULL";
-    if (filter.unacknowledgedOnly) sql += " AND acked_time IS NULL";
+    if (filter.unacknowledgedOnly) sql += " AND acked_time IS NULL AND " + Mark("quiet") + " = 0";
+    if (filter.mark == EventMark::Suppressed) sql += " AND " + Mark("suppressed_by") + " <> 0";
+    if (filter.mark == EventMark::Maintenance) sql += " AND " + Mark("maintenance") + " <> 0";
+    if (filter.mark == EventMark::Flapping) sql += " AND " + Mark("flapping") + " <> 0";
     if (filter.kind) sql += " AND kind = ?1";
     if (filter.since) sql += " AND coalesce(end_time, 9223372036854775807) >= ?2";
     if (filter.until) sql += " AND begin_time <= ?3";
     if (!filter.units.empty()) sql += " AND unit_id IN (SELECT value FROM json_each(?4))";
     if (filter.unitName) sql += " AND unit_name = ?5";
-    sql += std::string(" ORDER BY ") + OrderTerm(column) + (ascending ? " ASC" : " DESC") + ", id" +
+    const std::string order = column == EventColumn::Marks && !hasMarks_ ? "id" : OrderTerm(column);
+    sql += " ORDER BY " + order + (ascending ? " ASC" : " DESC") + ", id" +
            (ascending ? " ASC" : " DESC");
     Statement select(damaged_, Prepare(sql.c_str()));
     if (!select) return {};
@@ -376,7 +459,7 @@ std::vector<int64_t> JournalDb::QueryIds(const EventFilter& filter, EventColumn 
 }
 
 std::vector<JournalEvent> JournalDb::Fetch(const std::vector<int64_t>& ids) {
-    const std::string sql = std::string("SELECT ") + kColumns + " FROM events WHERE id = ?1";
+    const std::string sql = "SELECT " + Columns() + " FROM events WHERE id = ?1";
     Statement select(damaged_, Prepare(sql.c_str()));
     std::vector<JournalEvent> events;
     if (!select) return events;
@@ -408,7 +491,10 @@ int JournalDb::Acknowledge(const std::vector<int64_t>& ids, int64_t when, const 
 }
 
 int JournalDb::AcknowledgeAll(int64_t when, const std::string& who) {
-    Statement update(damaged_, Prepare("UPDATE events SET acked_time = ?1, acked_by = ?2 WHERE acked_time IS NULL"));
+    // A quiet event needs no acknowledgement: "all" are those that wait for one.
+    const std::string sql =
+        "UPDATE events SET acked_time = ?1, acked_by = ?2 WHERE acked_time IS NULL AND " + Mark("quiet") + " = 0";
+    Statement update(damaged_, Prepare(sql.c_str()));
     if (!update || !update.Bind(1, when).Bind(2, who).Done()) return 0;
     return sqlite3_changes(db_);
 }
@@ -417,7 +503,8 @@ JournalDb::Counts JournalDb::Count() {
     Counts counts;
     Statement active(damaged_, Prepare("SELECT count(*) FROM events WHERE end_time IS NULL"));
     if (active.Row()) counts.active = static_cast<int>(active.Int(0));
-    Statement unacked(damaged_, Prepare("SELECT count(*) FROM events WHERE acked_time IS NULL"));
+    const std::string unanswered = "SELECT count(*) FROM events WHERE acked_time IS NULL AND " + Mark("quiet") + " = 0";
+    Statement unacked(damaged_, Prepare(unanswered.c_str()));
     if (unacked.Row()) counts.unacknowledged = static_cast<int>(unacked.Int(0));
     return counts;
 }
@@ -436,7 +523,7 @@ std::optional<double> JournalDb::Availability(int unitId, int64_t since) {
 }
 
 std::vector<JournalEvent> JournalDb::SilentPeriods(int unitId, int64_t since) {
-    const std::string sql = std::string("SELECT ") + kColumns +
+    const std::string sql = "SELECT " + Columns() +
                             " FROM events WHERE unit_id = ?1 AND kind = ?2 AND "
                             "coalesce(end_time, 9223372036854775807) >= ?3 ORDER BY begin_time DESC";
     Statement select(damaged_, Prepare(sql.c_str()));

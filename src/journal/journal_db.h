@@ -71,6 +71,11 @@ public:
     int64_t Add(const JournalEvent& event);
     void End(int64_t id, int64_t end);
     void SetWorst(int64_t id, double worst);
+    // A quiet event becomes an alarm at `when`: unacknowledged, its marks kept.
+    void Raise(int64_t id, int64_t when);
+    // The upstream a suppressed silence is suppressed by, when another one above it is now silent.
+    void SetSuppressedBy(int64_t id, int upstream, const std::string& name);
+    void MarkFlapping(int64_t id);
     // Notes a poll: the time availability counts polls by.
     void AddPoll(int64_t time);
 
@@ -84,11 +89,12 @@ public:
 
     // Acknowledges the events not yet acknowledged among `ids`; returns how many.
     int Acknowledge(const std::vector<int64_t>& ids, int64_t when, const std::string& who);
+    // The same for every event that waits for an acknowledgement (quiet ones need none).
     int AcknowledgeAll(int64_t when, const std::string& who);
 
     struct Counts {
         int active = 0;
-        int unacknowledged = 0;
+        int unacknowledged = 0;  // quiet events need no acknowledgement: not counted
     };
     Counts Count();
 
@@ -108,6 +114,12 @@ private:
     // True when the database holds the journal's tables (or, for the station's connection, none yet);
     // tables of another kind mark the journal damaged.
     bool TablesFit();
+    // Adds the marks' columns an earlier version's journal lacks (the station's connection, at opening).
+    bool AddMarkColumns();
+    // The columns an event is read from, and one mark's column, or what stands for it in a journal
+    // without marks.
+    std::string Columns() const;
+    std::string Mark(const char* name) const;
     // Notes a result of SQLite: damage found by it marks the journal damaged. Returns `status`.
     int Note(int status);
     bool Execute(const char* sql);
@@ -124,6 +136,7 @@ private:
     std::filesystem::path setAside_;
     std::string error_;
     bool damaged_ = false;
+    bool hasMarks_ = false;  // the events table has the marks' columns
     // The file the connection opened, to tell whether the path still names it when it closes.
     uint64_t device_ = 0;
     uint64_t inode_ = 0;

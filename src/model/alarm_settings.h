@@ -11,6 +11,12 @@ struct AlarmRule {
     int beginAfter = 1;
     int endAfter = 1;
     double clearBand = 0;  // percent of the span, 0..50
+    // Flapping: more than `flapChanges` changes of state within the last `flapPolls` polls make one
+    // lasting event instead of one per change; 0 changes: never.
+    int flapChanges = 0;
+    int flapPolls = 10;
+
+    bool Flaps() const { return flapChanges > 0; }
 
     bool operator==(const AlarmRule&) const = default;
 };

@@ -33,11 +33,12 @@ AlarmStates CollectAlarmStates(const std::vector<JournalEvent>& activeEvents, in
         AlarmStates::Unit& unit = states.units[event.unitId];
         if (event.kind == EventKind::Silent) {
             unit.silentSince = event.begin;
+            if (event.quiet && event.suppressedBy != 0) unit.silentThrough = event.suppressedByName;
             continue;
         }
         unit.alarm = true;
-        unit.unacknowledged = unit.unacknowledged || !event.Acknowledged();
-        if (event.slot > 0) unit.boards[event.slot] = unit.boards[event.slot] || !event.Acknowledged();
+        unit.unacknowledged = unit.unacknowledged || event.Unanswered();
+        if (event.slot > 0) unit.boards[event.slot] = unit.boards[event.slot] || event.Unanswered();
     }
     return states;
 }
@@ -55,8 +56,18 @@ std::string EventKindName(EventKind kind) {
 }
 
 std::string EventStateText(const JournalEvent& event) {
+    if (event.quiet) return event.Active() ? "Активно, без квитирования" : "Завершено, без квитирования";
     if (event.Active()) return event.Acknowledged() ? "Активно, квитировано" : "Активно, не квитировано";
     return event.Acknowledged() ? "Завершено, квитировано" : "Завершено, не квитировано";
+}
+
+std::string EventMarksText(const JournalEvent& event) {
+    std::string text;
+    const auto add = [&text](const std::string& mark) { text += (text.empty() ? "" : ", ") + mark; };
+    if (event.suppressedBy != 0) add("через " + event.suppressedByName);
+    if (event.maintenance) add("обслуживание");
+    if (event.flapping) add("неустойчиво");
+    return text;
 }
 
 std::string JournalTimeText(int64_t when) { return LocalTimeText(when, "%Y-%m-%d %H:%M:%S"); }

@@ -3,6 +3,12 @@
 // unit that restarted, a board that appeared in a slot or left it. An event has a beginning and, once
 // it is over, an end (instant events end where they begin); until the operator acknowledges it, it is
 // unacknowledged, also after it is over.
+//
+// An event may be quiet: it needs no acknowledgement, rings nothing and tells nobody. So is the silence
+// of a unit whose upstream (the unit it is reached through) is silent too, suppressed by that upstream,
+// and every event that begins while its unit is under maintenance. A quiet event that is still active
+// when its reason is gone (the upstream answers, the maintenance ends) is raised: from then on it is
+// an alarm as if begun at that moment, unacknowledged. Its marks stay, to tell what it was.
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -32,9 +38,23 @@ struct JournalEvent {
     std::optional<int64_t> ackedAt;
     std::string ackedBy;      // the operator's login name
 
+    // The marks.
+    int suppressedBy = 0;           // the upstream whose silence suppressed it (unit id); 0: none
+    std::string suppressedByName;   // that upstream's name
+    bool maintenance = false;       // it began under maintenance
+    bool flapping = false;          // it stands for a reading or a unit that flapped
+    bool quiet = false;             // it needs no acknowledgement now
+    std::optional<int64_t> raisedAt;  // when a quiet event became an alarm
+
     bool Active() const { return !end.has_value(); }
     bool Acknowledged() const { return ackedAt.has_value(); }
+    // True when it waits for the operator: not quiet and not acknowledged.
+    bool Unanswered() const { return !quiet && !Acknowledged(); }
 };
+
+// An event's marks as the journal shows them, joined by ", ": "через X", "обслуживание",
+// "неустойчиво"; empty for an event without marks.
+std::string EventMarksText(const JournalEvent& event);
 
 // What the tree and the tray show of the journal: the active events by unit and board, and the counts.
 struct AlarmStates {
@@ -42,11 +62,12 @@ struct AlarmStates {
         bool alarm = false;           // a reading of one of its boards is out of limits, or it restarted...
         bool unacknowledged = false;  // ...and one of those is not acknowledged
         int64_t silentSince = 0;      // 0: it answers
+        std::string silentThrough;    // the upstream its silence is suppressed by; empty: none
         std::map<int, bool> boards;   // slots with an active alarm: true while one is unacknowledged
     };
     std::map<int, Unit> units;
     int active = 0;
-    int unacknowledged = 0;  // active or over
+    int unacknowledged = 0;  // active or over; quiet events do not count
 };
 AlarmStates CollectAlarmStates(const std::vector<JournalEvent>& activeEvents, int unacknowledged);
 
@@ -54,6 +75,7 @@ AlarmStates CollectAlarmStates(const std::vector<JournalEvent>& activeEvents, in
 struct JournalChanges {
     int begun = 0;  // events this poll began (instant ones included)
     int ended = 0;
+    int raised = 0;  // alarms this poll made wait for the operator: begun not quiet, or raised
     bool written = true;  // false: the journal could not take the poll's events
 };
 

@@ -20,6 +20,10 @@ struct OutOfLimitRow {
     double value = 0;       // the reading
     LimitPair limits{0, 0};
     std::time_t time = 0;   // when the poll ended
+    int param = -1;         // the parameter's position in its board type; -1 for a silent unit
+    // Its journal event needs no acknowledgement (suppressed by an upstream, begun under maintenance):
+    // it is shown, but rings nothing and is told to nobody.
+    bool quiet = false;
 
     bool operator==(const OutOfLimitRow&) const = default;
 };

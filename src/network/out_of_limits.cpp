@@ -67,7 +67,7 @@ std::vector<OutOfLimitRow> OutOfLimitRows(const NodeList& list, const PollResult
                 if (!IsOutOfLimits(bounds[k], readings[k])) continue;
                 rows.push_back(OutOfLimitRow{OutOfLimitRow::Kind::Reading, id, unitName, slot,
                                              k < type.params.size() ? type.params[k].label : "", readings[k],
-                                             bounds[k], time});
+                                             bounds[k], time, static_cast<int>(k)});
             }
         }
     }

@@ -38,6 +38,9 @@ public:
     // Records one poll's observations: the events it begins and ends. What a damaged journal took is
     // not trusted: the poll's events then go into the new one.
     JournalChanges Record(const PollObservation& poll);
+    // After Record: whether the unit's silence, or the reading's alarm, needs no acknowledgement now.
+    bool QuietSilence(int unitId) const { return tracker_->QuietSilence(unitId); }
+    bool QuietReading(int unitId, int slot, int param) const { return tracker_->QuietReading(unitId, slot, param); }
 
     const AlarmSettings& Alarms() const { return tracker_->Settings(); }
     // Sets the rules and writes them to alarms.ini at once; what could not be written is returned.

@@ -54,12 +54,12 @@ void AlarmSound::SetEnabled(bool on) {
     if (!on) repeat_.Stop();
 }
 
-void AlarmSound::Update(int begun, int unacknowledged) {
+void AlarmSound::Update(int raised, int unacknowledged) {
     if (!enabled_ || unacknowledged == 0) {
         repeat_.Stop();
         return;
     }
-    if (begun > 0) Ring();
+    if (raised > 0) Ring();
     if (!repeat_.IsRunning()) repeat_.Start(kRepeatMs);
 }
 

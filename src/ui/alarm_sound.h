@@ -23,8 +23,9 @@ public:
 
     void SetEnabled(bool on);
     bool Enabled() const { return enabled_; }
-    // After each poll and acknowledgement: `begun` new events, `unacknowledged` events in all.
-    void Update(int begun, int unacknowledged);
+    // After each poll and acknowledgement: `raised` new alarms waiting for the operator (quiet events
+    // are none), `unacknowledged` such alarms in all.
+    void Update(int raised, int unacknowledged);
     bool Repeating() const { return repeat_.IsRunning(); }
 
 private:

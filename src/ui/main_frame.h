@@ -192,7 +192,7 @@ private:
     // The alarm journal's window: opened, or brought to the front when it is open.
     void OpenJournal();
     // The journal's states in the tree, the tray and the alarm sound, as the view has them.
-    void ShowAlarmStates(int begun = 0);
+    void ShowAlarmStates(int raised = 0);
     void OnSoundSwitch(wxCommandEvent& event);
 
     wxButton* pollButton_ = nullptr;    // "Получить параметры"

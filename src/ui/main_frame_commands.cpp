@@ -121,11 +121,11 @@ void MainFrame::OpenJournal() {
     journal_->Show();
 }
 
-void MainFrame::ShowAlarmStates(int begun) {
+void MainFrame::ShowAlarmStates(int raised) {
     const AlarmStates& states = View().AlarmState();
     tree_->ShowAlarms(states);
     tray_->ShowAlarms(states.unacknowledged);
-    sound_->Update(begun, states.unacknowledged);
+    sound_->Update(raised, states.unacknowledged);
 }
 
 void MainFrame::OnSoundSwitch(wxCommandEvent&) {

@@ -69,7 +69,7 @@ void MainFrame::ShowPollReport(PollReport report) {
     ShowLastPoll();
     tray_->ShowPoll(report.time, report.outOfLimits);
     notifier_->AfterPoll(report.outOfLimits, View().AlarmState().unacknowledged);
-    ShowAlarmStates(report.journal.begun);
+    ShowAlarmStates(report.journal.raised);
     if (journal_) journal_->Reload();
     // The grid keeps the rows: thousands of them are handed over, not copied.
     grid_->ShowPoll(report.outOfLimits);

@@ -52,7 +52,13 @@ void TroubleNotifier::Switch() {
 }
 
 void TroubleNotifier::AfterPoll(const std::vector<OutOfLimitRow>& rows, int unacknowledged) {
-    const NewTrouble news = newTrouble_.Next(rows);
+    // A quiet row (its unit's upstream is silent too, or it is under maintenance) is nobody's news; it
+    // is news once it is quiet no longer.
+    std::vector<OutOfLimitRow> told;
+    told.reserve(rows.size());
+    for (const OutOfLimitRow& row : rows)
+        if (!row.quiet) told.push_back(row);
+    const NewTrouble news = newTrouble_.Next(told);
     if (!enabled_ || news.count == 0) return;
     std::string text = Text(news);
     if (unacknowledged > 0) text += "\nНе квитировано тревог: " + std::to_string(unacknowledged);

@@ -51,9 +51,9 @@ TEST_F(OutOfLimitRowsTest, ListsTheReadingsOutsideTheirLimitsInUnitSlotParameter
     const std::vector<OutOfLimitRow> rows = OutOfLimitRows(*list_, result, 1000);
     using Kind = OutOfLimitRow::Kind;
     EXPECT_EQ(rows, (std::vector<OutOfLimitRow>{
-                        {Kind::Reading, 1, "a", 1, "Температура, °C", -5.01, {-5, 5}, 1000},
-                        {Kind::Reading, 1, "a", 1, "Напряжение платы, В", 10.5, {0, 10}, 1000},
-                        {Kind::Reading, 2, "b", 6, "Вентилятор, об/мин", 2500.5, {1000, 2000}, 1000}}));
+                        {Kind::Reading, 1, "a", 1, "Температура, °C", -5.01, {-5, 5}, 1000, 0},
+                        {Kind::Reading, 1, "a", 1, "Напряжение платы, В", 10.5, {0, 10}, 1000, 1},
+                        {Kind::Reading, 2, "b", 6, "Вентилятор, об/мин", 2500.5, {1000, 2000}, 1000, 4}}));
     EXPECT_EQ(Row(GridTexts(rows[0])), "a|1|Температура, °C|-5.01|-5.00|5.00|01.01.70 03:16");
     EXPECT_EQ(Row(GridTexts(rows[2])), "b|6|Вентилятор, об/мин|2500.50|1000.00|2000.00|01.01.70 03:16");
 
