@@ -37,7 +37,8 @@ std::string EventLine(const JournalEvent& event, int64_t now) {
                        event.unitName + "\t" + (event.slot ? std::to_string(event.slot) : "") + "\t" + event.board +
                        "\t" + event.parameter + "\t" + EventKindText(event.kind) + "\t" + OptionalNumber(event.worst) +
                        "\t" + (reading ? FormatReading(event.limits.first) : "") + "\t" +
-                       (reading ? FormatReading(event.limits.second) : "") + "\t" + EventStateText(event);
+                       (reading ? FormatReading(event.limits.second) : "") + "\t" + EventStateText(event) + "\t" +
+                       EventMarksText(event);
     return line;
 }
 
@@ -61,6 +62,12 @@ std::string EventJson(const JournalEvent& event) {
     object["acknowledged"] = event.Acknowledged();
     object["acknowledged_at"] = event.ackedAt ? boost::json::value(*event.ackedAt) : boost::json::value(nullptr);
     object["acknowledged_by"] = event.ackedBy;
+    object["suppressed_by"] = event.suppressedBy ? boost::json::value(event.suppressedByName) : boost::json::value(nullptr);
+    object["suppressed_by_id"] = event.suppressedBy ? boost::json::value(event.suppressedBy) : boost::json::value(nullptr);
+    object["maintenance"] = event.maintenance;
+    object["flapping"] = event.flapping;
+    object["quiet"] = event.quiet;
+    object["raised_at"] = event.raisedAt ? boost::json::value(*event.raisedAt) : boost::json::value(nullptr);
     return boost::json::serialize(object);
 }
 
@@ -79,6 +86,10 @@ int RunEvents(const std::filesystem::path& station, const std::vector<std::strin
             filter.unacknowledgedOnly = true;
         } else if (arg == "--json") {
             json = true;
+        } else if (arg == "--suppressed" || arg == "--maintenance" || arg == "--flapping") {
+            filter.mark = arg == "--suppressed"     ? EventMark::Suppressed
+                          : arg == "--maintenance" ? EventMark::Maintenance
+                                                   : EventMark::Flapping;
         } else if ((arg == "--since" || arg == "--until") && hasValue) {
             const std::optional<int64_t> time = ParseTimeArgument(args[++i]);
             if (!time) return Wrong(err, "not a time: " + args[i]);
@@ -102,7 +113,7 @@ int RunEvents(const std::filesystem::path& station, const std::vector<std::strin
     const int64_t now = std::time(nullptr);
     if (!json)
         out << "Номер\tНачало\tКонец\tДлительность\tБлок\tМесто\tПлата\tПараметр\tСобытие\tХудшее значение\t"
-               "Нижняя граница\tВерхняя граница\tСостояние\n";
+               "Нижняя граница\tВерхняя граница\tСостояние\tОтметки\n";
     for (const JournalEvent& event : events) out << (json ? EventJson(event) : EventLine(event, now)) << "\n";
     return kExitOk;
 }

@@ -42,7 +42,7 @@ std::string FormatJournalCsv(const std::vector<JournalEvent>& events, const std:
     const NumberWriter number(locale);
     std::string csv = "\xEF\xBB\xBF";
     csv += "Начало;Конец;Длительность;Блок;Место;Плата;Параметр;Событие;Худшее значение;Нижняя граница;"
-           "Верхняя граница;Состояние;Квитировал;\n";
+           "Верхняя граница;Состояние;Квитировал;Отметки;\n";
     for (const JournalEvent& event : events) {
         const bool reading = event.kind == EventKind::OutOfLimits;
         csv += CsvTime(event.begin) + ";" + (event.end ? CsvTime(*event.end) : "") + ";" + DurationText(event, now) +
@@ -50,7 +50,7 @@ std::string FormatJournalCsv(const std::vector<JournalEvent>& events, const std:
                Field(event.board) + ";" + Field(event.parameter) + ";" + EventKindText(event.kind) + ";" +
                (event.worst ? number(*event.worst) : "") + ";" + (reading ? number(event.limits.first) : "") + ";" +
                (reading ? number(event.limits.second) : "") + ";" + EventStateText(event) + ";" +
-               Field(event.ackedBy) + ";\n";
+               Field(event.ackedBy) + ";" + Field(EventMarksText(event)) + ";\n";
     }
     return csv;
 }

@@ -253,12 +253,14 @@ TEST(JournalCsv, FieldsWithSeparatorsAreQuotedAndNumbersTakeTheLocalesDecimalSep
     event.begin = kT0;
     event.worst = 41.5;
     event.limits = {0, 40};
+    event.maintenance = true;
+    event.flapping = true;
     const std::string csv = FormatJournalCsv({event}, std::locale(std::locale::classic(), new CommaPoint), kT0 + 3700);
     EXPECT_EQ(csv, "\xEF\xBB\xBFНачало;Конец;Длительность;Блок;Место;Плата;Параметр;Событие;Худшее значение;"
-                   "Нижняя граница;Верхняя граница;Состояние;Квитировал;\n" +
+                   "Нижняя граница;Верхняя граница;Состояние;Квитировал;Отметки;\n" +
                        LocalTimeText(kT0, "%d.%m.%y %H:%M:%S") +
                        ";;1:01:40;\"Узел \"\"А\"\"; север\";2;PSU-48;Температура, °C;Вне границ;41,50;0,00;40,00;"
-                       "Активно, не квитировано;;\n");
+                       "Активно, не квитировано;;обслуживание, неустойчиво;\n");
 }
 
 }  // namespace
