@@ -48,10 +48,13 @@ const ColumnInfo kColumns[JournalFrame::kColumnCount] = {
     {L"Место", 50, EventColumn::Slot},          {L"Параметр", 160, EventColumn::Parameter},
     {L"Событие", 115, EventColumn::Kind},       {L"Худшее значение", 135, EventColumn::Worst},
     {L"Границы", 105, EventColumn::Bounds},     {L"Состояние", 200, EventColumn::State},
+    {L"Отметки", 170, EventColumn::Marks},
 };
 
 const wxString kKindChoices[] = {L"Все события", L"Вне границ", L"Нет ответа", L"Перезапуск",
                                  L"Плата установлена", L"Плата снята"};
+// The marks to filter by, in the order of EventMark after "all".
+const wxString kMarkChoices[] = {L"Все отметки", L"Подавленные", L"Обслуживание", L"Неустойчивые"};
 const wxString kPeriodChoices[] = {L"За все время", L"За сутки", L"За неделю", L"За месяц", L"За год"};
 constexpr int64_t kPeriodSeconds[] = {0, 86400, 7 * 86400, 31 * 86400, 366 * 86400};
 // How many events are read at once: the page of a row that is drawn.
@@ -69,7 +72,7 @@ JournalFrame::JournalFrame(wxWindow* parent, StationCore& core, OpenBoard openBo
     Query();
     // Every column in view where the screen allows it.
     const wxRect screen = wxGetClientDisplayRect();
-    SetSize(wxSize(std::min(FromDIP(1300), screen.width), std::min(FromDIP(600), screen.height)));
+    SetSize(wxSize(std::min(FromDIP(1480), screen.width), std::min(FromDIP(600), screen.height)));
 }
 
 JournalFrame::~JournalFrame() = default;
@@ -80,17 +83,20 @@ void JournalFrame::BuildControls() {
     unackedOnly_ = new wxCheckBox(this, wxID_ANY, L"Только не квитированные");
     unitChoice_ = new wxChoice(this, wxID_ANY);
     kindChoice_ = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, static_cast<int>(std::size(kKindChoices)), kKindChoices);
+    markChoice_ = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, static_cast<int>(std::size(kMarkChoices)), kMarkChoices);
     periodChoice_ = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, static_cast<int>(std::size(kPeriodChoices)), kPeriodChoices);
     kindChoice_->SetSelection(0);
+    markChoice_->SetSelection(0);
     periodChoice_->SetSelection(0);
     FillUnitChoice();
-    for (wxWindow* control : std::initializer_list<wxWindow*>{activeOnly_, unackedOnly_, unitChoice_, kindChoice_, periodChoice_})
+    for (wxWindow* control : std::initializer_list<wxWindow*>{activeOnly_, unackedOnly_, unitChoice_, kindChoice_, markChoice_, periodChoice_})
         filters->Add(control, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     const auto requery = [this](wxCommandEvent&) { Query(); };
     activeOnly_->Bind(wxEVT_CHECKBOX, requery);
     unackedOnly_->Bind(wxEVT_CHECKBOX, requery);
     unitChoice_->Bind(wxEVT_CHOICE, requery);
     kindChoice_->Bind(wxEVT_CHOICE, requery);
+    markChoice_->Bind(wxEVT_CHOICE, requery);
     periodChoice_->Bind(wxEVT_CHOICE, requery);
 
     list_ = new JournalList(this, *this);
@@ -151,6 +157,7 @@ EventFilter JournalFrame::Filter() const {
         if (filter.units.empty()) filter.units.push_back(-1);  // an empty group: nothing
     }
     if (const int kind = kindChoice_->GetSelection(); kind > 0) filter.kind = static_cast<EventKind>(kind - 1);
+    if (const int mark = markChoice_->GetSelection(); mark > 0) filter.mark = static_cast<EventMark>(mark - 1);
     if (const int period = periodChoice_->GetSelection(); period > 0)
         filter.since = static_cast<int64_t>(std::time(nullptr)) - kPeriodSeconds[period];
     return filter;
@@ -232,6 +239,7 @@ wxString JournalFrame::CellText(long row, long column) {
             return reading ? ToWx(FormatReading(event->limits.first) + " … " + FormatReading(event->limits.second))
                            : wxString();
         case kState: return ToWx(EventStateText(*event));
+        case kMarks: return ToWx(EventMarksText(*event));
         case kColumnCount: break;
     }
     return wxEmptyString;

@@ -59,7 +59,7 @@ public:
     std::optional<JournalEvent> EventAt(size_t row);
 
     // The columns, in order.
-    enum Column { kBegin, kEnd, kDuration, kUnit, kSlot, kParameter, kKind, kWorst, kBounds, kState, kColumnCount };
+    enum Column { kBegin, kEnd, kDuration, kUnit, kSlot, kParameter, kKind, kWorst, kBounds, kState, kMarks, kColumnCount };
 
     // The commands of the buttons, for tests.
     void AcknowledgeSelected();
@@ -94,6 +94,7 @@ private:
     wxCheckBox* unackedOnly_ = nullptr;
     wxChoice* unitChoice_ = nullptr;
     wxChoice* kindChoice_ = nullptr;
+    wxChoice* markChoice_ = nullptr;
     wxChoice* periodChoice_ = nullptr;
     wxStaticText* countText_ = nullptr;
     std::vector<std::vector<int>> unitChoiceIds_;  // the units of each entry of the unit choice

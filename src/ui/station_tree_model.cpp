@@ -1,5 +1,7 @@
 #include "ui/station_tree_model.h"
 
+#include <wx/settings.h>
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -25,6 +27,7 @@ std::string AlarmText(bool alarm, bool unacknowledged) {
 struct AlarmTexts {
     std::string unit;
     std::map<int, std::string> boards;
+    bool greyed = false;  // silent through a silent upstream: its silence waits for nobody
 };
 
 AlarmTexts AlarmTextsOf(const AlarmStates& states, int id) {
@@ -32,7 +35,12 @@ AlarmTexts AlarmTextsOf(const AlarmStates& states, int id) {
     const auto found = states.units.find(id);
     if (found == states.units.end()) return texts;
     const AlarmStates::Unit& unit = found->second;
-    if (unit.silentSince > 0) texts.unit = "Нет ответа с " + FormatPollTime(unit.silentSince);
+    if (unit.silentSince > 0 && !unit.silentThrough.empty()) {
+        texts.unit = "Нет ответа через " + unit.silentThrough + " с " + FormatPollTime(unit.silentSince);
+        texts.greyed = true;
+    } else if (unit.silentSince > 0) {
+        texts.unit = "Нет ответа с " + FormatPollTime(unit.silentSince);
+    }
     const std::string alarm = AlarmText(unit.alarm, unit.unacknowledged);
     if (!alarm.empty()) texts.unit += (texts.unit.empty() ? "" : "; ") + alarm;
     for (const auto& [slot, unacknowledged] : unit.boards) texts.boards[slot] = AlarmText(true, unacknowledged);
@@ -181,6 +189,10 @@ void StationTreeModel::SetUnitTexts(Row& unit, const StationView& view, std::vec
 
 void StationTreeModel::SetAlarmTexts(Row& unit, const AlarmStates& states, std::vector<Row*>& changed) {
     AlarmTexts texts = AlarmTextsOf(states, unit.id);
+    if (unit.greyed != texts.greyed) {
+        unit.greyed = texts.greyed;
+        changed.push_back(&unit);
+    }
     SetText(unit, kState, std::move(texts.unit), changed);
     for (std::unique_ptr<Row>& board : unit.rows) {
         const auto text = texts.boards.find(board->slot);
@@ -498,5 +510,11 @@ unsigned int StationTreeModel::GetChildren(const wxDataViewItem& item, wxDataVie
 }
 
 wxString StationTreeModel::GetColumnType(unsigned int) const { return "string"; }
+
+bool StationTreeModel::GetAttr(const wxDataViewItem& item, unsigned int, wxDataViewItemAttr& attr) const {
+    if (!item.IsOk() || !RowOf(item)->greyed) return false;
+    attr.SetColour(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
+    return true;
+}
 
 }  // namespace kestal

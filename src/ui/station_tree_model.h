@@ -109,6 +109,8 @@ public:
     bool HasContainerColumns(const wxDataViewItem& item) const override;
     unsigned int GetChildren(const wxDataViewItem& item, wxDataViewItemArray& children) const override;
     wxString GetColumnType(unsigned int column) const override;
+    // A unit silent through its silent upstream is shown in grey.
+    bool GetAttr(const wxDataViewItem& item, unsigned int column, wxDataViewItemAttr& attr) const override;
 
 private:
     struct Row {
@@ -121,6 +123,7 @@ private:
         mutable unsigned askedIn = 0;             // the control's generation that asked for `shown`
         bool expanded = false;
         bool matches = true;                      // a unit the filter lets through
+        bool greyed = false;                      // a unit silent through its silent upstream
         const GroupParam* group = nullptr;        // a group's record (in groups_)
         NodeParam* node = nullptr;                // a unit's record (in groups_); null for listed rows
         int id = 0;                               // a unit's id, or a board's unit's

@@ -289,9 +289,9 @@ TEST_F(KestalCli, EventsPrintTheJournalAndAckAcknowledgesInTheOperatorsName) {
     const ProcessResult text = Cli(station_, {"events", "--unit", "Узел А", "--active"});
     EXPECT_EQ(text.out.substr(0, text.out.find('\n')),
               "Номер\tНачало\tКонец\tДлительность\tБлок\tМесто\tПлата\tПараметр\tСобытие\tХудшее значение\t"
-              "Нижняя граница\tВерхняя граница\tСостояние");
+              "Нижняя граница\tВерхняя граница\tСостояние\tОтметки");
     EXPECT_NE(text.out.find("\tУзел А\t2\t"), std::string::npos) << text.out;
-    EXPECT_NE(text.out.find("\tВне границ\t48.00\t0.00\t10.00\tАктивно, не квитировано\n"), std::string::npos)
+    EXPECT_NE(text.out.find("\tВне границ\t48.00\t0.00\t10.00\tАктивно, не квитировано\t\n"), std::string::npos)
         << text.out;
 
     const ProcessResult ack = Cli(station_, {"ack", "--all"});
