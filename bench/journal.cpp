@@ -4,19 +4,26 @@
 //   open    what the journal window does to open on a journal of E events and show its last screen:
 //           the ids of every event sorted by begin, then the events of the last rows read
 //
-//   build/bin/bench_journal [--units N] [--silent N] [--out N] [--events E] [--runs R]
-// Defaults: 10000 units, 1000 silent, 5000 readings out, 1000000 events, 5 runs.
+//           With --behind B, units 2..B+1 are reached through unit 1, and the poll's silent units are
+//           1..B+1: the poll is measured twice, without the upstreams and with them (B silences then
+//           suppressed by unit 1's), the verdict on each silence included
+//
+//   build/bin/bench_journal [--units N] [--silent N] [--out N] [--behind B] [--events E] [--runs R]
+// Defaults: 10000 units, 1000 silent, 5000 readings out, none behind, 1000000 events, 5 runs.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "journal/alarm_tracker.h"
 #include "journal/journal_db.h"
 #include "journal_fill.h"
+#include "network/poll/silent_upstream.h"
 
 namespace {
 
@@ -35,6 +42,7 @@ struct Options {
     int units = 10000;
     int silent = 1000;
     int out = 5000;
+    int behind = 0;
     int events = 1000000;
     int runs = 5;
 };
@@ -73,7 +81,21 @@ kestal::PollObservation Observe(const Options& options, const std::vector<std::s
     return poll;
 }
 
-void BenchPoll(const Options& options, const fs::path& folder) {
+// The verdict the poll makes on each silence: suppressed by the topmost silent unit above it.
+void Suppress(kestal::PollObservation& poll, const std::map<int, int>& upstreams) {
+    if (upstreams.empty()) return;
+    std::set<int> silent;
+    for (const kestal::ObservedUnit& unit : poll.units)
+        if (unit.silent) silent.insert(unit.id);
+    for (kestal::ObservedUnit& unit : poll.units) {
+        if (!unit.silent) continue;
+        unit.suppressedBy = kestal::SilentUpstream(unit.id, silent, upstreams);
+        if (unit.suppressedBy) unit.suppressedByName = &poll.units[unit.suppressedBy - 1].name;
+    }
+}
+
+void BenchPoll(const Options& options, const fs::path& folder, const std::map<int, int>& upstreams,
+               const char* label) {
     std::vector<std::string> names;
     for (int i = 1; i <= options.units; ++i) names.push_back("Блок " + std::to_string(i));
     std::vector<double> times;
@@ -83,15 +105,16 @@ void BenchPoll(const Options& options, const fs::path& folder) {
         JournalDb journal(folder / "journal.sqlite", JournalDb::Access::ReadWrite);
         kestal::AlarmTracker tracker(journal, {});
         const kestal::PollObservation quiet = Observe(options, names, 1'800'000'000, false);
-        const kestal::PollObservation faulty = Observe(options, names, 1'800'000'600, true);
+        kestal::PollObservation faulty = Observe(options, names, 1'800'000'600, true);
         tracker.Record(quiet);  // the poll before: everything inside
         const auto start = Clock::now();
+        Suppress(faulty, upstreams);
         const kestal::JournalChanges changes = tracker.Record(faulty);
         times.push_back(Ms(Clock::now() - start));
-        if (run == 0) std::printf("  events begun: %d\n", changes.begun);
+        if (run == 0) std::printf("  events begun: %d, alarms raised: %d\n", changes.begun, changes.raised);
     }
-    std::printf("poll of %d units, %d silent, %d readings out: journal %.1f ms (median of %d; min %.1f, max %.1f)\n",
-                options.units, options.silent, options.out, Median(times), options.runs,
+    std::printf("poll of %d units, %d silent, %d readings out%s: journal %.1f ms (median of %d; min %.1f, max %.1f)\n",
+                options.units, options.silent, options.out, label, Median(times), options.runs,
                 *std::min_element(times.begin(), times.end()), *std::max_element(times.begin(), times.end()));
 }
 
@@ -127,9 +150,19 @@ int main(int argc, char** argv) {
         else if (key == "--out") options.out = value;
         else if (key == "--events") options.events = value;
         else if (key == "--runs") options.runs = std::max(1, value);
+        else if (key == "--behind") options.behind = std::clamp(value, 0, options.units - 1);
     }
     const fs::path folder = fs::temp_directory_path() / ("bench_journal." + std::to_string(::getpid()));
-    BenchPoll(options, folder);
+    if (options.behind > 0) {
+        options.silent = options.behind + 1;
+        std::map<int, int> upstreams;
+        for (int id = 2; id <= options.behind + 1; ++id) upstreams[id] = 1;
+        BenchPoll(options, folder, {}, ", no upstreams");
+        const std::string label = ", " + std::to_string(options.behind) + " behind the silent unit 1";
+        BenchPoll(options, folder, upstreams, label.c_str());
+    } else {
+        BenchPoll(options, folder, {}, "");
+    }
     BenchOpen(options, folder);
     fs::remove_all(folder);
     return 0;
