@@ -245,7 +245,11 @@ void BoundDlg::OnSave(wxCommandEvent&) {
         }
         change.rows.push_back(row);
     }
-    const AlarmRule rule{beginAfter_->GetValue(), endAfter_->GetValue(), clearBand_->GetValue()};
+    // The dialog sets three of the rule's keys; the others (flapping) stay as alarms.ini has them.
+    AlarmRule rule = shownRule_;
+    rule.beginAfter = beginAfter_->GetValue();
+    rule.endAfter = endAfter_->GetValue();
+    rule.clearBand = clearBand_->GetValue();
     const bool ruleChanged = rule != shownRule_;
     if (change.rows.empty() && !ruleChanged) {
         ShowNotice(kNothingChanged, kCaptionWarning);
