@@ -15,6 +15,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3
   libxml2-utils
   libsnmp-dev snmp snmpd snmpsim
+  libcurl4-openssl-dev python3-aiosmtpd python3
   xvfb xauth imagemagick libx11-dev fonts-dejavu-core dbus-daemon trayer
   clang libclang-rt-14-dev
   locales
