@@ -59,7 +59,7 @@ void AlarmTracker::LoadActive() {
         } else {
             continue;
         }
-        if (event.quiet) quiet_[event.id] = QuietEvent{event.unitId, key, event.suppressedBy};
+        if (event.quiet) quiet_[event.id] = QuietEvent{event.unitId, key, event.suppressedBy, event.flapping};
     }
 }
 
@@ -73,6 +73,7 @@ JournalChanges AlarmTracker::Record(const PollObservation& poll) {
     for (const ObservedUnit& unit : poll.units) JudgeUnit(unit, poll.time, changes);
     for (const ObservedReading& reading : poll.readings) Judge(reading, poll.time, changes);
     RaiseQuietEvents(poll, changes);
+    if (beforeCommit_) beforeCommit_(changes);
     if (!journal_.Commit()) {
         DIAG_LOG(log_, warning) << "The alarm journal could not take the poll's events: " << journal_.LastError();
         // What the journal holds is what counts: the runs start again from its active events.
@@ -100,14 +101,19 @@ int64_t AlarmTracker::AddEvent(JournalEvent event, ReadingKey key, JournalChange
     if (!event.quiet)
         ++changes.raised;
     else if (event.Active() && id != 0)
-        quiet_[id] = QuietEvent{event.unitId, key, event.suppressedBy};
+        quiet_[id] = QuietEvent{event.unitId, key, event.suppressedBy, event.flapping};
+    if (id != 0)
+        changes.transitions.push_back(EventTransition{EventTransition::Change::Begun, id, event.kind, event.unitId,
+                                                      event.quiet, event.flapping});
     return id;
 }
 
-void AlarmTracker::EndEvent(int64_t id, int64_t end, JournalChanges& changes) {
+void AlarmTracker::EndEvent(int64_t id, int64_t end, EventKind kind, int unitId, bool flapping,
+                            JournalChanges& changes) {
     journal_.End(id, end);
-    quiet_.erase(id);
+    const bool quiet = quiet_.erase(id) > 0;
     ++changes.ended;
+    changes.transitions.push_back(EventTransition{EventTransition::Change::Ended, id, kind, unitId, quiet, flapping});
 }
 
 void AlarmTracker::RaiseQuietEvents(const PollObservation& poll, JournalChanges& changes) {
@@ -131,6 +137,9 @@ void AlarmTracker::RaiseQuietEvents(const PollObservation& poll, JournalChanges&
         }
         journal_.Raise(it->first, poll.time);
         ++changes.raised;
+        changes.transitions.push_back(EventTransition{EventTransition::Change::Raised, it->first,
+                                                      silence ? EventKind::Silent : EventKind::OutOfLimits,
+                                                      quiet.unitId, false, quiet.flapping});
         it = quiet_.erase(it);
     }
 }
@@ -175,7 +184,7 @@ void AlarmTracker::JudgeSilence(const ObservedUnit& unit, UnitState& state, int6
         return;
     }
     if (state.silence != 0) {
-        EndEvent(state.silence, time, changes);
+        EndEvent(state.silence, time, EventKind::Silent, unit.id, false, changes);
         state.silence = 0;
     }
 }
@@ -196,7 +205,8 @@ bool AlarmTracker::JudgeUnitFlapping(const ObservedUnit& unit, UnitState& state,
     state.flapping = false;
     // Silent all along: it goes on as a silence like any other.
     if (unit.silent) return true;
-    if (state.silence != 0) EndEvent(state.silence, state.history.SteadySince(), changes);
+    if (state.silence != 0)
+        EndEvent(state.silence, state.history.SteadySince(), EventKind::Silent, unit.id, true, changes);
     state.silence = 0;
     return true;
 }
@@ -238,7 +248,8 @@ void AlarmTracker::EndBoardAlarms(int unitId, int slot, int64_t time, JournalCha
             ++it;
             continue;
         }
-        if (it->second.eventId != 0) EndEvent(it->second.eventId, time, changes);
+        if (it->second.eventId != 0)
+            EndEvent(it->second.eventId, time, EventKind::OutOfLimits, unitId, it->second.flapping, changes);
         it = readings_.erase(it);
     }
 }
@@ -323,7 +334,7 @@ void AlarmTracker::Judge(const ObservedReading& reading, int64_t time, JournalCh
     }
     if (state.inRun++ == 0) state.firstIn = time;
     if (state.inRun < rule.endAfter) return;
-    EndEvent(state.eventId, state.firstIn, changes);
+    EndEvent(state.eventId, state.firstIn, EventKind::OutOfLimits, reading.unitId, false, changes);
     state.eventId = 0;
     state.outRun = 0;
     ForgetIfIdle(found, rule);
@@ -358,7 +369,7 @@ AlarmTracker::Flap AlarmTracker::JudgeFlapping(const ObservedReading& reading, c
         return Flap::Taken;
     }
     const int64_t since = rule.Flaps() ? state.history.SteadySince() : time;
-    EndEvent(state.eventId, since, changes);
+    EndEvent(state.eventId, since, EventKind::OutOfLimits, reading.unitId, true, changes);
     state.eventId = 0;
     return Flap::Over;
 }

@@ -20,6 +20,7 @@
 // The tracker keeps the runs in memory; the active events come back from the journal when the
 // station opens, so that an alarm that was active goes on as the same event.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -72,6 +73,10 @@ public:
     AlarmTracker(JournalDb& journal, AlarmSettings settings);
 
     JournalChanges Record(const PollObservation& poll);
+    // Called with the poll's changes inside its transaction, before it commits: what it writes to the
+    // journal (messages to send) stands or falls with the poll's events.
+    using BeforeCommit = std::function<void(const JournalChanges&)>;
+    void SetBeforeCommit(BeforeCommit hook) { beforeCommit_ = std::move(hook); }
     // After Record: whether the unit's silence, or the reading's alarm, is quiet now.
     bool QuietSilence(int unitId) const;
     bool QuietReading(int unitId, int slot, int param) const;
@@ -107,6 +112,7 @@ private:
         int unitId = 0;
         ReadingKey reading{0, 0, -1};  // a reading's alarm; param -1: the unit's silence
         int suppressedBy = 0;
+        bool flapping = false;
     };
     // What a flapping rule made of a poll's reading: nothing (the usual rule judges it), the poll
     // taken by the flapping event, or the flapping over and its event ended.
@@ -129,7 +135,8 @@ private:
     // Adds the event, quiet when it is marked maintenance or suppressed; counts it. `key`: what it
     // belongs to, as QuietEvent keeps it.
     int64_t AddEvent(JournalEvent event, ReadingKey key, JournalChanges& changes);
-    void EndEvent(int64_t id, int64_t end, JournalChanges& changes);
+    // Ends the event; `kind` and `flapping` tell what it was, for its transition.
+    void EndEvent(int64_t id, int64_t end, EventKind kind, int unitId, bool flapping, JournalChanges& changes);
     // Raises the quiet events whose reason is gone by this poll; follows a suppressor that changed.
     void RaiseQuietEvents(const PollObservation& poll, JournalChanges& changes);
     // Forgets a reading's state once it holds nothing to remember.
@@ -141,6 +148,7 @@ private:
     std::unordered_map<ReadingKey, ReadingState, ReadingKeyHash> readings_;
     std::map<int, UnitState> units_;
     std::map<int64_t, QuietEvent> quiet_;  // by event id
+    BeforeCommit beforeCommit_;
     DiagLogger log_;
 };
 

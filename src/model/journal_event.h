@@ -71,11 +71,24 @@ struct AlarmStates {
 };
 AlarmStates CollectAlarmStates(const std::vector<JournalEvent>& activeEvents, int unacknowledged);
 
+// One change a poll made to an event that a person may be told of: it began (an instant event too),
+// ended, or was raised (a quiet event became an alarm).
+struct EventTransition {
+    enum class Change { Begun, Ended, Raised };
+    Change change = Change::Begun;
+    int64_t eventId = 0;
+    EventKind kind = EventKind::OutOfLimits;
+    int unitId = 0;
+    bool quiet = false;     // quiet when it changed: nobody is told of its beginning
+    bool flapping = false;
+};
+
 // What one poll wrote to the journal.
 struct JournalChanges {
     int begun = 0;  // events this poll began (instant ones included)
     int ended = 0;
     int raised = 0;  // alarms this poll made wait for the operator: begun not quiet, or raised
+    std::vector<EventTransition> transitions;  // in the order they were made
     bool written = true;  // false: the journal could not take the poll's events
 };
 
