@@ -12,6 +12,7 @@
 #include <system_error>
 #include <utility>
 
+#include "journal/sqlite_statement.h"
 #include "platform/atomic_file.h"
 
 namespace fs = std::filesystem;
@@ -41,6 +42,23 @@ CREATE INDEX IF NOT EXISTS events_by_unit ON events(unit_id, kind, begin_time);
 CREATE INDEX IF NOT EXISTS events_active ON events(end_time) WHERE end_time IS NULL;
 CREATE INDEX IF NOT EXISTS events_unacked ON events(acked_time) WHERE acked_time IS NULL;
 CREATE TABLE IF NOT EXISTS polls(time INTEGER PRIMARY KEY);
+CREATE TABLE IF NOT EXISTS notices(
+  id INTEGER PRIMARY KEY,
+  event_id INTEGER NOT NULL,
+  channel TEXT NOT NULL,
+  transition TEXT NOT NULL,
+  seq INTEGER NOT NULL DEFAULT 0,
+  due_time INTEGER NOT NULL,
+  created_time INTEGER NOT NULL,
+  state INTEGER NOT NULL DEFAULT 0,
+  tries INTEGER NOT NULL DEFAULT 0,
+  next_try INTEGER NOT NULL DEFAULT 0,
+  last_error TEXT NOT NULL DEFAULT '',
+  tried_time INTEGER,
+  sent_time INTEGER,
+  UNIQUE(event_id, channel, transition, seq));
+CREATE INDEX IF NOT EXISTS notices_waiting ON notices(next_try) WHERE state < 2;
+CREATE INDEX IF NOT EXISTS notices_by_event ON notices(event_id);
 )sql";
 
 // The marks of an event, added to journals of earlier versions when the station opens them. A journal
@@ -63,67 +81,6 @@ constexpr MarkColumn kMarkColumns[] = {
 constexpr const char* kBaseColumns =
     "id, kind, unit_id, unit_name, slot, board, parameter, begin_time, end_time, worst, lower, upper, "
     "acked_time, acked_by, param";
-
-bool IsDamage(int code) {
-    const int primary = code & 0xFF;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
-}
-
-// A prepared statement, finalized when it goes. A step that meets damage marks the journal damaged.
-class Statement {
-public:
-    Statement(bool& damaged, sqlite3_stmt* statement, bool owned = true)
-        : statement_(statement), damaged_(damaged), owned_(owned) {}
-    ~Statement() {
-        if (owned_) sqlite3_finalize(statement_);
-    }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    explicit operator bool() const { return statement_ != nullptr; }
-    sqlite3_stmt* get() const { return statement_; }
-    Statement& Bind(int index, int64_t value) {
-        sqlite3_bind_int64(statement_, index, value);
-        return *this;
-    }
-    Statement& Bind(int index, double value) {
-        sqlite3_bind_double(statement_, index, value);
-        return *this;
-    }
-    Statement& Bind(int index, const std::string& text) {
-        sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Statement& BindNull(int index) {
-        sqlite3_bind_null(statement_, index);
-        return *this;
-    }
-    bool Row() { return Step() == SQLITE_ROW; }
-    bool Done() { return Step() == SQLITE_DONE; }
-    void Reset() {
-        sqlite3_reset(statement_);
-        sqlite3_clear_bindings(statement_);
-    }
-    int64_t Int(int column) const { return sqlite3_column_int64(statement_, column); }
-    double Real(int column) const { return sqlite3_column_double(statement_, column); }
-    bool Null(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
-    std::string Text(int column) const {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-        return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement_, column))) : std::string();
-    }
-
-private:
-    int Step() {
-        if (!statement_) return SQLITE_MISUSE;
-        const int status = sqlite3_step(statement_);
-        if (IsDamage(status)) damaged_ = true;
-        return status;
-    }
-
-    sqlite3_stmt* statement_;
-    bool& damaged_;
-    bool owned_;
-};
 
 JournalEvent ReadEvent(const Statement& row) {
     JournalEvent event;
@@ -307,8 +264,9 @@ bool JournalDb::TablesFit() {
         "id",         "kind",     "unit_id", "unit_name", "slot",  "board",      "parameter", "param",
         "begin_time", "end_time", "worst",   "lower",     "upper", "acked_time", "acked_by"};
     // A later version may add columns; one without these is no journal of the station's.
-    const bool foreign = std::any_of(tables.begin(), tables.end(),
-                                     [](const std::string& name) { return name != "events" && name != "polls"; });
+    const bool foreign = std::any_of(tables.begin(), tables.end(), [](const std::string& name) {
+        return name != "events" && name != "polls" && name != "notices";
+    });
     const bool eventsFit = !tables.count("events") || std::includes(events.begin(), events.end(),
                                                                     kEventColumns.begin(), kEventColumns.end());
     const bool pollsFit = !tables.count("polls") || polls.count("time");
@@ -556,6 +514,9 @@ int JournalDb::RemoveEndedBefore(int64_t before) {
     const int removed = sqlite3_changes(db_);
     Statement polls(damaged_, Prepare("DELETE FROM polls WHERE time < ?1"));
     if (polls) polls.Bind(1, before).Done();
+    // Messages of removed events go with them once they are done; one still to be sent stays.
+    Statement notices(damaged_, Prepare("DELETE FROM notices WHERE state >= 2 AND event_id NOT IN (SELECT id FROM events)"));
+    if (notices) notices.Done();
     return removed;
 }
 

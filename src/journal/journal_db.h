@@ -110,6 +110,9 @@ public:
     int RemoveEndedBefore(int64_t before);
 
 private:
+    // The queue of messages to send shares the connection and its transactions.
+    friend class NoticeOutbox;
+
     bool OpenFile();
     // True when the database holds the journal's tables (or, for the station's connection, none yet);
     // tables of another kind mark the journal damaged.
