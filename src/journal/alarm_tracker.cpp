@@ -104,16 +104,18 @@ int64_t AlarmTracker::AddEvent(JournalEvent event, ReadingKey key, JournalChange
         quiet_[id] = QuietEvent{event.unitId, key, event.suppressedBy, event.flapping};
     if (id != 0)
         changes.transitions.push_back(EventTransition{EventTransition::Change::Begun, id, event.kind, event.unitId,
-                                                      event.quiet, event.flapping});
+                                                      event.slot, event.param, event.quiet, event.flapping});
     return id;
 }
 
-void AlarmTracker::EndEvent(int64_t id, int64_t end, EventKind kind, int unitId, bool flapping,
+void AlarmTracker::EndEvent(int64_t id, int64_t end, EventKind kind, ReadingKey key, bool flapping,
                             JournalChanges& changes) {
     journal_.End(id, end);
     const bool quiet = quiet_.erase(id) > 0;
     ++changes.ended;
-    changes.transitions.push_back(EventTransition{EventTransition::Change::Ended, id, kind, unitId, quiet, flapping});
+    const auto [unit, slot, param] = key;
+    changes.transitions.push_back(
+        EventTransition{EventTransition::Change::Ended, id, kind, unit, slot, param, quiet, flapping});
 }
 
 void AlarmTracker::RaiseQuietEvents(const PollObservation& poll, JournalChanges& changes) {
@@ -137,9 +139,10 @@ void AlarmTracker::RaiseQuietEvents(const PollObservation& poll, JournalChanges&
         }
         journal_.Raise(it->first, poll.time);
         ++changes.raised;
+        const auto [unitId, slot, param] = quiet.reading;
         changes.transitions.push_back(EventTransition{EventTransition::Change::Raised, it->first,
-                                                      silence ? EventKind::Silent : EventKind::OutOfLimits,
-                                                      quiet.unitId, false, quiet.flapping});
+                                                      silence ? EventKind::Silent : EventKind::OutOfLimits, unitId,
+                                                      slot, param, false, quiet.flapping});
         it = quiet_.erase(it);
     }
 }
@@ -184,7 +187,7 @@ void AlarmTracker::JudgeSilence(const ObservedUnit& unit, UnitState& state, int6
         return;
     }
     if (state.silence != 0) {
-        EndEvent(state.silence, time, EventKind::Silent, unit.id, false, changes);
+        EndEvent(state.silence, time, EventKind::Silent, {unit.id, 0, kSilenceParam}, false, changes);
         state.silence = 0;
     }
 }
@@ -206,7 +209,8 @@ bool AlarmTracker::JudgeUnitFlapping(const ObservedUnit& unit, UnitState& state,
     // Silent all along: it goes on as a silence like any other.
     if (unit.silent) return true;
     if (state.silence != 0)
-        EndEvent(state.silence, state.history.SteadySince(), EventKind::Silent, unit.id, true, changes);
+        EndEvent(state.silence, state.history.SteadySince(), EventKind::Silent, {unit.id, 0, kSilenceParam}, true,
+                 changes);
     state.silence = 0;
     return true;
 }
@@ -249,7 +253,7 @@ void AlarmTracker::EndBoardAlarms(int unitId, int slot, int64_t time, JournalCha
             continue;
         }
         if (it->second.eventId != 0)
-            EndEvent(it->second.eventId, time, EventKind::OutOfLimits, unitId, it->second.flapping, changes);
+            EndEvent(it->second.eventId, time, EventKind::OutOfLimits, it->first, it->second.flapping, changes);
         it = readings_.erase(it);
     }
 }
@@ -334,7 +338,7 @@ void AlarmTracker::Judge(const ObservedReading& reading, int64_t time, JournalCh
     }
     if (state.inRun++ == 0) state.firstIn = time;
     if (state.inRun < rule.endAfter) return;
-    EndEvent(state.eventId, state.firstIn, EventKind::OutOfLimits, reading.unitId, false, changes);
+    EndEvent(state.eventId, state.firstIn, EventKind::OutOfLimits, found->first, false, changes);
     state.eventId = 0;
     state.outRun = 0;
     ForgetIfIdle(found, rule);
@@ -369,7 +373,8 @@ AlarmTracker::Flap AlarmTracker::JudgeFlapping(const ObservedReading& reading, c
         return Flap::Taken;
     }
     const int64_t since = rule.Flaps() ? state.history.SteadySince() : time;
-    EndEvent(state.eventId, since, EventKind::OutOfLimits, reading.unitId, true, changes);
+    EndEvent(state.eventId, since, EventKind::OutOfLimits, {reading.unitId, reading.slot, reading.param}, true,
+             changes);
     state.eventId = 0;
     return Flap::Over;
 }

@@ -135,8 +135,8 @@ private:
     // Adds the event, quiet when it is marked maintenance or suppressed; counts it. `key`: what it
     // belongs to, as QuietEvent keeps it.
     int64_t AddEvent(JournalEvent event, ReadingKey key, JournalChanges& changes);
-    // Ends the event; `kind` and `flapping` tell what it was, for its transition.
-    void EndEvent(int64_t id, int64_t end, EventKind kind, int unitId, bool flapping, JournalChanges& changes);
+    // Ends the event; `kind`, `key` and `flapping` tell what it was, for its transition.
+    void EndEvent(int64_t id, int64_t end, EventKind kind, ReadingKey key, bool flapping, JournalChanges& changes);
     // Raises the quiet events whose reason is gone by this poll; follows a suppressor that changed.
     void RaiseQuietEvents(const PollObservation& poll, JournalChanges& changes);
     // Forgets a reading's state once it holds nothing to remember.

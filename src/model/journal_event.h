@@ -79,6 +79,8 @@ struct EventTransition {
     int64_t eventId = 0;
     EventKind kind = EventKind::OutOfLimits;
     int unitId = 0;
+    int slot = 0;           // a reading's or a board's
+    int param = -1;         // a reading's
     bool quiet = false;     // quiet when it changed: nobody is told of its beginning
     bool flapping = false;
 };

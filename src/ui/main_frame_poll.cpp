@@ -68,7 +68,7 @@ void MainFrame::ShowPollReport(PollReport report) {
     lastPollDuration_ = " (" + FormatPollDuration(report.statistics.duration) + ")";
     ShowLastPoll();
     tray_->ShowPoll(report.time, report.outOfLimits);
-    notifier_->AfterPoll(report.outOfLimits, View().AlarmState().unacknowledged);
+    notifier_->AfterPoll(report, View().AlarmState().unacknowledged);
     ShowAlarmStates(report.journal.raised);
     if (journal_) journal_->Reload();
     // The grid keeps the rows: thousands of them are handed over, not copied.

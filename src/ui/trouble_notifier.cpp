@@ -51,14 +51,8 @@ void TroubleNotifier::Switch() {
     enabled_ = !enabled_;
 }
 
-void TroubleNotifier::AfterPoll(const std::vector<OutOfLimitRow>& rows, int unacknowledged) {
-    // A quiet row (its unit's upstream is silent too, or it is under maintenance) is nobody's news; it
-    // is news once it is quiet no longer.
-    std::vector<OutOfLimitRow> told;
-    told.reserve(rows.size());
-    for (const OutOfLimitRow& row : rows)
-        if (!row.quiet) told.push_back(row);
-    const NewTrouble news = newTrouble_.Next(told);
+void TroubleNotifier::AfterPoll(const PollReport& report, int unacknowledged) {
+    const NewTrouble news = NewAlarms(report.journal, report.outOfLimits);
     if (!enabled_ || news.count == 0) return;
     std::string text = Text(news);
     if (unacknowledged > 0) text += "\nНе квитировано тревог: " + std::to_string(unacknowledged);
@@ -66,9 +60,11 @@ void TroubleNotifier::AfterPoll(const std::vector<OutOfLimitRow>& rows, int unac
 }
 
 std::string TroubleNotifier::Text(const NewTrouble& news) {
-    const std::string first = news.first ? Describe(*news.first) : std::string();
+    const std::string count = "Новых отказов: " + std::to_string(news.count);
+    if (!news.first) return count;
+    const std::string first = Describe(*news.first);
     if (news.count == 1) return first;
-    return "Новых отказов: " + std::to_string(news.count) + ". Первый: " + first;
+    return count + ". Первый: " + first;
 }
 
 }  // namespace kestal

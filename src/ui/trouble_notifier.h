@@ -1,7 +1,7 @@
 #pragma once
-// The desktop notification after a poll that found new trouble: readings that were not out of their
-// limits at the poll before, or units that stopped answering (NewTroubleFinder decides). It tells how many,
-// and the first of them. A notification replaces the one before it and expires after the desktop's
+// The desktop notification after a poll that raised alarms in the alarm journal (NewAlarms decides,
+// by the journal's rules: quiet events and spikes shorter than the persistence are no news). It tells
+// how many, and the first of them. A notification replaces the one before it and expires after the desktop's
 // usual time. The operator turns it off and on from the menu "Настройки"; the choice is kept in the
 // station's options (station.ini) and read at the next start.
 #include <wx/string.h>
@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "network/station_options.h"
-#include "network/new_trouble_finder.h"
+#include "network/new_alarms.h"
+#include "network/poll_report.h"
 
 class wxNotificationMessage;
 
@@ -35,10 +36,9 @@ public:
     // Switches the option and writes it; the operator is told when it could not be written.
     void Switch();
 
-    // After every poll, with the rows of the reading grid. The news are told when the option is on;
-    // they are worked out either way, so that turning the option on does not announce old trouble.
+    // After every poll, with its report. The news are told when the option is on.
     // `unacknowledged`: the alarm journal's count, told on a line of its own when there are any.
-    void AfterPoll(const std::vector<OutOfLimitRow>& rows, int unacknowledged = 0);
+    void AfterPoll(const PollReport& report, int unacknowledged = 0);
 
     // The notification's text for news (count > 0).
     static std::string Text(const NewTrouble& news);
@@ -46,7 +46,6 @@ public:
 private:
     std::filesystem::path dataFolder_;
     Show show_;
-    NewTroubleFinder newTrouble_;
     bool enabled_ = true;
     std::unique_ptr<wxNotificationMessage> shown_;  // the last desktop notification, to close it
 };

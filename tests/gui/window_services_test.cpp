@@ -279,7 +279,7 @@ TEST_F(WindowServicesTest, ANotificationTellsOfReadingsNewlyOutOfLimitsOnly) {
     std::vector<std::string> shown;
     TroubleNotifier notifier(station / "data", [&](const wxString&, const wxString& text) { shown.push_back(FromWx(text)); });
     OnCore([](NodeList& list) { list.SetBound(1, 2, 0, 10, 20); });
-    auto poll = [&] { notifier.AfterPoll(PollOnCore().outOfLimits); };
+    auto poll = [&] { notifier.AfterPoll(PollOnCore()); };
 
     poll();
     ASSERT_EQ(shown.size(), 1u);
