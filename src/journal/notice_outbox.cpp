@@ -58,20 +58,22 @@ bool NoticeOutbox::Drop(int64_t id) {
     return update && update.Bind(1, id).Done() && sqlite3_changes(journal_.db_) > 0;
 }
 
-std::vector<Notice> NoticeOutbox::Due(int64_t now, size_t limit) {
+std::vector<Notice> NoticeOutbox::Due(int64_t now, size_t limit, const std::string& channel) {
     const std::string sql = std::string("SELECT ") + kNoticeColumns +
-                            " FROM notices WHERE state = 0 AND next_try <= ?1 ORDER BY channel, id LIMIT ?2";
+                            " FROM notices WHERE state = 0 AND next_try <= ?1 AND (?3 = '' OR channel = ?3) "
+                            "ORDER BY channel, id LIMIT ?2";
     Statement select(journal_.damaged_, journal_.Prepare(sql.c_str()));
     std::vector<Notice> notices;
     if (!select) return notices;
-    select.Bind(1, now).Bind(2, static_cast<int64_t>(limit));
+    select.Bind(1, now).Bind(2, static_cast<int64_t>(limit)).Bind(3, channel);
     while (select.Row()) notices.push_back(ReadNotice(select));
     return notices;
 }
 
-std::optional<int64_t> NoticeOutbox::NextDue() {
-    Statement select(journal_.damaged_, journal_.Prepare("SELECT min(next_try) FROM notices WHERE state = 0"));
-    if (!select || !select.Row() || select.Null(0)) return std::nullopt;
+std::optional<int64_t> NoticeOutbox::NextDue(const std::string& channel) {
+    Statement select(journal_.damaged_,
+                     journal_.Prepare("SELECT min(next_try) FROM notices WHERE state = 0 AND (?1 = '' OR channel = ?1)"));
+    if (!select || !select.Bind(1, channel).Row() || select.Null(0)) return std::nullopt;
     return select.Int(0);
 }
 

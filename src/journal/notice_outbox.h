@@ -66,10 +66,12 @@ public:
     std::vector<Notice> OfEvent(int64_t eventId);
     // Drops the waiting message; true when there was one.
     bool Drop(int64_t id);
-    // The messages waiting whose time has come, by channel and id, at most `limit`.
-    std::vector<Notice> Due(int64_t now, size_t limit);
-    // The earliest time a waiting message is due or to be tried again; none when nothing waits.
-    std::optional<int64_t> NextDue();
+    // The messages waiting whose time has come, by channel and id, at most `limit`; of one channel
+    // only when it is named.
+    std::vector<Notice> Due(int64_t now, size_t limit, const std::string& channel = {});
+    // The earliest time a waiting message (of the channel, when named) is due or to be tried again;
+    // none when nothing waits.
+    std::optional<int64_t> NextDue(const std::string& channel = {});
     bool MarkSending(const std::vector<int64_t>& ids, int64_t now);
     bool MarkSent(const std::vector<int64_t>& ids, int64_t now);
     // Back to waiting, tried once more, not again before `nextTry`.
