@@ -65,6 +65,7 @@ void NodeList::Build() {
     }
     LoadComments();
     LoadChecked();
+    LoadUpstream();
     if (access_ != Access::ReadOnly) {
         files_.MarkRead();
         // Writes killed before their rename left temporary files behind; nothing else would remove them.
@@ -180,9 +181,11 @@ WriteFailures NodeList::RemoveNode(int id) {
         if (group->nodes.empty()) groups_.erase(group);
         break;
     }
+    ForgetUpstreamsOf(id);
     SaveNodeList();
     SaveChecked();
-    SaveComments();    return TakeFailures();
+    SaveComments();
+    return TakeFailures();
 }
 
 const NodeParam* NodeList::FindNode(int id) const {
