@@ -148,6 +148,7 @@ int NodeList::AddNode(const std::string& ip, const std::string& name, WriteFailu
     table_->AddUnit(id, ip);
     MergeBoards(id);
     store_->AddUnit(Boards(id), id, name);
+    FollowAddedUnit(id);
     SaveNodeList();
     SaveChecked();
     const WriteFailures failed = TakeFailures();

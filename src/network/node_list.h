@@ -367,6 +367,8 @@ private:
     void LoadUpstream();
     // Takes settings checked (upstream_chains.h) and writes them.
     UpstreamChange TakeUpstreams(UpstreamSettings settings, std::map<int, int> effective);
+    // After a unit was added: its group's setting applies to it.
+    void FollowAddedUnit(int id);
     // After the unit `id` went: the entries that name it, or a group that went with it, go too.
     void ForgetUpstreamsOf(int id);
     // After a map import replaced `before`: the entries carried to the map's ids by name.

@@ -59,6 +59,12 @@ void NodeList::LoadUpstream() {
     upstreams_ = EffectiveUpstreams(upstream_, groups_);
 }
 
+void NodeList::FollowAddedUnit(int id) {
+    // A new unit is no one's upstream yet: it closes no chain.
+    if (const std::optional<int> served = upstream_.Group(kUserGroupName); served && *served != id)
+        upstreams_[id] = *served;
+}
+
 void NodeList::ForgetUpstreamsOf(int id) {
     upstreams_.erase(id);
     if (upstream_.Empty()) return;

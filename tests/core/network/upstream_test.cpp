@@ -175,5 +175,14 @@ TEST_F(UpstreamTest, ARemovedUnitTakesEveryEntryNamingItAndAGroupGoneTakesItsOwn
     EXPECT_TRUE(prompter_.records.empty());
 }
 
+// Before, a unit added by hand was reached through nothing until the list was opened again.
+TEST_F(UpstreamTest, AUnitAddedByHandTakesItsGroupsSetting) {
+    auto list = Open();
+    const int first = list->AddNode("127.0.0.9:9", "Е");
+    ASSERT_TRUE(list->SetGroupUpstream(kUserGroupName, 1).Taken());
+    const int second = list->AddNode("127.0.0.10:9", "Ж");
+    EXPECT_EQ(list->Upstreams(), (std::map<int, int>{{first, 1}, {second, 1}}));
+}
+
 }  // namespace
 }  // namespace kestal
