@@ -5,6 +5,7 @@
 //                                                 outside their limits (or "OK!")
 //   kestal-cli [--station DIR] import-map FILE    replace the network with a network map's
 //   kestal-cli [--station DIR] limits ...         show or set limits (see limits_command.h)
+//   kestal-cli [--station DIR] upstream ...       show or set the units others are reached through
 //   kestal-cli [--station DIR] graph [OPTION]... UNIT SLOT PARAM START END FILE
 //   kestal-cli [--station DIR] export UNIT SLOT START END FILE.csv
 //
@@ -23,6 +24,7 @@
 #include "cli/limits_command.h"
 #include "cli/printing_prompter.h"
 #include "cli/stop_signals.h"
+#include "cli/upstream_command.h"
 #include "cli/watch_command.h"
 #include "platform/diag_log.h"
 #include "platform/process_memory.h"
@@ -43,6 +45,11 @@ constexpr const char* kUsage =
     "  limits UNIT SLOT PARAM LOWER UPPER    set one limit of that board\n"
     "  limits --type TYPE PARAM LOWER UPPER  set one limit of a board type (name or index) and of\n"
     "                                        every board of that type\n"
+    "  upstream                              the units and groups reached through another unit: the\n"
+    "                                        unit (or \"группа: NAME\") and that unit, tab-separated\n"
+    "  upstream UNIT UPSTREAM|--none         UNIT is reached through UPSTREAM (--none: no longer)\n"
+    "  upstream --group GROUP UPSTREAM|--none\n"
+    "                                        the same for every unit of GROUP without its own setting\n"
     "  graph [OPTION]... UNIT SLOT PARAM START END FILE\n"
     "                   draw one parameter of a unit's board (current or former) over a period, as PNG;\n"
     "                   the options add what the graph window shows:\n"
@@ -98,12 +105,12 @@ int main(int argc, char** argv) {
     const bool journalCommand = command == "events" || command == "ack";
     const bool watch = command == "watch";
     if (command != "units" && command != "poll" && command != "import-map" && command != "limits" &&
-        command != "graph" && command != "export" && !journalCommand && !watch)
+        command != "upstream" && command != "graph" && command != "export" && !journalCommand && !watch)
         return Usage("unknown command " + command);
     if (command == "graph") {
         if (const std::string problem = kestal::GraphUsageProblem({args.begin() + 1, args.end()}); !problem.empty())
             return Usage(problem);
-    } else if (command != "limits" && !journalCommand && !watch && args.size() != expected) {
+    } else if (command != "limits" && command != "upstream" && !journalCommand && !watch && args.size() != expected) {
         return Usage("wrong number of arguments for " + command);
     }
 
@@ -112,7 +119,8 @@ int main(int argc, char** argv) {
     if (command == "poll" || watch) stop.emplace();
 
     const std::filesystem::path station = choice.folder;
-    const bool writes = command == "poll" || command == "import-map" || watch || (command == "limits" && args.size() > 3);
+    const bool writes = command == "poll" || command == "import-map" || watch || (command == "limits" && args.size() > 3) ||
+                        (command == "upstream" && kestal::UpstreamSets({args.begin() + 1, args.end()}));
     if (!writes) {
         // A reading command creates nothing in the station folder, its log included; only the journal
         // (ack) is written.
@@ -139,6 +147,8 @@ int main(int argc, char** argv) {
         status = kestal::RunUnits(station, prompter, std::cout);
     } else if (command == "limits") {
         status = kestal::RunLimits(station, {args.begin() + 1, args.end()}, prompter, std::cout, std::cerr);
+    } else if (command == "upstream") {
+        status = kestal::RunUpstream(station, {args.begin() + 1, args.end()}, prompter, std::cout, std::cerr);
     } else if (command == "poll") {
         status = kestal::RunPoll(station, prompter, std::cout, *stop);
     } else if (command == "graph") {

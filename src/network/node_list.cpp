@@ -65,6 +65,7 @@ void NodeList::Build() {
     }
     LoadComments();
     LoadChecked();
+    LoadUpstream();
     if (access_ != Access::ReadOnly) {
         files_.MarkRead();
         // Writes killed before their rename left temporary files behind; nothing else would remove them.
@@ -147,6 +148,7 @@ int NodeList::AddNode(const std::string& ip, const std::string& name, WriteFailu
     table_->AddUnit(id, ip);
     MergeBoards(id);
     store_->AddUnit(Boards(id), id, name);
+    FollowAddedUnit(id);
     SaveNodeList();
     SaveChecked();
     const WriteFailures failed = TakeFailures();
@@ -180,9 +182,11 @@ WriteFailures NodeList::RemoveNode(int id) {
         if (group->nodes.empty()) groups_.erase(group);
         break;
     }
+    ForgetUpstreamsOf(id);
     SaveNodeList();
     SaveChecked();
-    SaveComments();    return TakeFailures();
+    SaveComments();
+    return TakeFailures();
 }
 
 const NodeParam* NodeList::FindNode(int id) const {

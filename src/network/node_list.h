@@ -8,7 +8,8 @@
 //
 // The files: data/boards.json (catalogue), data/data.ini (groups and units), data/comments.ini,
 // data/checked.ini, data/config.ini (the database folder), data/communities.ini (the units' own SNMP
-// communities, see unit_communities.h) all lie in the station folder's data/; only
+// communities, see unit_communities.h), data/upstream.ini (the units reached through others, see
+// upstream/upstream_settings.h) all lie in the station folder's data/; only
 // the databases (rrd/) move to the database folder. The node list file is written when the set of units
 // changes; the polled boards when a unit is added or removed, the comments when one is removed, and
 // both when the list goes.
@@ -59,6 +60,8 @@
 #include "model/journal_event.h"
 #include "network/unit_communities.h"
 #include "network/unit_snmp_file.h"
+#include "network/upstream/upstream_change.h"
+#include "network/upstream/upstream_settings.h"
 #include "platform/diag_log.h"
 #include "platform/prompter.h"
 
@@ -169,6 +172,23 @@ public:
     // of range (SnmpTimingProblem) or the file could not be written: then the unit is asked with it
     // until the list goes, when it was in range.
     bool SetTiming(int id, const SnmpTiming& timing);
+
+    // Upstream units (node_list_upstream.cpp, network/upstream/): the unit another unit is reached
+    // through, set for the unit or for its group, kept in upstream.ini.
+    // The unit's own setting, and a group's; nullopt when none is set.
+    std::optional<int> OwnUpstream(int id) const;
+    std::optional<int> GroupUpstream(const std::string& group) const;
+    // The upstream in effect of every unit that has one: unit id -> upstream unit id. A unit's own
+    // setting wins over its group's; a group's never applies to its upstream unit itself. Kept up to
+    // date as settings and groups change, so that it costs nothing to read at every poll.
+    const std::map<int, int>& Upstreams() const { return upstreams_; }
+    // Every setting as upstream.ini keeps it.
+    const UpstreamSettings& UpstreamsAsSet() const { return upstream_; }
+    // Sets (nullopt: removes) the unit's own upstream, or its group's, and writes upstream.ini. Refused,
+    // nothing stored, for an unknown unit, group or upstream, the unit itself as its upstream, or a
+    // setting after which the upstreams in effect would close a chain (see upstream/upstream_chains.h).
+    UpstreamChange SetUpstream(int id, std::optional<int> upstream);
+    UpstreamChange SetGroupUpstream(const std::string& group, std::optional<int> upstream);
 
     // History: graphs and exports of a unit's board, current or former (see BoardKey).
     // The board of the unit's history in `slot`: the current one first, else a former one.
@@ -306,7 +326,9 @@ public:
     std::vector<std::filesystem::path> ResetLimits();
 
     // Replaces the groups with those of a network map, sets the id counter and writes the node list
-    // file; the polled-board file is removed, so that the next list polls every board. False (the list
+    // file; the polled-board file is removed, so that the next list polls every board. Of the upstream
+    // settings only those stay whose units (unit and upstream, or group and upstream) the map holds
+    // under the names they had, taken to the ids the map gives those names. False (the list
     // unchanged) when the map cannot be used or the node list file cannot be written; the operator is
     // told which line is wrong or which folder could not be written. The unit table, the store and the
     // comments are not touched: the caller builds a new node list afterwards.
@@ -341,6 +363,16 @@ private:
     bool SaveCommunities();
     std::map<int, SnmpTiming> UnitTimings() const;
     bool SaveUnitSnmp();
+    // Reads upstream.ini once the groups are known; entries that do not fit them are told and left out.
+    void LoadUpstream();
+    // Takes settings checked (upstream_chains.h) and writes them.
+    UpstreamChange TakeUpstreams(UpstreamSettings settings, std::map<int, int> effective);
+    // After a unit was added: its group's setting applies to it.
+    void FollowAddedUnit(int id);
+    // After the unit `id` went: the entries that name it, or a group that went with it, go too.
+    void ForgetUpstreamsOf(int id);
+    // After a map import replaced `before`: the entries carried to the map's ids by name.
+    void CarryUpstreamsThroughImport(const std::vector<GroupParam>& before);
     // Removes the groups without units and tells the operator once when there were any.
     void DropEmptyGroups(std::vector<GroupParam>& collected);
     // SyncBoards in the current cycle of questions; the ids of the units where boards appeared are
@@ -395,6 +427,8 @@ private:
     std::map<int, std::vector<std::string>> unplacedComments_;
     UnitCommunities communities_;  // the units' own communities, as in communities.ini
     UnitSnmpEntries unitSnmp_;     // the units' own timing, as in unit_snmp.ini
+    UpstreamSettings upstream_;    // as in upstream.ini
+    std::map<int, int> upstreams_;  // in effect: EffectiveUpstreams(upstream_, groups_)
     std::set<int> silentLastPoll_;  // the units that answered no request of the last poll
     DiagLogger log_;
     int maxId_ = 0;

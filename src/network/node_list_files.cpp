@@ -22,7 +22,8 @@ NodeListFiles::NodeListFiles(const fs::path& dataFolder, Prompter& prompter)
       checked_{dataFolder / "checked.ini"},
       dbFolder_{dataFolder / "config.ini"},
       communities_{dataFolder / kCommunitiesFileName},
-      unitSnmp_{dataFolder / kUnitSnmpFileName} {}
+      unitSnmp_{dataFolder / kUnitSnmpFileName},
+      upstream_{dataFolder / kUpstreamFileName} {}
 
 NodeListFile NodeListFiles::ReadNodeList() {
     NodeListFile file = ReadNodeListFile(nodeList_.path);
@@ -52,6 +53,8 @@ UnitSnmpEntries NodeListFiles::ReadUnitSnmp() {
     return std::move(file.entries);
 }
 
+UpstreamFile NodeListFiles::ReadUpstream() const { return ReadUpstreamFile(upstream_.path); }
+
 std::string NodeListFiles::ReadDbFolder() const { return ReadDbFolderFile(dbFolder_.path); }
 
 bool NodeListFiles::WriteNodeList(const std::vector<GroupParam>& groups) {
@@ -74,6 +77,15 @@ bool NodeListFiles::WriteCommunities(const UnitCommunities& communities) {
 
 bool NodeListFiles::WriteUnitSnmp(const UnitSnmpEntries& entries) {
     return Write(unitSnmp_, FormatUnitSnmpFile(entries));
+}
+
+bool NodeListFiles::WriteUpstream(const UpstreamSettings& settings) {
+    return Write(upstream_, settings.Format());
+}
+
+void NodeListFiles::SetUpstreamAside() {
+    const fs::path keptAs = SetAsideDamagedFile(upstream_.path);
+    if (!keptAs.empty()) DIAG_LOG(log_, warning) << "File " << upstream_.path.string() << " kept as " << keptAs.string();
 }
 
 bool NodeListFiles::WriteDbFolder(const std::string& folder) {
@@ -105,7 +117,7 @@ void NodeListFiles::RemoveUnitSnmp() {
 
 void NodeListFiles::RemoveStaleTemporaries() const {
     const fs::path written[] = {nodeList_.path, comments_.path,   checked_.path,  dbFolder_.path,
-                                communities_.path, unitSnmp_.path, kTimerFileName, kStationOptionsFileName};
+                                communities_.path, unitSnmp_.path, upstream_.path, kTimerFileName, kStationOptionsFileName};
     kestal::RemoveStaleTemporaries(nodeList_.path.parent_path(), [&written](std::string_view name) {
         return std::any_of(std::begin(written), std::end(written),
                            [name](const fs::path& file) { return file.filename() == name; });

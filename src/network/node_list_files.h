@@ -1,6 +1,7 @@
 #pragma once
 // NodeListFiles: the node list's files in data/ of the station folder (data.ini, comments.ini,
-// checked.ini, config.ini, communities.ini, unit_snmp.ini) and what the node list knows about their state. The formats live in
+// checked.ini, config.ini, communities.ini, unit_snmp.ini,
+// upstream.ini) and what the node list knows about their state. The formats live in
 // node_list_file.h and side_files.h; this class decides when a file may be written.
 //
 // A damaged file is read as far as it is sound, reported once (log and operator, naming the file and
@@ -17,6 +18,7 @@
 #include "network/side_files.h"
 #include "network/unit_communities.h"
 #include "network/unit_snmp_file.h"
+#include "network/upstream/upstream_settings.h"
 #include "platform/diag_log.h"
 #include "platform/prompter.h"
 #include "model/write_failures.h"
@@ -33,6 +35,10 @@ public:
     CheckedFile ReadChecked();
     UnitCommunities ReadCommunities();
     UnitSnmpEntries ReadUnitSnmp();
+    // Reads upstream.ini without telling anything: its entries are checked against the groups first,
+    // and what is wrong with it is told with ReportUpstreamDamage.
+    UpstreamFile ReadUpstream() const;
+    void ReportUpstreamDamage(const FileDamage& damage) { ReportDamage(upstream_, damage); }
     // The first line of config.ini: the database folder, or "" when none is set.
     std::string ReadDbFolder() const;
 
@@ -49,6 +55,9 @@ public:
     // Mode 0600: the communities are credentials.
     bool WriteCommunities(const UnitCommunities& communities);
     bool WriteUnitSnmp(const UnitSnmpEntries& entries);
+    bool WriteUpstream(const UpstreamSettings& settings);
+    // Keeps upstream.ini aside as ".damaged" (its entries could not be carried into a new list).
+    void SetUpstreamAside();
     // False (nothing written) also for a path the file's code page cannot hold.
     bool WriteDbFolder(const std::string& folder);
 
@@ -86,6 +95,7 @@ private:
     ListFile dbFolder_;
     ListFile communities_;
     ListFile unitSnmp_;
+    ListFile upstream_;
     WriteFailures failures_;
 };
 

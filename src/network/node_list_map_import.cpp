@@ -1,6 +1,8 @@
 // NodeList's map import: the groups replaced by those of a network map.
 #include "network/node_list.h"
 
+#include <utility>
+
 #include "network/map_import.h"
 #include "platform/station_folder.h"
 
@@ -29,7 +31,7 @@ bool NodeList::ImportMap(const fs::path& mapFile) {
         prompter_.Show(kMapNotSavedText + DataFolder(stationFolder_).string(), kCaptionMessage);
         return false;
     }
-    groups_ = std::move(imported.map->groups);
+    const std::vector<GroupParam> before = std::exchange(groups_, std::move(imported.map->groups));
     maxId_ = imported.map->maxId;
     // The map numbers its units afresh: a community kept under an id could go to another unit.
     communities_.clear();
@@ -38,6 +40,7 @@ bool NodeList::ImportMap(const fs::path& mapFile) {
     files_.RemoveUnitSnmp();
     imported_ = true;
     files_.MarkRead();  // the imported list is now the one on file: its side files follow it
+    CarryUpstreamsThroughImport(before);
     return true;
 }
 

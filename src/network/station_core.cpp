@@ -29,6 +29,7 @@ constexpr const char* kSavingComment = "сохранение комментар�
 constexpr const char* kSavingPolled = "сохранение опрашиваемых плат";
 constexpr const char* kSavingCommunity = "сохранение community";
 constexpr const char* kSavingTiming = "сохранение параметров SNMP";
+constexpr const char* kSavingUpstream = "сохранение настройки «Доступен через»";
 constexpr const char* kSavingLimits = "сохранение границ";
 constexpr const char* kSavingAlarmSettings = "сохранение настроек тревог";
 constexpr const char* kResettingLimits = "сброс настроек";
@@ -260,6 +261,18 @@ void StationCore::SetCommunity(int id, std::string community, std::function<void
 
 void StationCore::SetTiming(int id, SnmpTiming timing, std::function<void(bool)> done) {
     Run(kSavingTiming, [id, timing](NodeList& list) { return list.SetTiming(id, timing); }, std::move(done));
+}
+
+void StationCore::SetUpstream(int id, std::optional<int> upstream, std::function<void(UpstreamChange)> done) {
+    Run(kSavingUpstream, [id, upstream](NodeList& list) { return list.SetUpstream(id, upstream); }, std::move(done));
+}
+
+void StationCore::SetGroupUpstream(std::string group, std::optional<int> upstream,
+                                   std::function<void(UpstreamChange)> done) {
+    Run(
+        kSavingUpstream,
+        [group = std::move(group), upstream](NodeList& list) { return list.SetGroupUpstream(group, upstream); },
+        std::move(done));
 }
 
 void StationCore::SetLimits(LimitChange change, std::function<void(WriteFailures)> done) {

@@ -44,6 +44,7 @@
 #include "network/limit_change.h"
 #include "network/poll_report.h"
 #include "network/station_view.h"
+#include "network/upstream/upstream_change.h"
 #include "platform/prompter.h"
 
 namespace kestal {
@@ -132,6 +133,10 @@ public:
     // it is not kept beyond this run.
     void SetCommunity(int id, std::string community, std::function<void(bool kept)> done);
     void SetTiming(int id, SnmpTiming timing, std::function<void(bool kept)> done);
+    // The unit's own upstream, and a group's (NodeList::SetUpstream, SetGroupUpstream; nullopt: none);
+    // `done` gets the refusal, or what could not be written.
+    void SetUpstream(int id, std::optional<int> upstream, std::function<void(UpstreamChange)> done);
+    void SetGroupUpstream(std::string group, std::optional<int> upstream, std::function<void(UpstreamChange)> done);
     // Stores the limits saved in the limits dialog, and the type's alarm rule.
     void SetLimits(LimitChange change, std::function<void(WriteFailures)> done);
     // Switches the sound for new unacknowledged alarms (alarms.ini).

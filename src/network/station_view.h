@@ -23,6 +23,7 @@
 #include "model/snmp_settings.h"
 #include "model/unit.h"
 #include "network/node_param.h"
+#include "network/upstream/upstream_settings.h"
 
 namespace kestal {
 
@@ -89,6 +90,12 @@ public:
     const std::filesystem::path& JournalPath() const { return journalPath_; }
     const AlarmSettings& Alarms() const { return alarmSettings_; }
     const AlarmStates& AlarmState() const { return alarms_; }
+    // Upstream units: the unit's own setting and a group's (nullopt: none), every setting as kept, and
+    // the upstream in effect of every unit that has one (NodeList::Upstreams).
+    std::optional<int> OwnUpstream(int id) const { return upstreamSettings_.Unit(id); }
+    std::optional<int> GroupUpstream(const std::string& group) const { return upstreamSettings_.Group(group); }
+    const UpstreamSettings& UpstreamsAsSet() const { return upstreamSettings_; }
+    const std::map<int, int>& Upstreams() const { return upstreams_; }
 
     // What is kept of a unit besides its record, in one look-up (the tree reads ten thousand units at
     // a time); null for an unknown unit.
@@ -109,6 +116,8 @@ private:
     std::filesystem::path journalPath_;
     AlarmSettings alarmSettings_;
     AlarmStates alarms_;
+    UpstreamSettings upstreamSettings_;
+    std::map<int, int> upstreams_;
 };
 
 }  // namespace kestal

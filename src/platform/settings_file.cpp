@@ -16,6 +16,11 @@ std::string_view Trimmed(std::string_view text) {
 }  // namespace
 
 std::vector<SettingLine> ReadSettingsFile(const std::filesystem::path& path) {
+    std::vector<int> shapeless;
+    return ReadSettingsFile(path, shapeless);
+}
+
+std::vector<SettingLine> ReadSettingsFile(const std::filesystem::path& path, std::vector<int>& shapeless) {
     std::vector<SettingLine> settings;
     const auto lines = ReadLines(path);
     if (!lines) return settings;
@@ -23,7 +28,10 @@ std::vector<SettingLine> ReadSettingsFile(const std::filesystem::path& path) {
         const std::string_view text = Trimmed((*lines)[i]);
         if (text.empty() || text.front() == '#' || text.front() == ';') continue;
         const auto equals = text.find('=');
-        if (equals == std::string_view::npos) continue;
+        if (equals == std::string_view::npos) {
+            shapeless.push_back(static_cast<int>(i) + 1);
+            continue;
+        }
         settings.push_back({std::string(Trimmed(text.substr(0, equals))),
                             std::string(Trimmed(text.substr(equals + 1))), static_cast<int>(i) + 1});
     }

@@ -21,6 +21,9 @@ struct SettingLine {
 
 // The settings of the file in line order; empty when the file cannot be read.
 std::vector<SettingLine> ReadSettingsFile(const std::filesystem::path& path);
+// The same; `shapeless` gets the numbers of the lines that are neither blank, a comment nor
+// "key=value", for a reader to whom such a line is damage.
+std::vector<SettingLine> ReadSettingsFile(const std::filesystem::path& path, std::vector<int>& shapeless);
 
 // What a settings file gave: the values (defaults where the file says nothing usable) and one sentence
 // for the operator, UTF-8, per value that could not be used.

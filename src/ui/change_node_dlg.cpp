@@ -27,6 +27,7 @@
 #include "ui/message_box.h"
 #include "ui/station_look.h"
 #include "ui/unit_web_address.h"
+#include "ui/upstream_choice.h"
 #include "ui/wx_text.h"
 
 namespace kestal {
@@ -131,6 +132,7 @@ void ChangeNodeDlg::BuildUnavailable() {
         top->Add(BuildSnmpBox(), wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT, kFrame));
         communityText_->SetValue(ToWx(View().Community(nodeId_)));
     }
+    top->Add(BuildUpstreamBox(), wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT | wxTOP, kFrame));
     top->Add(BuildAvailability(), wxSizerFlags().Border(wxLEFT | wxRIGHT | wxTOP, kFrame));
     top->Add(new wxButton(this, wxID_OK, L"Закрыть"), wxSizerFlags().Centre().Border(wxTOP | wxBOTTOM, 20));
     SetSizerAndFit(top);
@@ -175,6 +177,8 @@ void ChangeNodeDlg::BuildLayout(size_t shownRow) {
     left->Add(boardBox, wxSizerFlags().Expand());
     left->AddSpacer(kFrame);
     left->Add(BuildSnmpBox(), wxSizerFlags().Expand());
+    left->AddSpacer(kFrame);
+    left->Add(BuildUpstreamBox(), wxSizerFlags().Expand());
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(left);
@@ -275,6 +279,28 @@ wxStaticBoxSizer* ChangeNodeDlg::BuildSnmpBox() {
     timingRow->AddSpacer(10);
     snmpBox->Add(timingRow, wxSizerFlags().CentreHorizontal().Border(wxBOTTOM, 5));
     return snmpBox;
+}
+
+wxStaticBoxSizer* ChangeNodeDlg::BuildUpstreamBox() {
+    auto* upstreamBox = new wxStaticBoxSizer(wxVERTICAL, this, L"Доступ");
+    wxWindow* box = upstreamBox->GetStaticBox();
+    upstreamChoice_ = new UpstreamChoice(box, View(), View().OwnUpstream(nodeId_), nodeId_);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxStaticText(box, wxID_ANY, L"Доступен через: "), wxSizerFlags().CentreVertical());
+    row->Add(upstreamChoice_, wxSizerFlags(1).CentreVertical());
+    row->AddSpacer(5);
+    row->Add(AddButton(box, L"Сохранить", &ChangeNodeDlg::OnSaveUpstream, wxBU_EXACTFIT));
+    row->AddSpacer(10);
+    upstreamBox->Add(row, wxSizerFlags().Expand().Border(wxBOTTOM, 5));
+    // The group's setting holds where the unit has none of its own.
+    const Unit* unit = View().FindUnit(nodeId_);
+    const std::optional<int> served = unit ? View().GroupUpstream(unit->group) : std::nullopt;
+    const NodeParam* through = served ? View().FindNode(*served) : nullptr;
+    if (through && *served != nodeId_) {
+        const std::string text = "Настройка группы «" + unit->group + "»: через «" + through->name + "»";
+        upstreamBox->Add(new wxStaticText(box, wxID_ANY, ToWx(text)), wxSizerFlags().Border(wxBOTTOM, 5));
+    }
+    return upstreamBox;
 }
 
 wxStaticBoxSizer* ChangeNodeDlg::BuildParamBox() {
@@ -553,6 +579,13 @@ void ChangeNodeDlg::OnSaveTiming(wxCommandEvent&) {
     core_.SetTiming(nodeId_, timing, [](bool kept) {
         if (!kept) ShowNotice(kTimingNotKept, kCaptionWarning);
     });
+}
+
+void ChangeNodeDlg::OnSaveUpstream(wxCommandEvent&) {
+    SaveUpstreamChoice(*this, *upstreamChoice_, View(),
+                       [this](std::optional<int> upstream, std::function<void(UpstreamChange)> done) {
+                           core_.SetUpstream(nodeId_, upstream, std::move(done));
+                       });
 }
 
 void ChangeNodeDlg::OnSaveComment(wxCommandEvent&) {

@@ -35,6 +35,10 @@
 // поддерживаемых плат!   ") and "Закрыть"; one that never answered also its community, the likeliest
 // reason for its silence, to mend it, and its timing. A timing out of range (50 to 60000 ms, 0 to 10
 // tries) or not a whole number is refused with a box that names the range.
+//
+// "Доступен через" names the unit this one is reached through (UpstreamChoice), and shows its group's
+// setting when the group has one; the core refuses a chain that would close on itself, and the dialog
+// shows its words. It is there in both forms of the dialog: a silent unit is where it matters most.
 #include <wx/dialog.h>
 
 #include <map>
@@ -62,6 +66,7 @@ namespace kestal {
 
 class StationCore;
 class StationView;
+class UpstreamChoice;
 
 class ChangeNodeDlg : public wxDialog {
 public:
@@ -80,6 +85,7 @@ private:
     wxStaticBoxSizer* BuildFormerBoards(wxWindow* box);
     wxSizer* BuildCommentRow(wxWindow* box);
     wxStaticBoxSizer* BuildSnmpBox();
+    wxStaticBoxSizer* BuildUpstreamBox();
     wxStaticBoxSizer* BuildParamBox();
     wxButton* AddButton(wxWindow* box, const wchar_t* label, void (ChangeNodeDlg::*handler)(wxCommandEvent&),
                         long style = 0);
@@ -118,6 +124,7 @@ private:
     void OnSetPolled(wxCommandEvent& event);
     void OnSaveCommunity(wxCommandEvent& event);
     void OnSaveTiming(wxCommandEvent& event);
+    void OnSaveUpstream(wxCommandEvent& event);
     void OnSaveComment(wxCommandEvent& event);
 
     std::vector<int> slots_;  // the current boards' slots, in row order
@@ -132,6 +139,7 @@ private:
     wxTextCtrl* communityText_ = nullptr;
     wxTextCtrl* timeoutText_ = nullptr;  // the wait for one try, ms
     wxTextCtrl* retriesText_ = nullptr;  // the tries after the first one
+    UpstreamChoice* upstreamChoice_ = nullptr;
     NodeParam node_;
     std::vector<wxRadioButton*> radios_;
     std::vector<wxCheckBox*> checks_;

@@ -23,8 +23,10 @@
 #include "ui/change_node_dlg.h"
 #include "ui/date_choice.h"
 #include "ui/graph_frame.h"
+#include "ui/group_dialog.h"
 #include "ui/tree_group_list.h"
 #include "ui/unit_web_address.h"
+#include "ui/upstream_choice.h"
 #include "ui/wx_text.h"
 
 
@@ -813,6 +815,60 @@ TEST_F(WindowNeverWaitsTest, DuringATimerPollAUnitDialogOpensAtOnceAndItsLimitIs
     // The poll's readings landed.
     EXPECT_EQ(StatusText(0).rfind("Последний опрос: ", 0), 0u) << StatusText(0);
     EXPECT_DOUBLE_EQ(List().LastReadings(2, 4).at(0), 45.2);
+}
+
+}  // namespace
+}  // namespace kestal
+
+namespace kestal {
+namespace {
+
+// The choice "Доступен через" of a dialog set to `name` and saved with the button beside it.
+void ChooseUpstream(wxWindow& dialog, const std::string& name) {
+    std::vector<UpstreamChoice*> choices = WindowsOf<UpstreamChoice>(&dialog);
+    ASSERT_EQ(choices.size(), 1u);
+    choices[0]->SetValue(ToWx(name));
+    for (wxButton* button : WindowsOf<wxButton>(choices[0]->GetParent())) {
+        if (button->GetParent() == choices[0]->GetParent() && FromWx(button->GetLabel()) == "Сохранить") {
+            Press(button);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no button beside the choice";
+}
+
+// "Доступен через" in the unit dialog and the group dialog: stored through the core, a closed chain
+// refused with the core's words and nothing stored.
+TEST_F(UnitDialogTest, TheUpstreamIsChosenInTheUnitAndGroupDialogsAndAClosedChainIsRefused) {
+    std::vector<std::string> offered;
+    wxTEST_DIALOG(Activate({"Север", "Узел Б"}), OnUnitDialog([&](ChangeNodeDlg& dialog) {
+                      UpstreamChoice* choice = WindowsOf<UpstreamChoice>(&dialog).at(0);
+                      EXPECT_EQ(FromWx(choice->GetValue()), "нет");
+                      for (const wxString& item : choice->GetStrings()) offered.push_back(FromWx(item));
+                      ChooseUpstream(dialog, "Узел А");
+                  }));
+    EXPECT_EQ(offered, (std::vector<std::string>{"нет", "Узел А", "Узел В", "Узел Г"}));
+    EXPECT_EQ(DataFile("upstream.ini"), "unit.2=1\n");
+
+    SeenMessageBox refused;
+    wxTEST_DIALOG(Activate({"Север", "Узел А"}), OnUnitDialog([&](ChangeNodeDlg& dialog) {
+                      ChooseUpstream(dialog, "Узел Б");
+                  }),
+                  ExpectMessageBox(wxID_OK, refused));
+    EXPECT_NE(refused.message.find("Цепочка «Узел А» → «Узел Б» → «Узел А» замкнута"), std::string::npos)
+        << refused.message;
+    EXPECT_EQ(DataFile("upstream.ini"), "unit.2=1\n");
+
+    wxTEST_DIALOG(OpenGroupDialog(frame, frame->Core(), "Север"),
+                  OnDialog<GroupDialog>([&](GroupDialog& dialog) { ChooseUpstream(dialog, "Узел В"); }));
+    EXPECT_EQ(DataFile("upstream.ini"), "unit.2=1\ngroup.Север=3\n");
+    EXPECT_EQ(List().Upstreams(), (std::map<int, int>{{1, 3}, {2, 1}, {4, 3}}));
+    // The unit dialog shows the group's setting beside the unit's own.
+    std::vector<std::string> texts;
+    wxTEST_DIALOG(Activate({"Север", "Узел А"}), OnUnitDialog([&](ChangeNodeDlg& dialog) {
+                      for (wxStaticText* text : WindowsOf<wxStaticText>(&dialog)) texts.push_back(FromWx(text->GetLabel()));
+                  }));
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Настройка группы «Север»: через «Узел В»"), texts.end());
 }
 
 }  // namespace
