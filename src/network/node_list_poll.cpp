@@ -30,8 +30,9 @@ void NodeList::RegisterPollConsumers() {
     pollConsumers_.push_back(std::make_shared<DatabaseWriter>(*store_, kStoreThreads));
     pollConsumers_.push_back(std::make_shared<OutOfLimitsGrid>(*this));
     if (journal_)
-        pollConsumers_.push_back(std::make_shared<JournalRecorder>(*journal_, *this, JournalRecorder::Upstreams{},
-                                                                   JournalRecorder::Maintenance{}));
+        pollConsumers_.push_back(std::make_shared<JournalRecorder>(
+            *journal_, *this, [this]() -> const std::map<int, int>& { return Upstreams(); },
+            JournalRecorder::Maintenance{}));
     pollConsumers_.push_back(std::make_shared<PollFiguresRecorder>(*store_));
 }
 
