@@ -1,6 +1,7 @@
 // NodeList's map import: the groups replaced by those of a network map.
 #include "network/node_list.h"
 
+#include "network/group_search.h"
 #include "network/map_import.h"
 #include "platform/station_folder.h"
 
@@ -29,7 +30,17 @@ bool NodeList::ImportMap(const fs::path& mapFile) {
         prompter_.Show(kMapNotSavedText + DataFolder(stationFolder_).string(), kCaptionMessage);
         return false;
     }
+    // The map numbers its units afresh: a unit's periods stay only with the same id under the same name.
+    const std::vector<GroupParam>& mapGroups = imported.map->groups;
+    DropMaintenance([this, &mapGroups](const MaintenancePeriod& period) {
+        if (period.target.kind != MaintenanceTarget::Kind::Unit) return GroupGone(period, mapGroups);
+        const NodeParam* before = FindNode(period.target.unit);
+        const NodeParam* after = FindNodeIn(mapGroups, period.target.unit);
+        const std::string& name = !period.target.name.empty() ? period.target.name : before ? before->name : "";
+        return !after || after->name != name;
+    });
     groups_ = std::move(imported.map->groups);
+    IndexMaintenance();
     maxId_ = imported.map->maxId;
     // The map numbers its units afresh: a community kept under an id could go to another unit.
     communities_.clear();

@@ -29,6 +29,7 @@ constexpr const char* kSavingComment = "сохранение комментар�
 constexpr const char* kSavingPolled = "сохранение опрашиваемых плат";
 constexpr const char* kSavingCommunity = "сохранение community";
 constexpr const char* kSavingTiming = "сохранение параметров SNMP";
+constexpr const char* kSavingMaintenance = "сохранение обслуживания";
 constexpr const char* kSavingLimits = "сохранение границ";
 constexpr const char* kSavingAlarmSettings = "сохранение настроек тревог";
 constexpr const char* kResettingLimits = "сброс настроек";
@@ -260,6 +261,17 @@ void StationCore::SetCommunity(int id, std::string community, std::function<void
 
 void StationCore::SetTiming(int id, SnmpTiming timing, std::function<void(bool)> done) {
     Run(kSavingTiming, [id, timing](NodeList& list) { return list.SetTiming(id, timing); }, std::move(done));
+}
+
+void StationCore::AddMaintenance(MaintenancePeriod period, std::function<void(MaintenanceChange)> done) {
+    Run(
+        kSavingMaintenance,
+        [period = std::move(period)](NodeList& list) mutable { return list.AddMaintenance(std::move(period)); },
+        std::move(done));
+}
+
+void StationCore::RemoveMaintenance(int number, std::function<void(MaintenanceChange)> done) {
+    Run(kSavingMaintenance, [number](NodeList& list) { return list.RemoveMaintenance(number); }, std::move(done));
 }
 
 void StationCore::SetLimits(LimitChange change, std::function<void(WriteFailures)> done) {

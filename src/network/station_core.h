@@ -36,12 +36,14 @@
 
 #include "model/event_filter.h"
 #include "model/journal_event.h"
+#include "model/maintenance_period.h"
 #include "model/snmp_settings.h"
 #include "model/unit_boards.h"
 #include "model/write_failures.h"
 #include "network/db_folder_move.h"
 #include "network/journal_rows.h"
 #include "network/limit_change.h"
+#include "network/maintenance/maintenance_schedule.h"
 #include "network/poll_report.h"
 #include "network/station_view.h"
 #include "platform/prompter.h"
@@ -132,6 +134,10 @@ public:
     // it is not kept beyond this run.
     void SetCommunity(int id, std::string community, std::function<void(bool kept)> done);
     void SetTiming(int id, SnmpTiming timing, std::function<void(bool kept)> done);
+    // Adds or removes a maintenance period (NodeList::AddMaintenance, RemoveMaintenance); `done` gets
+    // the new number, the refusal or what could not be written, with the view showing the change.
+    void AddMaintenance(MaintenancePeriod period, std::function<void(MaintenanceChange)> done);
+    void RemoveMaintenance(int number, std::function<void(MaintenanceChange)> done);
     // Stores the limits saved in the limits dialog, and the type's alarm rule.
     void SetLimits(LimitChange change, std::function<void(WriteFailures)> done);
     // Switches the sound for new unacknowledged alarms (alarms.ini).

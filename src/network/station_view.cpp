@@ -16,7 +16,8 @@ StationView::StationView(const NodeList& list, const std::map<int, int64_t>& sta
       stationTiming_(list.StationTiming()),
       journalPath_(list.JournalPath()),
       alarmSettings_(list.Alarms()),
-      alarms_(std::move(alarms)) {
+      alarms_(std::move(alarms)),
+      maintenance_(list.Maintenance()) {
     for (int id : list.UnitIds()) {
         const Unit& unit = *list.FindUnit(id);
         units_.emplace(id, unit);
