@@ -5,6 +5,7 @@
 //                                                 outside their limits (or "OK!")
 //   kestal-cli [--station DIR] import-map FILE    replace the network with a network map's
 //   kestal-cli [--station DIR] limits ...         show or set limits (see limits_command.h)
+//   kestal-cli [--station DIR] maintenance ...    maintenance periods (see maintenance_command.h)
 //   kestal-cli [--station DIR] graph [OPTION]... UNIT SLOT PARAM START END FILE
 //   kestal-cli [--station DIR] export UNIT SLOT START END FILE.csv
 //
@@ -21,6 +22,7 @@
 #include "cli/history_commands.h"
 #include "cli/journal_commands.h"
 #include "cli/limits_command.h"
+#include "cli/maintenance_command.h"
 #include "cli/printing_prompter.h"
 #include "cli/stop_signals.h"
 #include "cli/watch_command.h"
@@ -43,6 +45,14 @@ constexpr const char* kUsage =
     "  limits UNIT SLOT PARAM LOWER UPPER    set one limit of that board\n"
     "  limits --type TYPE PARAM LOWER UPPER  set one limit of a board type (name or index) and of\n"
     "                                        every board of that type\n"
+    "  maintenance add (--unit NAME | --group NAME | --all)\n"
+    "                  (--from TIME --to TIME | --days DAYS --time HH:MM-HH:MM) [--comment TEXT]\n"
+    "                   add a maintenance period (alarms quiet) and print its number; DAYS: mon..sun\n"
+    "                   or пн..вс, comma-separated; an end before the start runs into the next day\n"
+    "  maintenance list [--json]\n"
+    "                   the periods: number, target, when, comment, who set it (tab-separated)\n"
+    "  maintenance remove N\n"
+    "                   remove period N\n"
     "  graph [OPTION]... UNIT SLOT PARAM START END FILE\n"
     "                   draw one parameter of a unit's board (current or former) over a period, as PNG;\n"
     "                   the options add what the graph window shows:\n"
@@ -94,13 +104,14 @@ int main(int argc, char** argv) {
     const size_t expected = command == "import-map" ? 2 : command == "export" ? 6 : 1;
     const bool journalCommand = command == "events" || command == "ack";
     const bool watch = command == "watch";
+    const bool maintenance = command == "maintenance";
     if (command != "units" && command != "poll" && command != "import-map" && command != "limits" &&
-        command != "graph" && command != "export" && !journalCommand && !watch)
+        command != "graph" && command != "export" && !journalCommand && !watch && !maintenance)
         return Usage("unknown command " + command);
     if (command == "graph") {
         if (const std::string problem = kestal::GraphUsageProblem({args.begin() + 1, args.end()}); !problem.empty())
             return Usage(problem);
-    } else if (command != "limits" && !journalCommand && !watch && args.size() != expected) {
+    } else if (command != "limits" && !journalCommand && !watch && !maintenance && args.size() != expected) {
         return Usage("wrong number of arguments for " + command);
     }
 
@@ -109,7 +120,8 @@ int main(int argc, char** argv) {
     if (command == "poll" || watch) stop.emplace();
 
     const std::filesystem::path station = choice.folder;
-    const bool writes = command == "poll" || command == "import-map" || watch || (command == "limits" && args.size() > 3);
+    const bool writes = command == "poll" || command == "import-map" || watch || (command == "limits" && args.size() > 3) ||
+                        (maintenance && kestal::MaintenanceWrites({args.begin() + 1, args.end()}));
     if (!writes) {
         // A reading command creates nothing in the station folder, its log included; only the journal
         // (ack) is written.
@@ -136,6 +148,8 @@ int main(int argc, char** argv) {
         status = kestal::RunUnits(station, prompter, std::cout);
     } else if (command == "limits") {
         status = kestal::RunLimits(station, {args.begin() + 1, args.end()}, prompter, std::cout, std::cerr);
+    } else if (maintenance) {
+        status = kestal::RunMaintenance(station, {args.begin() + 1, args.end()}, prompter, std::cout, std::cerr);
     } else if (command == "poll") {
         status = kestal::RunPoll(station, prompter, std::cout, *stop);
     } else if (command == "graph") {
