@@ -14,6 +14,7 @@
 #include "ui/history_commands.h"
 #include "ui/journal_frame.h"
 #include "ui/main_frame.h"
+#include "ui/maintenance_dialog.h"
 #include "ui/map_import_command.h"
 #include "ui/message_box.h"
 #include "ui/station_tray.h"
@@ -121,9 +122,28 @@ void MainFrame::OpenJournal() {
     journal_->Show();
 }
 
+void MainFrame::AddTreeMenu() {
+    using Kind = TreeClick::Kind;
+    treeMenu_ = std::make_unique<TreeContextMenu>(*tree_);
+    treeMenu_->Add("Обслуживание…", {Kind::Unit, Kind::Group, Kind::Network},
+                   [this](const TreeClick& click) { OpenMaintenance(click); });
+    treeMenu_->Add("Обслуживание всей сети…", {Kind::Unit, Kind::Group},
+                   [this](const TreeClick&) { OpenMaintenance(TreeClick{}); });
+}
+
+void MainFrame::OpenMaintenance(const TreeClick& click) {
+    if (!Loaded()) return;  // the rows listed before the list is built stand for no unit
+    const MaintenanceTarget target = click.kind == TreeClick::Kind::Unit    ? MaintenanceTarget::Unit(click.unit, click.name)
+                                     : click.kind == TreeClick::Kind::Group ? MaintenanceTarget::Group(click.name)
+                                                                            : MaintenanceTarget::Network();
+    MaintenanceDialog dialog(this, *core_, target, [this] { tree_->ShowMaintenance(View(), std::time(nullptr)); });
+    dialog.ShowModal();
+}
+
 void MainFrame::ShowAlarmStates(int begun) {
     const AlarmStates& states = View().AlarmState();
     tree_->ShowAlarms(states);
+    tree_->ShowMaintenance(View(), std::time(nullptr));
     tray_->ShowAlarms(states.unacknowledged);
     sound_->Update(begun, states.unacknowledged);
 }
