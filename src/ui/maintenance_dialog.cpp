@@ -75,7 +75,7 @@ MaintenanceDialog::MaintenanceDialog(wxWindow* parent, StationCore& core, Mainte
 
     auto* box = new wxStaticBoxSizer(wxVERTICAL, this, L"Новый период");
     wxWindow* boxWindow = box->GetStaticBox();
-    const wxDateTime now = wxDateTime::Now();
+    const wxDateTime now = wxDateTime::Now().SetSecond(0);  // a period begins on a whole minute
     const wxDateTime later = now + wxTimeSpan::Hours(2);
     once_ = new wxRadioButton(boxWindow, wxID_ANY, L"Однократно", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     fromDate_ = new wxDatePickerCtrl(boxWindow, wxID_ANY, now, wxDefaultPosition, wxDefaultSize, wxDP_DROPDOWN);
