@@ -10,6 +10,7 @@
 #include "model/graph_naming.h"
 #include "network/history_period.h"
 #include "network/node_list.h"
+#include "platform/local_time.h"
 
 namespace kestal {
 
@@ -22,36 +23,6 @@ std::optional<int64_t> ParseInteger(const std::string& text) {
     if (ec != std::errc{} || stop != end || text.empty()) return std::nullopt;
     return value;
 }
-
-// Reads "YYYY-MM-DD HH:MM[:SS]" as local time; none when the text has another shape or names a time
-// that the calendar or the clock does not have.
-std::optional<int64_t> ParseLocalTime(const std::string& text) {
-    static constexpr std::string_view kShape = "dddd-dd-dd dd:dd:dd";
-    if (text.size() != 16 && text.size() != kShape.size()) return std::nullopt;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const bool digit = text[i] >= '0' && text[i] <= '9';
-        if (kShape[i] == 'd' ? !digit : text[i] != kShape[i]) return std::nullopt;
-    }
-    auto number = [&text](size_t at, size_t length) { return std::stoi(text.substr(at, length)); };
-    std::tm tm{};
-    tm.tm_year = number(0, 4) - 1900;
-    tm.tm_mon = number(5, 2) - 1;
-    tm.tm_mday = number(8, 2);
-    tm.tm_hour = number(11, 2);
-    tm.tm_min = number(14, 2);
-    tm.tm_sec = text.size() == kShape.size() ? number(17, 2) : 0;
-    tm.tm_isdst = -1;
-    const std::tm asked = tm;
-    errno = 0;
-    const std::time_t time = std::mktime(&tm);
-    if (time == static_cast<std::time_t>(-1) && errno != 0) return std::nullopt;
-    // mktime carries over what is out of range (the 30th of February, 25 o'clock): no such time.
-    if (tm.tm_year != asked.tm_year || tm.tm_mon != asked.tm_mon || tm.tm_mday != asked.tm_mday ||
-        tm.tm_min != asked.tm_min || tm.tm_sec != asked.tm_sec || asked.tm_hour > 23)
-        return std::nullopt;
-    return static_cast<int64_t>(time);
-}
-
 
 // The times a period may name. RRDtool reads a negative time as an offset from another time, and the
 // local form of a time ends with the year 9999.
@@ -157,7 +128,7 @@ std::string GraphUsageProblem(const std::vector<std::string>& args) {
 
 std::optional<int64_t> ParseTimeArgument(const std::string& text) {
     if (std::optional<int64_t> seconds = ParseInteger(text)) return seconds;
-    return ParseLocalTime(text);
+    return ParseLocalTimeText(text);
 }
 
 int RunGraph(const std::filesystem::path& station, const std::vector<std::string>& args, Prompter& prompter,

@@ -6,6 +6,7 @@
 //   kestal-cli [--station DIR] import-map FILE    replace the network with a network map's
 //   kestal-cli [--station DIR] limits ...         show or set limits (see limits_command.h)
 //   kestal-cli [--station DIR] upstream ...       show or set the units others are reached through
+//   kestal-cli [--station DIR] maintenance ...    maintenance periods (see maintenance_command.h)
 //   kestal-cli [--station DIR] graph [OPTION]... UNIT SLOT PARAM START END FILE
 //   kestal-cli [--station DIR] export UNIT SLOT START END FILE.csv
 //
@@ -22,6 +23,7 @@
 #include "cli/history_commands.h"
 #include "cli/journal_commands.h"
 #include "cli/limits_command.h"
+#include "cli/maintenance_command.h"
 #include "cli/printing_prompter.h"
 #include "cli/stop_signals.h"
 #include "cli/upstream_command.h"
@@ -50,6 +52,14 @@ constexpr const char* kUsage =
     "  upstream UNIT UPSTREAM|--none         UNIT is reached through UPSTREAM (--none: no longer)\n"
     "  upstream --group GROUP UPSTREAM|--none\n"
     "                                        the same for every unit of GROUP without its own setting\n"
+    "  maintenance add (--unit NAME | --group NAME | --all)\n"
+    "                  (--from TIME --to TIME | --days DAYS --time HH:MM-HH:MM) [--comment TEXT]\n"
+    "                   add a maintenance period (alarms quiet) and print its number; DAYS: mon..sun\n"
+    "                   or пн..вс, comma-separated; an end before the start runs into the next day\n"
+    "  maintenance list [--json]\n"
+    "                   the periods: number, target, when, comment, who set it (tab-separated)\n"
+    "  maintenance remove N\n"
+    "                   remove period N\n"
     "  graph [OPTION]... UNIT SLOT PARAM START END FILE\n"
     "                   draw one parameter of a unit's board (current or former) over a period, as PNG;\n"
     "                   the options add what the graph window shows:\n"
@@ -104,13 +114,16 @@ int main(int argc, char** argv) {
     const size_t expected = command == "import-map" ? 2 : command == "export" ? 6 : 1;
     const bool journalCommand = command == "events" || command == "ack";
     const bool watch = command == "watch";
+    const bool maintenance = command == "maintenance";
     if (command != "units" && command != "poll" && command != "import-map" && command != "limits" &&
-        command != "upstream" && command != "graph" && command != "export" && !journalCommand && !watch)
+        command != "upstream" && command != "graph" && command != "export" && !journalCommand && !watch &&
+        !maintenance)
         return Usage("unknown command " + command);
     if (command == "graph") {
         if (const std::string problem = kestal::GraphUsageProblem({args.begin() + 1, args.end()}); !problem.empty())
             return Usage(problem);
-    } else if (command != "limits" && command != "upstream" && !journalCommand && !watch && args.size() != expected) {
+    } else if (command != "limits" && command != "upstream" && !journalCommand && !watch && !maintenance &&
+               args.size() != expected) {
         return Usage("wrong number of arguments for " + command);
     }
 
@@ -120,7 +133,8 @@ int main(int argc, char** argv) {
 
     const std::filesystem::path station = choice.folder;
     const bool writes = command == "poll" || command == "import-map" || watch || (command == "limits" && args.size() > 3) ||
-                        (command == "upstream" && kestal::UpstreamSets({args.begin() + 1, args.end()}));
+                        (command == "upstream" && kestal::UpstreamSets({args.begin() + 1, args.end()})) ||
+                        (maintenance && kestal::MaintenanceWrites({args.begin() + 1, args.end()}));
     if (!writes) {
         // A reading command creates nothing in the station folder, its log included; only the journal
         // (ack) is written.
@@ -149,6 +163,8 @@ int main(int argc, char** argv) {
         status = kestal::RunLimits(station, {args.begin() + 1, args.end()}, prompter, std::cout, std::cerr);
     } else if (command == "upstream") {
         status = kestal::RunUpstream(station, {args.begin() + 1, args.end()}, prompter, std::cout, std::cerr);
+    } else if (maintenance) {
+        status = kestal::RunMaintenance(station, {args.begin() + 1, args.end()}, prompter, std::cout, std::cerr);
     } else if (command == "poll") {
         status = kestal::RunPoll(station, prompter, std::cout, *stop);
     } else if (command == "graph") {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "network/group_search.h"
 #include "network/station_journal.h"
@@ -49,6 +50,7 @@ void NodeList::Build() {
         return;
     }
     LoadNodeList();
+    LoadMaintenance();
     LoadCommunities();
     unitSnmp_ = files_.ReadUnitSnmp();
     FixWorkingFolder();
@@ -149,6 +151,7 @@ int NodeList::AddNode(const std::string& ip, const std::string& name, WriteFailu
     MergeBoards(id);
     store_->AddUnit(Boards(id), id, name);
     FollowAddedUnit(id);
+    IndexMaintenance();  // the group's and the network's periods cover the new unit
     SaveNodeList();
     SaveChecked();
     const WriteFailures failed = TakeFailures();
@@ -183,6 +186,11 @@ WriteFailures NodeList::RemoveNode(int id) {
         break;
     }
     ForgetUpstreamsOf(id);
+    // The unit's own periods go, and those of its group when it was the group's last unit.
+    DropMaintenance([this, id](const MaintenancePeriod& period) {
+        return (period.target.kind == MaintenanceTarget::Kind::Unit && period.target.unit == id) ||
+               GroupGone(period, groups_);
+    });
     SaveNodeList();
     SaveChecked();
     SaveComments();
@@ -265,6 +273,7 @@ std::optional<int> NodeList::FindUnitByName(const std::string& name) const {
 WriteFailures NodeList::TakeFailures() {
     WriteFailures failures = files_.TakeWriteFailures();
     failures.Add(store_->TakeWriteFailures());
+    failures.Add(std::exchange(maintenanceFailures_, WriteFailures{}));
     return failures;
 }
 

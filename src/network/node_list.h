@@ -47,11 +47,14 @@
 #include "model/graph_reading.h"
 #include "model/history.h"
 #include "model/limit_rules.h"
+#include "model/maintenance_period.h"
 #include "model/poll_statistics.h"
 #include "model/snmp_settings.h"
 #include "model/unit.h"
 #include "model/unit_boards.h"
 #include "network/db_folder_move.h"
+#include "network/maintenance/maintenance_index.h"
+#include "network/maintenance/maintenance_schedule.h"
 #include "network/node_list_files.h"
 #include "network/node_param.h"
 #include "network/out_of_limits.h"
@@ -334,6 +337,22 @@ public:
     // comments are not touched: the caller builds a new node list afterwards.
     bool ImportMap(const std::filesystem::path& mapFile);
 
+    // Maintenance periods (data/maintenance.ini, see maintenance_schedule.h; node_list_maintenance.cpp).
+    // Every unit under maintenance at `at`, with the end of the occurrence that covers it (the latest
+    // when several do). Cheap: the units of each period are worked out when the periods or the groups
+    // change.
+    std::map<int, int64_t> UnitsUnderMaintenance(std::time_t at) const;
+    // The periods in number order.
+    const std::vector<MaintenancePeriod>& MaintenancePeriods() const { return maintenance_.Periods(); }
+    // The periods with the units each covers, shared with the views copied out of the list.
+    const std::shared_ptr<const MaintenanceIndex>& Maintenance() const { return maintenanceIndex_; }
+    // Adds a period (its number is given here; `by`, when empty, is the operator's login) and writes the
+    // file. Refused, with nothing changed: an unknown unit or group, unusable times, a line break in the
+    // comment. A unit's period keeps the unit's name: it stays the unit's while the id has that name.
+    MaintenanceChange AddMaintenance(MaintenancePeriod period);
+    // Removes the period of that number and writes the file; refused for an unknown number.
+    MaintenanceChange RemoveMaintenance(int number);
+
 private:
     NodeList(const std::filesystem::path& stationFolder, Prompter& prompter, const SnmpSettings& settings,
              Access access, std::optional<board_type::Catalogue> catalogue);
@@ -353,6 +372,13 @@ private:
     // id no unit holds.
     int NextId();
     void FixWorkingFolder();
+    void LoadMaintenance();
+    // Works out the units of every period again (after the periods or the groups changed).
+    void IndexMaintenance();
+    // Removes the periods `stale` takes and writes the file when any went; then indexes again.
+    void DropMaintenance(const std::function<bool(const MaintenancePeriod&)>& stale);
+    // The periods of groups that `groups` does not hold.
+    static bool GroupGone(const MaintenancePeriod& period, const std::vector<GroupParam>& groups);
     void LoadNodeList();
     void LoadComments();
     void LoadChecked();
@@ -429,6 +455,9 @@ private:
     UnitSnmpEntries unitSnmp_;     // the units' own timing, as in unit_snmp.ini
     UpstreamSettings upstream_;    // as in upstream.ini
     std::map<int, int> upstreams_;  // in effect: EffectiveUpstreams(upstream_, groups_)
+    MaintenanceSchedule maintenance_;
+    WriteFailures maintenanceFailures_;  // the maintenance file not written since TakeFailures
+    std::shared_ptr<const MaintenanceIndex> maintenanceIndex_ = std::make_shared<const MaintenanceIndex>();
     std::set<int> silentLastPoll_;  // the units that answered no request of the last poll
     DiagLogger log_;
     int maxId_ = 0;

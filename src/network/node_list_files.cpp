@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "network/maintenance/maintenance_schedule.h"
 #include "network/poll_countdown.h"
 #include "network/station_options.h"
 #include "platform/atomic_file.h"
@@ -117,7 +118,8 @@ void NodeListFiles::RemoveUnitSnmp() {
 
 void NodeListFiles::RemoveStaleTemporaries() const {
     const fs::path written[] = {nodeList_.path, comments_.path,   checked_.path,  dbFolder_.path,
-                                communities_.path, unitSnmp_.path, upstream_.path, kTimerFileName, kStationOptionsFileName};
+                                communities_.path, unitSnmp_.path, upstream_.path, kTimerFileName,
+                                kStationOptionsFileName, kMaintenanceFileName};
     kestal::RemoveStaleTemporaries(nodeList_.path.parent_path(), [&written](std::string_view name) {
         return std::any_of(std::begin(written), std::end(written),
                            [name](const fs::path& file) { return file.filename() == name; });

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "network/group_search.h"
 #include "network/map_import.h"
 #include "platform/station_folder.h"
 
@@ -31,7 +32,17 @@ bool NodeList::ImportMap(const fs::path& mapFile) {
         prompter_.Show(kMapNotSavedText + DataFolder(stationFolder_).string(), kCaptionMessage);
         return false;
     }
+    // The map numbers its units afresh: a unit's periods stay only with the same id under the same name.
+    const std::vector<GroupParam>& mapGroups = imported.map->groups;
+    DropMaintenance([this, &mapGroups](const MaintenancePeriod& period) {
+        if (period.target.kind != MaintenanceTarget::Kind::Unit) return GroupGone(period, mapGroups);
+        const NodeParam* before = FindNode(period.target.unit);
+        const NodeParam* after = FindNodeIn(mapGroups, period.target.unit);
+        const std::string& name = !period.target.name.empty() ? period.target.name : before ? before->name : "";
+        return !after || after->name != name;
+    });
     const std::vector<GroupParam> before = std::exchange(groups_, std::move(imported.map->groups));
+    IndexMaintenance();
     maxId_ = imported.map->maxId;
     // The map numbers its units afresh: a community kept under an id could go to another unit.
     communities_.clear();

@@ -32,7 +32,7 @@ void NodeList::RegisterPollConsumers() {
     if (journal_)
         pollConsumers_.push_back(std::make_shared<JournalRecorder>(
             *journal_, *this, [this]() -> const std::map<int, int>& { return Upstreams(); },
-            JournalRecorder::Maintenance{}));
+            [this](std::time_t at) { return UnitsUnderMaintenance(at); }));
     pollConsumers_.push_back(std::make_shared<PollFiguresRecorder>(*store_));
 }
 

@@ -30,6 +30,7 @@ constexpr const char* kSavingPolled = "сохранение опрашиваем
 constexpr const char* kSavingCommunity = "сохранение community";
 constexpr const char* kSavingTiming = "сохранение параметров SNMP";
 constexpr const char* kSavingUpstream = "сохранение настройки «Доступен через»";
+constexpr const char* kSavingMaintenance = "сохранение обслуживания";
 constexpr const char* kSavingLimits = "сохранение границ";
 constexpr const char* kSavingAlarmSettings = "сохранение настроек тревог";
 constexpr const char* kResettingLimits = "сброс настроек";
@@ -273,6 +274,17 @@ void StationCore::SetGroupUpstream(std::string group, std::optional<int> upstrea
         kSavingUpstream,
         [group = std::move(group), upstream](NodeList& list) { return list.SetGroupUpstream(group, upstream); },
         std::move(done));
+}
+
+void StationCore::AddMaintenance(MaintenancePeriod period, std::function<void(MaintenanceChange)> done) {
+    Run(
+        kSavingMaintenance,
+        [period = std::move(period)](NodeList& list) mutable { return list.AddMaintenance(std::move(period)); },
+        std::move(done));
+}
+
+void StationCore::RemoveMaintenance(int number, std::function<void(MaintenanceChange)> done) {
+    Run(kSavingMaintenance, [number](NodeList& list) { return list.RemoveMaintenance(number); }, std::move(done));
 }
 
 void StationCore::SetLimits(LimitChange change, std::function<void(WriteFailures)> done) {

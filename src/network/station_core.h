@@ -36,12 +36,14 @@
 
 #include "model/event_filter.h"
 #include "model/journal_event.h"
+#include "model/maintenance_period.h"
 #include "model/snmp_settings.h"
 #include "model/unit_boards.h"
 #include "model/write_failures.h"
 #include "network/db_folder_move.h"
 #include "network/journal_rows.h"
 #include "network/limit_change.h"
+#include "network/maintenance/maintenance_schedule.h"
 #include "network/poll_report.h"
 #include "network/station_view.h"
 #include "network/upstream/upstream_change.h"
@@ -137,6 +139,10 @@ public:
     // `done` gets the refusal, or what could not be written.
     void SetUpstream(int id, std::optional<int> upstream, std::function<void(UpstreamChange)> done);
     void SetGroupUpstream(std::string group, std::optional<int> upstream, std::function<void(UpstreamChange)> done);
+    // Adds or removes a maintenance period (NodeList::AddMaintenance, RemoveMaintenance); `done` gets
+    // the new number, the refusal or what could not be written, with the view showing the change.
+    void AddMaintenance(MaintenancePeriod period, std::function<void(MaintenanceChange)> done);
+    void RemoveMaintenance(int number, std::function<void(MaintenanceChange)> done);
     // Stores the limits saved in the limits dialog, and the type's alarm rule.
     void SetLimits(LimitChange change, std::function<void(WriteFailures)> done);
     // Switches the sound for new unacknowledged alarms (alarms.ini).

@@ -18,7 +18,8 @@ StationView::StationView(const NodeList& list, const std::map<int, int64_t>& sta
       alarmSettings_(list.Alarms()),
       alarms_(std::move(alarms)),
       upstreamSettings_(list.UpstreamsAsSet()),
-      upstreams_(list.Upstreams()) {
+      upstreams_(list.Upstreams()),
+      maintenance_(list.Maintenance()) {
     for (int id : list.UnitIds()) {
         const Unit& unit = *list.FindUnit(id);
         units_.emplace(id, unit);

@@ -6,6 +6,7 @@
 //
 // Its queries answer as the node list's do at the moment the view was taken.
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "model/limit_rules.h"
 #include "model/snmp_settings.h"
 #include "model/unit.h"
+#include "network/maintenance/maintenance_index.h"
 #include "network/node_param.h"
 #include "network/upstream/upstream_settings.h"
 
@@ -97,6 +99,14 @@ public:
     const UpstreamSettings& UpstreamsAsSet() const { return upstreamSettings_; }
     const std::map<int, int>& Upstreams() const { return upstreams_; }
 
+    // The maintenance periods and the units each covers (NodeList::Maintenance).
+    const MaintenanceIndex& Maintenance() const { return *maintenance_; }
+    // Every unit under maintenance at `at` with the end of the occurrence that covers it (one look for
+    // the whole tree).
+    std::map<int, int64_t> UnitsUnderMaintenance(std::time_t at) const { return maintenance_->UnitsCovered(at); }
+    // The end of the maintenance that covers the unit at `at`; none when none does.
+    std::optional<int64_t> MaintenanceUntil(int id, std::time_t at) const { return maintenance_->UnitCoveredUntil(id, at); }
+
     // What is kept of a unit besides its record, in one look-up (the tree reads ten thousand units at
     // a time); null for an unknown unit.
     const UnitExtras* Extras(int id) const;
@@ -118,6 +128,7 @@ private:
     AlarmStates alarms_;
     UpstreamSettings upstreamSettings_;
     std::map<int, int> upstreams_;
+    std::shared_ptr<const MaintenanceIndex> maintenance_ = std::make_shared<const MaintenanceIndex>();
 };
 
 }  // namespace kestal

@@ -39,13 +39,14 @@ public:
     static wxDateTime LastHourStart(const wxDateTime& now);
     static wxDateTime LastDayStart(const wxDateTime& now);
     static wxDateTime MonthStart(const wxDateTime& now);
+    // The local moment a date picker and a time picker show, seconds since 1970; -1 when none.
+    static int64_t Ticks(const wxDatePickerCtrl* date, const wxTimePickerCtrl* time);
 
 private:
     // Sets the span from `start` to now and confirms it.
     void ChooseQuickSpan(wxDateTime (*start)(const wxDateTime&));
     // Ends the dialog with wxID_OK when the period can be used; otherwise tells why and stays.
     void Confirm();
-    static int64_t Ticks(const wxDatePickerCtrl* date, const wxTimePickerCtrl* time);
 
     Clock clock_;
     wxDatePickerCtrl* startDate_ = nullptr;

@@ -334,6 +334,7 @@ void MainFrame::BuildPanes() {
     };
     history_ = std::make_unique<HistoryCommands>(std::move(history));
     tree_->Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, [this](wxDataViewEvent& event) { OpenRow(event.GetItem()); });
+    AddTreeMenu();
     addButton_ = new wxButton(treePane, wxID_ANY, L"Добавить блок");
     addButton_->Bind(wxEVT_BUTTON, OnceLoaded([this](wxCommandEvent& event) { OnAddNode(event); }));
     auto* treePaneSizer = new wxBoxSizer(wxVERTICAL);

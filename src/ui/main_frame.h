@@ -55,6 +55,7 @@
 
 #include "network/poll_countdown.h"
 #include "network/station_core.h"
+#include "ui/tree_context_menu.h"
 #include "ui/wx_prompter.h"
 
 class wxBoxSizer;
@@ -123,6 +124,8 @@ public:
     void CloseForShutdown();
 
     TreeGroupList* Tree() const { return tree_; }
+    // The tree's right-click menu.
+    const TreeContextMenu& TreeMenu() const { return *treeMenu_; }
     // The filter box above the tree.
     TreeFilterBox* FilterBox() const { return filterBox_; }
     log_grid::LogGrid* Grid() const { return grid_; }
@@ -193,6 +196,9 @@ private:
     void OpenJournal();
     // The journal's states in the tree, the tray and the alarm sound, as the view has them.
     void ShowAlarmStates(int raised = 0);
+    // The tree's right-click menu and what its items open.
+    void AddTreeMenu();
+    void OpenMaintenance(const TreeClick& click);
     void OnSoundSwitch(wxCommandEvent& event);
 
     wxButton* pollButton_ = nullptr;    // "Получить параметры"
@@ -203,6 +209,7 @@ private:
     wxBoxSizer* mainSizer_ = nullptr;
     log_grid::LogGrid* grid_ = nullptr;
     TreeGroupList* tree_ = nullptr;
+    std::unique_ptr<TreeContextMenu> treeMenu_;
     TreeFilterBox* filterBox_ = nullptr;
     wxTimer pollTimer_;
     wxStatusBar* statusLine_ = nullptr;

@@ -12,8 +12,10 @@
 #include "ui/change_node_dlg.h"
 #include "ui/help_window.h"
 #include "ui/history_commands.h"
+#include "ui/group_dialog.h"
 #include "ui/journal_frame.h"
 #include "ui/main_frame.h"
+#include "ui/maintenance_dialog.h"
 #include "ui/map_import_command.h"
 #include "ui/message_box.h"
 #include "ui/station_tray.h"
@@ -121,9 +123,31 @@ void MainFrame::OpenJournal() {
     journal_->Show();
 }
 
+void MainFrame::AddTreeMenu() {
+    using Kind = TreeClick::Kind;
+    treeMenu_ = std::make_unique<TreeContextMenu>(*tree_);
+    treeMenu_->Add("Обслуживание…", {Kind::Unit, Kind::Group, Kind::Network},
+                   [this](const TreeClick& click) { OpenMaintenance(click); });
+    treeMenu_->Add("Обслуживание всей сети…", {Kind::Unit, Kind::Group},
+                   [this](const TreeClick&) { OpenMaintenance(TreeClick{}); });
+    treeMenu_->Add("Свойства группы…", {Kind::Group}, [this](const TreeClick& click) {
+        if (Loaded()) OpenGroupDialog(this, *core_, click.name);
+    });
+}
+
+void MainFrame::OpenMaintenance(const TreeClick& click) {
+    if (!Loaded()) return;  // the rows listed before the list is built stand for no unit
+    const MaintenanceTarget target = click.kind == TreeClick::Kind::Unit    ? MaintenanceTarget::Unit(click.unit, click.name)
+                                     : click.kind == TreeClick::Kind::Group ? MaintenanceTarget::Group(click.name)
+                                                                            : MaintenanceTarget::Network();
+    MaintenanceDialog dialog(this, *core_, target, [this] { tree_->ShowMaintenance(View(), std::time(nullptr)); });
+    dialog.ShowModal();
+}
+
 void MainFrame::ShowAlarmStates(int raised) {
     const AlarmStates& states = View().AlarmState();
     tree_->ShowAlarms(states);
+    tree_->ShowMaintenance(View(), std::time(nullptr));
     tray_->ShowAlarms(states.unacknowledged);
     sound_->Update(raised, states.unacknowledged);
 }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "network/out_of_limits.h"
+#include "platform/local_time.h"
 #include "ui/wx_text.h"
 
 namespace kestal {
@@ -45,6 +46,17 @@ AlarmTexts AlarmTextsOf(const AlarmStates& states, int id) {
     if (!alarm.empty()) texts.unit += (texts.unit.empty() ? "" : "; ") + alarm;
     for (const auto& [slot, unacknowledged] : unit.boards) texts.boards[slot] = AlarmText(true, unacknowledged);
     return texts;
+}
+
+// "обслуживание до 23:00", with the day when the period ends on another day than `now`'s.
+std::string MaintenanceMark(int64_t until, std::time_t now) {
+    const bool sameDay = LocalTimeText(until, "%Y-%m-%d") == LocalTimeText(now, "%Y-%m-%d");
+    return "обслуживание до " + LocalTimeText(until, sameDay ? "%H:%M" : "%d.%m %H:%M");
+}
+
+std::string StateText(const std::string& alarm, const std::string& maintenance) {
+    if (alarm.empty() || maintenance.empty()) return alarm + maintenance;
+    return alarm + "; " + maintenance;
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -105,18 +117,20 @@ void StationTreeModel::SetView(const StationView& view) {
     Clear();
     listed_ = false;
     groups_ = view.Groups();
+    const std::map<int, int64_t> covered = view.UnitsUnderMaintenance(std::time(nullptr));
     for (GroupParam& group : groups_) {
         auto groupRow = std::make_unique<Row>();
         groupRow->parent = &root_;
         groupRow->group = &group;
         groupRow->texts[kName] = group.name;
-        for (auto& [id, node] : group.nodes) AddUnitRow(*groupRow, node, &view);
+        for (auto& [id, node] : group.nodes) AddUnitRow(*groupRow, node, &view, &covered);
         root_.rows.push_back(std::move(groupRow));
     }
     ArrangeAll();
 }
 
-StationTreeModel::Row& StationTreeModel::AddUnitRow(Row& groupRow, NodeParam& node, const StationView* view) {
+StationTreeModel::Row& StationTreeModel::AddUnitRow(Row& groupRow, NodeParam& node, const StationView* view,
+                                                    const std::map<int, int64_t>* covered) {
     auto owned = std::make_unique<Row>();
     Row& unit = *owned;
     unit.kind = Kind::kUnit;
@@ -129,6 +143,10 @@ StationTreeModel::Row& StationTreeModel::AddUnitRow(Row& groupRow, NodeParam& no
         std::vector<Row*> changed;
         SetUnitTexts(unit, *view, changed, nullptr, nullptr);
         SetAlarmTexts(unit, view->AlarmState(), changed);
+        if (covered) {
+            const auto until = covered->find(unit.id);
+            if (until != covered->end()) SetMaintenanceText(unit, until->second, std::time(nullptr), changed);
+        }
     }
     unit.matches = Matches(unit);
     // A unit id is in one group only; should a file name it twice, the first row is the one found.
@@ -193,7 +211,8 @@ void StationTreeModel::SetAlarmTexts(Row& unit, const AlarmStates& states, std::
         unit.greyed = texts.greyed;
         changed.push_back(&unit);
     }
-    SetText(unit, kState, std::move(texts.unit), changed);
+    unit.alarm = std::move(texts.unit);
+    SetText(unit, kState, StateText(unit.alarm, unit.maintenance), changed);
     for (std::unique_ptr<Row>& board : unit.rows) {
         const auto text = texts.boards.find(board->slot);
         SetText(*board, kState, text == texts.boards.end() ? std::string() : text->second, changed);
@@ -229,6 +248,8 @@ void StationTreeModel::ShowUnitAgain(const StationView& view, Row& unit, std::ve
     std::vector<std::unique_ptr<Row>> removed;
     SetUnitTexts(unit, view, changed, &added, &removed);
     SetAlarmTexts(unit, view.AlarmState(), changed);
+    const std::time_t now = std::time(nullptr);
+    SetMaintenanceText(unit, view.MaintenanceUntil(unit.id, now), now, changed);
     std::erase_if(changed, [&added](Row* row) { return std::find(added.begin(), added.end(), row) != added.end(); });
     if (const bool matches = Matches(unit); matches != unit.matches) {
         unit.matches = matches;
@@ -286,6 +307,25 @@ StationTreeModel::Outcome StationTreeModel::ShowAsked(const StationView& view) {
                 outcome.reset = true;
             }
         }
+    }
+    Finish(std::move(changed), outcome);
+    if (outcome.reset) ArrangeAll();
+    return outcome;
+}
+
+void StationTreeModel::SetMaintenanceText(Row& unit, std::optional<int64_t> until, std::time_t now,
+                                          std::vector<Row*>& changed) {
+    unit.maintenance = until ? MaintenanceMark(*until, now) : std::string();
+    SetText(unit, kState, StateText(unit.alarm, unit.maintenance), changed);
+}
+
+StationTreeModel::Outcome StationTreeModel::ShowMaintenance(const std::map<int, int64_t>& covered, std::time_t now) {
+    Outcome outcome;
+    if (listed_) return outcome;
+    std::vector<Row*> changed;
+    for (auto& [id, unit] : units_) {
+        const auto until = covered.find(id);
+        SetMaintenanceText(*unit, until == covered.end() ? std::nullopt : std::optional(until->second), now, changed);
     }
     Finish(std::move(changed), outcome);
     if (outcome.reset) ArrangeAll();

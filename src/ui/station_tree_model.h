@@ -19,6 +19,8 @@
 // unit and slot.
 #include <wx/dataview.h>
 
+#include <ctime>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +64,9 @@ public:
     Outcome ShowAsked(const StationView& view);
     // The column "Состояние" from the journal's states.
     Outcome ShowAlarms(const AlarmStates& states);
+    // The units under maintenance at `now` (StationView::UnitsUnderMaintenance) marked in the same
+    // column, after the journal's state: "обслуживание до 23:00" (with the date when it ends another day).
+    Outcome ShowMaintenance(const std::map<int, int64_t>& covered, std::time_t now);
 
     // Shows the units `filter` matches and the groups that have one of them (with an empty filter,
     // every group). The control must be reset afterwards.
@@ -129,6 +134,8 @@ private:
         int id = 0;                               // a unit's id, or a board's unit's
         int slot = 0;                             // a board's
         std::vector<std::string> comments;        // a unit's comments on its boards
+        std::string alarm;                        // a unit's journal state and its maintenance mark,
+        std::string maintenance;                  // together its column "Состояние"
         std::string folded;                       // a unit's texts as the filter matches them...
         bool foldedStale = true;                  // ...unless they changed since (folded when needed)
     };
@@ -138,7 +145,9 @@ private:
     const Row& ParentRow(const wxDataViewItem& item) const { return item.IsOk() ? *RowOf(item) : root_; }
 
     void Clear();
-    Row& AddUnitRow(Row& groupRow, NodeParam& node, const StationView* view);
+    // `covered`: the units under maintenance now, with a view.
+    Row& AddUnitRow(Row& groupRow, NodeParam& node, const StationView* view,
+                    const std::map<int, int64_t>* covered = nullptr);
     // The unit's start time, board rows and comments as the view has them: rows kept by slot, new ones
     // added (and listed in `added`), gone ones moved to `removed`.
     void SetUnitTexts(Row& unit, const StationView& view, std::vector<Row*>& changed, std::vector<Row*>* added,
@@ -146,6 +155,8 @@ private:
     // Whether the filter lets the unit through, its texts folded first when they changed.
     bool Matches(Row& unit);
     void SetAlarmTexts(Row& unit, const AlarmStates& states, std::vector<Row*>& changed);
+    // `until`: the end of the unit's maintenance now; none when it is under none.
+    void SetMaintenanceText(Row& unit, std::optional<int64_t> until, std::time_t now, std::vector<Row*>& changed);
     // One unit of ShowUnitsAgain; its rows whose texts changed are added to `changed`.
     void ShowUnitAgain(const StationView& view, Row& unit, std::vector<Row*>& changed, Outcome& outcome);
     // Sets one text, noting the row when the text changed.

@@ -135,6 +135,12 @@ void TreeGroupList::ShowAsked(const StationView& view) {
     Apply(model_->ShowAsked(view), selected);
 }
 
+void TreeGroupList::ShowMaintenance(const StationView& view, std::time_t now) {
+    const std::optional<RowKey> selected = SelectedKey();
+    Apply(model_->ShowMaintenance(view.UnitsUnderMaintenance(now), now), selected);
+    FitStateColumn();
+}
+
 void TreeGroupList::ShowAlarms(const AlarmStates& states) {
     const std::optional<RowKey> selected = SelectedKey();
     Apply(model_->ShowAlarms(states), selected);

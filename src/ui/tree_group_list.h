@@ -48,6 +48,8 @@ public:
     // The alarm journal's states in the column "Состояние": a unit silent since when, a unit or board
     // with an active alarm, acknowledged or not. Only the rows whose state changed are touched.
     void ShowAlarms(const AlarmStates& states);
+    // Marks the units under maintenance at `now` in that column ("обслуживание до 23:00").
+    void ShowMaintenance(const StationView& view, std::time_t now);
 
     // Shows only the units that match the typed text (UnitFilter) and their groups.
     void SetFilter(const std::string& typed);
