@@ -100,8 +100,9 @@ void NodeList::CarryUpstreamsThroughImport(const std::vector<GroupParam>& before
         if (unit && through) settings.SetUnit(*unit, through);
     }
     for (const auto& [group, upstream] : upstream_.Groups()) {
+        const std::string& name = group;  // a lambda takes no structured binding before C++20's clang 16
         const bool kept = std::any_of(groups_.begin(), groups_.end(),
-                                      [&group](const GroupParam& mapGroup) { return mapGroup.name == group; });
+                                      [&name](const GroupParam& mapGroup) { return mapGroup.name == name; });
         const std::optional<int> through = carried(upstream);
         if (kept && through) settings.SetGroup(group, through);
     }
