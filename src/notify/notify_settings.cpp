@@ -136,7 +136,7 @@ class ChannelReader {
 public:
     ChannelReader(const std::filesystem::path& file, const SettingsSection& section, const NotifySecretsFile& secrets,
                   std::vector<std::string>& problems)
-        : file_(file), section_(section), secrets_(secrets), problems_(problems) {
+        : file_(file), section_(section), secrets_(secrets), problems_(problems), first_(problems.size()) {
         for (const SettingLine& line : section.lines) keys_[line.key] = &line;
     }
 
@@ -172,9 +172,16 @@ private:
     }
 
     std::nullopt_t Refuse(int number, const std::string& why) {
-        problems_.push_back(file_.filename().string() + ", строка " + std::to_string(number) + ": канал «" +
-                            section_.name + "» не используется: " + why);
+        Problem(number, file_.filename().string() + ", строка " + std::to_string(number) + ": канал «" + section_.name +
+                            "» не используется: " + why);
         return std::nullopt;
+    }
+    // The section's problems reach the operator in the order of their lines.
+    void Problem(int number, std::string text) {
+        const auto at = std::upper_bound(problems_.begin() + static_cast<long>(first_), problems_.end(), number,
+                                         [this](int n, const std::string& other) { return n < numbers_.at(other); });
+        numbers_[text] = number;
+        problems_.insert(at, std::move(text));
     }
     bool Missing(const std::string& key) {
         Refuse(section_.number, "не задан " + key + "=");
@@ -200,8 +207,8 @@ private:
         const SettingLine* line = Key(key);
         if (!line) return fallback;
         if (const auto value = ReadNumber(line->value, low, high)) return *value;
-        problems_.push_back(BadValueText(file_, *line, "целое от " + std::to_string(low) + " до " + std::to_string(high),
-                                         std::to_string(fallback)));
+        Problem(line->number, BadValueText(file_, *line, "целое от " + std::to_string(low) + " до " + std::to_string(high),
+                                           std::to_string(fallback)));
         return fallback;
     }
 
@@ -328,6 +335,8 @@ private:
     const NotifySecretsFile& secrets_;
     std::vector<std::string>& problems_;
     std::map<std::string, const SettingLine*> keys_;
+    size_t first_;                         // where the section's problems begin in problems_
+    std::map<std::string, int> numbers_;   // their line numbers
     ChannelSettings channel_;
 };
 
