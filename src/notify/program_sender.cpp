@@ -213,6 +213,8 @@ DeliveryResult ProgramSender::Send(const std::vector<NoticeItem>& batch, const s
     posix_spawn_file_actions_adddup2(&actions, inputChild.get(), STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, outputChild.get(), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, outputChild.get(), STDERR_FILENO);
+    // Nothing else of the station's: no socket or file another thread opened without close-on-exec.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none, all;

@@ -1,6 +1,8 @@
 #include "notify/program_sender.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <boost/json.hpp>
@@ -21,11 +23,12 @@ using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-// The program of the channel: writes its environment, its third argument and its input to the folder
-// of its first argument, and ends with the status of its second.
+// The program of the channel: writes its environment, its open descriptors, its third argument and its
+// input to the folder of its first argument, and ends with the status of its second.
 constexpr const char* kRecorder =
     "#!/bin/sh\n"
     "env > \"$1/env\"\n"
+    "ls /proc/$$/fd > \"$1/fds\"\n"
     "printf '%s' \"$3\" > \"$1/arg\"\n"
     "cat > \"$1/stdin\"\n"
     "exit \"$2\"\n";
@@ -57,12 +60,18 @@ protected:
 };
 
 TEST_F(ProgramSenderTest, TheProgramGetsTheNoticeInItsEnvironmentAndTheBatchOnItsInput) {
+    // A descriptor of the station's without close-on-exec, as another library might leave one.
+    const int opened = ::open("/dev/null", O_RDONLY);
+    const int leaked = ::dup2(opened, 200);
+    ::close(opened);
+    ASSERT_EQ(leaked, 200);
     ::setenv("KESTAL_TEST_STATION_ONLY", "not for the program", 1);
     const std::string recorder = Script("recorder", kRecorder).string();
     const std::unique_ptr<ChannelSender> sender =
         MakeSender(Channel({recorder, tmp_.path().string(), "0", "two words; $HOME"}), ChannelSecrets{"SECRET", "", ""});
     const DeliveryResult result = sender->Send({testing::Alarm(7), testing::Silence(NoticeTransition::Begin)}, "ST");
     ::unsetenv("KESTAL_TEST_STATION_ONLY");
+    ::close(leaked);
     EXPECT_TRUE(result.delivered) << result.error;
     EXPECT_TRUE(result.answered);
     EXPECT_EQ(result.answer, "код завершения 0");
@@ -77,6 +86,7 @@ TEST_F(ProgramSenderTest, TheProgramGetsTheNoticeInItsEnvironmentAndTheBatchOnIt
     EXPECT_THAT(environment, Not(Contains(HasSubstr("KESTAL_TEST_STATION_ONLY"))));
     EXPECT_THAT(environment, Not(Contains(HasSubstr("SECRET"))));
     EXPECT_EQ(testing::ReadFileBytes(tmp_ / "arg"), "two words; $HOME");
+    EXPECT_THAT(testing::ReadFileBytes(tmp_ / "fds"), Not(HasSubstr("200")));
     const boost::json::object input = boost::json::parse(testing::ReadFileBytes(tmp_ / "stdin")).as_object();
     EXPECT_EQ(input.at("count").to_number<int>(), 2);
     EXPECT_EQ(input.at("notices").as_array()[1].as_object().at("unit").as_string(), "U-2");
@@ -93,8 +103,9 @@ TEST_F(ProgramSenderTest, AnExitStatusOtherThanZeroIsAnsweredButNotDelivered) {
 }
 
 TEST_F(ProgramSenderTest, AProgramThatDoesNotReadItsInputCostsTheStationNothing) {
-    // More JSON than a socket's buffer holds, to a program that ends at once: no SIGPIPE, no wait.
-    const std::string quick = Script("quick", "#!/bin/sh\necho done, unread\nexit 0\n").string();
+    // More JSON than a socket's buffer holds, to a program that closes its input unread and lives on a
+    // little: the writes after that fail, with no SIGPIPE to the station.
+    const std::string quick = Script("quick", "#!/bin/sh\nexec 0<&-\nsleep 0.3\nexit 0\n").string();
     std::vector<NoticeItem> batch;
     for (int i = 0; i < 3000; ++i) batch.push_back(testing::Alarm(i + 1));
     const DeliveryResult result = MakeSender(Channel({quick}), {})->Send(batch, "ST");
