@@ -453,6 +453,7 @@ std::string SectionName(const std::string& text) {
 std::string ChannelKindName(ChannelKind kind) { return NameOf(kKinds, kind); }
 std::string TransitionName(NoticeTransition transition) { return NameOf(kTransitions, transition); }
 std::string MailSecurityName(MailSecurity security) { return NameOf(kSecurities, security); }
+std::optional<NoticeTransition> TransitionFromName(const std::string& name) { return ValueOf(kTransitions, name); }
 
 int ChannelSettings::MailPort() const {
     if (port != 0) return port;

@@ -39,6 +39,7 @@
 // that nothing the operator wrote is lost. A number out of its range is named and its default used.
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -61,6 +62,8 @@ enum class MailSecurity { StartTls, Tls, None };
 std::string ChannelKindName(ChannelKind kind);
 std::string TransitionName(NoticeTransition transition);
 std::string MailSecurityName(MailSecurity security);
+// The transition of one of those names; none for another name.
+std::optional<NoticeTransition> TransitionFromName(const std::string& name);
 
 // The events a rule may name.
 inline const std::set<std::string> kNoticeEventNames{"silence", "limits", "restart", "board", "flapping"};

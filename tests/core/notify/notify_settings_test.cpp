@@ -216,6 +216,14 @@ TEST(NotifySettings, NoSecretReachesAProblem) {
     for (const std::string& problem : loaded.problems) EXPECT_THAT(problem, ::testing::Not(HasSubstr("SECRET")));
 }
 
+TEST(NotifySettings, TransitionsReadBackFromTheirNames) {
+    for (NoticeTransition transition : {NoticeTransition::Begin, NoticeTransition::End, NoticeTransition::Acknowledged,
+                                        NoticeTransition::Repeat, NoticeTransition::Escalation, NoticeTransition::Test})
+        EXPECT_EQ(TransitionFromName(TransitionName(transition)), transition);
+    EXPECT_EQ(TransitionName(NoticeTransition::Acknowledged), "ack");
+    EXPECT_EQ(TransitionFromName("acknowledged"), std::nullopt);
+}
+
 TEST(NotifySettings, ACommandLineSplitsAtBlanksOutsideQuotes) {
     std::vector<std::string> argv;
     std::string error;
