@@ -140,9 +140,10 @@ struct NotifySettings {
 LoadedSettings<NotifySettings> LoadNotifySettings(const std::filesystem::path& dataFolder);
 
 // Writes both files whole, the secrets with mode 0600 (only the secrets that are not empty; no secrets
-// file is made while there are none). A secrets file that others may read is first narrowed to 0600 and kept as
-// notify_secrets.ini.damaged, so that the secrets it held are not lost. False when a file could not be
-// written; the old one is then as it was.
+// file is made while there are none). A secrets file that others may read is first narrowed to 0600
+// and kept as notify_secrets.ini.damaged, so that the secrets it held are not lost. False when a file
+// could not be written (or a value could not be read back: a line break, a comma in a list's item);
+// the old one is then as it was.
 bool SaveNotifySettings(const std::filesystem::path& dataFolder, const NotifySettings& settings);
 
 // The program line's arguments (see command= above); false, with `error` set, for an unclosed quote.
