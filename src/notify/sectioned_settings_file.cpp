@@ -1,0 +1,42 @@
+#include "notify/sectioned_settings_file.h"
+
+#include <boost/algorithm/string/classification.hpp>
+#include <boost/algorithm/string/trim.hpp>
+
+#include "platform/text_file.h"
+
+namespace kestal {
+
+namespace {
+
+std::string_view Trimmed(std::string_view text) {
+    return boost::algorithm::trim_copy_if(text, boost::algorithm::is_any_of(" \t"));
+}
+
+}  // namespace
+
+std::vector<SettingsSection> ReadSectionedSettingsFile(const std::filesystem::path& path) {
+    std::vector<SettingsSection> sections;
+    const auto lines = ReadLines(path);
+    if (!lines) return sections;
+    for (size_t i = 0; i < lines->size(); ++i) {
+        const std::string& raw = (*lines)[i];
+        const std::string_view text = Trimmed(raw);
+        const int number = static_cast<int>(i) + 1;
+        if (text.size() >= 2 && text.front() == '[' && text.back() == ']') {
+            sections.push_back({std::string(Trimmed(text.substr(1, text.size() - 2))), number, {}, raw + "\n"});
+            continue;
+        }
+        if (sections.empty()) continue;
+        SettingsSection& section = sections.back();
+        section.text += raw + "\n";
+        if (text.empty() || text.front() == '#' || text.front() == ';') continue;
+        const auto equals = text.find('=');
+        if (equals == std::string_view::npos) continue;
+        section.lines.push_back({std::string(Trimmed(text.substr(0, equals))),
+                                 std::string(Trimmed(text.substr(equals + 1))), number});
+    }
+    return sections;
+}
+
+}  // namespace kestal
