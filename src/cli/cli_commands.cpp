@@ -72,6 +72,9 @@ int RunPoll(const std::filesystem::path& station, Prompter& prompter, std::ostre
         failures = std::move(report.writeFailures);
         // What the list writes as it goes (comments, polled boards, limits, board records) counts too.
         failures.Add(list.Save());
+        // The poll's messages go out before the process ends, for a bounded while; what is left waits
+        // in the journal for the next run that has the station.
+        list.AwaitNotices();
     }
     if (!records.empty()) {
         PrintRow(out, kLogColumns);

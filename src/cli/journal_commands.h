@@ -4,8 +4,9 @@
 //
 //   events [--since TIME] [--until TIME] [--unit NAME] [--active] [--unacked] [--json]
 //       the events, oldest first: a header line and one tab-separated line per event (id, begin, end,
-//       duration, unit, slot, board, parameter, kind, worst, lower, upper, state), or with --json one
-//       JSON object per line. TIME as graph and export take it.
+//       duration, unit, slot, board, parameter, kind, worst, lower, upper, state, marks), or with --json
+//       one JSON object per line. TIME as graph and export take it. --unacked: those waiting for an
+//       acknowledgement; --suppressed, --maintenance, --flapping: those with that mark.
 //   ack ID... | ack --all
 //       acknowledges the events named (or every one not yet acknowledged) in the operator's name.
 //

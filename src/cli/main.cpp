@@ -7,6 +7,7 @@
 //   kestal-cli [--station DIR] limits ...         show or set limits (see limits_command.h)
 //   kestal-cli [--station DIR] upstream ...       show or set the units others are reached through
 //   kestal-cli [--station DIR] maintenance ...    maintenance periods (see maintenance_command.h)
+//   kestal-cli [--station DIR] notify status|test notification channels (see notify_command.h)
 //   kestal-cli [--station DIR] graph [OPTION]... UNIT SLOT PARAM START END FILE
 //   kestal-cli [--station DIR] export UNIT SLOT START END FILE.csv
 //
@@ -24,6 +25,7 @@
 #include "cli/journal_commands.h"
 #include "cli/limits_command.h"
 #include "cli/maintenance_command.h"
+#include "cli/notify_command.h"
 #include "cli/printing_prompter.h"
 #include "cli/stop_signals.h"
 #include "cli/upstream_command.h"
@@ -79,6 +81,9 @@ constexpr const char* kUsage =
     "                   the marks: silent through a silent upstream, begun under maintenance, flapping\n"
     "  ack ID... | ack --all\n"
     "                   acknowledge events of the alarm journal\n"
+    "  notify status    the notification channels: kind, messages waiting, last delivery, last error\n"
+    "  notify test CHANNEL\n"
+    "                   send CHANNEL a test message now and print the destination's answer\n"
     "  watch [--every MINUTES]\n"
     "                   poll every period (the window's timer, or MINUTES) until SIGTERM, SIGINT or\n"
     "                   SIGHUP, one line per poll\n"
@@ -115,15 +120,16 @@ int main(int argc, char** argv) {
     const bool journalCommand = command == "events" || command == "ack";
     const bool watch = command == "watch";
     const bool maintenance = command == "maintenance";
+    const bool notify = command == "notify";
     if (command != "units" && command != "poll" && command != "import-map" && command != "limits" &&
         command != "upstream" && command != "graph" && command != "export" && !journalCommand && !watch &&
-        !maintenance)
+        !maintenance && !notify)
         return Usage("unknown command " + command);
     if (command == "graph") {
         if (const std::string problem = kestal::GraphUsageProblem({args.begin() + 1, args.end()}); !problem.empty())
             return Usage(problem);
     } else if (command != "limits" && command != "upstream" && !journalCommand && !watch && !maintenance &&
-               args.size() != expected) {
+               !notify && args.size() != expected) {
         return Usage("wrong number of arguments for " + command);
     }
 
@@ -165,6 +171,8 @@ int main(int argc, char** argv) {
         status = kestal::RunUpstream(station, {args.begin() + 1, args.end()}, prompter, std::cout, std::cerr);
     } else if (maintenance) {
         status = kestal::RunMaintenance(station, {args.begin() + 1, args.end()}, prompter, std::cout, std::cerr);
+    } else if (notify) {
+        status = kestal::RunNotify(station, {args.begin() + 1, args.end()}, prompter, std::cout, std::cerr);
     } else if (command == "poll") {
         status = kestal::RunPoll(station, prompter, std::cout, *stop);
     } else if (command == "graph") {

@@ -65,6 +65,7 @@ void AlarmTracker::LoadActive() {
 
 JournalChanges AlarmTracker::Record(const PollObservation& poll) {
     JournalChanges changes;
+    changes.time = poll.time;
     if (!journal_.IsOpen() || !journal_.Begin()) {
         changes.written = false;
         return changes;

@@ -87,6 +87,7 @@ struct EventTransition {
 
 // What one poll wrote to the journal.
 struct JournalChanges {
+    int64_t time = 0;  // the poll's
     int begun = 0;  // events this poll began (instant ones included)
     int ended = 0;
     int raised = 0;  // alarms this poll made wait for the operator: begun not quiet, or raised

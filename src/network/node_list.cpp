@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "network/group_search.h"
+#include "network/notify/notice_delivery.h"
 #include "network/station_journal.h"
 #include "platform/station_folder.h"
 #include "snmp/snmp_settings_file.h"
@@ -74,6 +75,7 @@ void NodeList::Build() {
         files_.RemoveStaleTemporaries();
         RemoveStaleTemporaries(store_->RrdFolder());
     }
+    if (journal_) StartNotifications();
 }
 
 void NodeList::UseStoreSettings() {

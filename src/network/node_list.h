@@ -75,6 +75,7 @@ class DbStore;
 class UnitDb;
 class StationJournal;
 class PollConsumer;
+class NoticeDelivery;
 struct PollOutcome;
 
 class NodeList {
@@ -284,6 +285,12 @@ public:
     // For a station that polls once and ends (kestal-cli poll): its poll waits for the answers to its
     // probes, which no later poll would take in (UnitTable::AwaitProbeAnswers).
     void AwaitProbeAnswers(bool on);
+    // Notifications (node_list_notify.cpp): a list that polls reads the channels of notify.ini, has the
+    // journal write the messages its changes make into its queue, in the poll's transaction, and sends
+    // them on threads of their own (network/notify/notice_delivery.h).
+    // For a station that polls once and ends: waits until no message is due now (each sent, or
+    // waiting for a later try), at most the station's cli_wait_s. True when none is left due.
+    bool AwaitNotices();
     // The clock that stamps the readings of a poll (seconds since 1970); the system's by default.
     // Tests pass their own, so that two polls need not be a second apart.
     using Clock = std::function<std::time_t()>;
@@ -425,6 +432,7 @@ private:
     // The units the journal holds silent start with the count of silent polls it holds for them, so that
     // a unit silent for long is only probed, as in the process that saw those polls.
     void RestoreSilentPolls();
+    void StartNotifications();
     // The parts of a poll (node_list_poll.cpp): the units asked, the boards they changed taken, their
     // last readings kept, and the outcome handed to the consumers.
     // `undiscovered` gets the units not discovered before the poll.
@@ -466,6 +474,8 @@ private:
     std::time_t lastStored_ = 0;  // the time of the last readings stored, 0 before the first poll
     NodeListFiles files_;
     std::unique_ptr<StationJournal> journal_;  // null for a list that does not poll
+    std::unique_ptr<NoticeDelivery> delivery_;  // null without channels; goes before the journal
+    int noticeWaitSeconds_ = 0;
     std::unique_ptr<UnitTable> table_;
     std::unique_ptr<DbStore> store_;
     // Refer to the store and the journal: they go first.

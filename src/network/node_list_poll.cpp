@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "network/notify/notice_delivery.h"
 #include "network/poll/database_writer.h"
 #include "network/poll/journal_recorder.h"
 #include "network/poll/out_of_limits_grid.h"
@@ -61,6 +62,7 @@ PollReport NodeList::Poll(const PollProgress& progress) {
     // The round of updates holds every consumer's: the poll statistics are its last.
     store_->BeginUpdates();
     HandToConsumers(outcome, report);
+    if (delivery_) delivery_->Wake();  // the poll's messages are in the queue
     report.cacheUnreachable = store_->EndUpdates();
     report.writeFailures.Add(TakeFailures());
     report.readings = std::move(outcome.readings);

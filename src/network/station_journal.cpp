@@ -76,6 +76,15 @@ JournalChanges StationJournal::Record(const PollObservation& poll) {
     return changes;
 }
 
+void StationJournal::SetNoticePlanner(std::unique_ptr<NoticePlanner> planner) {
+    planner_ = std::move(planner);
+    if (!planner_) {
+        tracker_->SetBeforeCommit({});
+        return;
+    }
+    tracker_->SetBeforeCommit([this](const JournalChanges& changes) { planner_->Plan(*journal_, changes, changes.time); });
+}
+
 WriteFailures StationJournal::SetAlarms(AlarmSettings settings) {
     WriteFailures failures;
     if (!SaveAlarmSettings(dataFolder_, settings))

@@ -11,6 +11,7 @@
 
 #include "journal/alarm_tracker.h"
 #include "journal/journal_db.h"
+#include "journal/notice_planner.h"
 #include "model/alarm_settings.h"
 #include "model/write_failures.h"
 #include "platform/diag_log.h"
@@ -42,6 +43,9 @@ public:
     bool QuietSilence(int unitId) const { return tracker_->QuietSilence(unitId); }
     bool QuietReading(int unitId, int slot, int param) const { return tracker_->QuietReading(unitId, slot, param); }
 
+    // The messages of every poll's changes are written by `planner`, in the poll's transaction.
+    void SetNoticePlanner(std::unique_ptr<NoticePlanner> planner);
+
     const AlarmSettings& Alarms() const { return tracker_->Settings(); }
     // Sets the rules and writes them to alarms.ini at once; what could not be written is returned.
     WriteFailures SetAlarms(AlarmSettings settings);
@@ -61,6 +65,7 @@ private:
     DiagLogger log_;
     std::unique_ptr<JournalDb> journal_;
     std::unique_ptr<AlarmTracker> tracker_;
+    std::unique_ptr<NoticePlanner> planner_;
 };
 
 }  // namespace kestal

@@ -350,6 +350,11 @@ void ReadStation(const std::filesystem::path& file, const SettingsSection& secti
                 settings.cliWaitSeconds = *value;
             else
                 problems.push_back(BadValueText(file, line, "целое от 0 до 3600", std::to_string(settings.cliWaitSeconds)));
+        } else if (line.key == "retry_s") {
+            if (const auto value = ReadNumber(line.value, 1, 600))
+                settings.retrySeconds = *value;
+            else
+                problems.push_back(BadValueText(file, line, "целое от 1 до 600", std::to_string(settings.retrySeconds)));
         }
     }
 }
@@ -511,6 +516,7 @@ bool SaveNotifySettings(const std::filesystem::path& dataFolder, const NotifySet
     if (!storable(settings.station)) return false;
     if (settings.station != HostName()) text += "name=" + settings.station + "\n";
     text += "cli_wait_s=" + std::to_string(settings.cliWaitSeconds) + "\n";
+    text += "retry_s=" + std::to_string(settings.retrySeconds) + "\n";
     for (const ChannelSettings& channel : settings.channels) {
         if (!ValidChannelName(channel.name)) return false;
         if (!Storable(channel)) return false;

@@ -125,6 +125,7 @@ struct ChannelSecrets {
 struct NotifySettings {
     std::string station;               // default: the host name
     int cliWaitSeconds = 10;
+    int retrySeconds = 15;             // the first pause before a message is tried again; it doubles
     std::vector<ChannelSettings> channels;   // in file order, only those that can be used
     std::map<std::string, ChannelSecrets> secrets;  // by channel name
     // The sections that were left out, as the file has them: written back unchanged, unless a channel

@@ -1,0 +1,80 @@
+#include "cli/notify_command.h"
+
+#include <ctime>
+#include <map>
+#include <optional>
+
+#include "cli/cli_commands.h"
+#include "journal/journal_db.h"
+#include "journal/notice_outbox.h"
+#include "notify/channel_sender.h"
+#include "notify/notify_settings.h"
+#include "platform/settings_file.h"
+#include "platform/station_folder.h"
+
+namespace kestal {
+namespace {
+
+std::string TimeOrDash(const std::optional<int64_t>& when) { return when ? JournalTimeText(*when) : "—"; }
+
+// The journal's queue by channel; empty when there is no journal yet.
+std::map<std::string, ChannelQueueStatus> QueueStatus(const std::filesystem::path& station) {
+    std::map<std::string, ChannelQueueStatus> status;
+    const std::filesystem::path file = DataFolder(station) / "journal.sqlite";
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return status;
+    JournalDb journal(file, JournalDb::Access::ReadOnly);
+    if (!journal.IsOpen()) return status;
+    for (ChannelQueueStatus& channel : NoticeOutbox(journal).Status()) status[channel.channel] = std::move(channel);
+    return status;
+}
+
+int Status(const std::filesystem::path& station, const NotifySettings& settings, std::ostream& out) {
+    std::map<std::string, ChannelQueueStatus> queue = QueueStatus(station);
+    out << "Канал\tВид\tВ очереди\tПоследняя доставка\tПоследняя ошибка\n";
+    const auto line = [&out](const std::string& name, const std::string& kind, const ChannelQueueStatus* status) {
+        out << name << "\t" << kind << "\t" << (status ? status->waiting : 0) << "\t"
+            << TimeOrDash(status ? status->lastSent : std::nullopt) << "\t"
+            << (status && !status->lastError.empty() ? status->lastError : "—") << "\n";
+    };
+    for (const ChannelSettings& channel : settings.channels) {
+        const auto found = queue.find(channel.name);
+        line(channel.name, ChannelKindName(channel.kind), found == queue.end() ? nullptr : &found->second);
+        if (found != queue.end()) queue.erase(found);
+    }
+    // Messages of a channel the file no longer has wait for it to come back.
+    for (const auto& [name, status] : queue) line(name, "нет в " + std::string(kNotifySettingsFile), &status);
+    return kExitOk;
+}
+
+int Test(const NotifySettings& settings, const std::string& name, std::ostream& out, std::ostream& err) {
+    const ChannelSettings* channel = settings.Find(name);
+    if (!channel) return Wrong(err, "notify test: no channel " + name + " in " + kNotifySettingsFile);
+    NoticeItem item;
+    item.transition = NoticeTransition::Test;
+    item.time = std::time(nullptr);
+    item.event.kind = EventKind::Silent;
+    item.event.unitName = "проверка оповещений";
+    item.event.begin = item.time;
+    const DeliveryResult result = MakeSender(*channel, settings.SecretsOf(name))->Send({item}, settings.station);
+    if (result.delivered) {
+        out << "Доставлено: " << result.answer << "\n";
+        return kExitOk;
+    }
+    err << "kestal-cli: не доставлено: " << (result.error.empty() ? result.answer : result.error) << "\n";
+    if (result.answered && !result.answer.empty()) err << "Ответ: " << result.answer << "\n";
+    return kExitError;
+}
+
+}  // namespace
+
+int RunNotify(const std::filesystem::path& station, const std::vector<std::string>& args, Prompter& prompter,
+              std::ostream& out, std::ostream& err) {
+    const bool status = args.size() == 1 && args[0] == "status";
+    const bool test = args.size() == 2 && args[0] == "test";
+    if (!status && !test) return Wrong(err, "notify: status, or test CHANNEL");
+    const NotifySettings settings = ShowProblems(LoadNotifySettings(DataFolder(station)), prompter);
+    return status ? Status(station, settings, out) : Test(settings, args[1], out, err);
+}
+
+}  // namespace kestal
