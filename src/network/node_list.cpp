@@ -63,6 +63,10 @@ void NodeList::Build() {
     UseStoreSettings();
     if (access_ == Access::ReadWrite) {
         if (StationDb* station = store_->Station()) recordedLastPoll_ = station->LastPoll();
+        // A run that ended within the second (a cron run after one that was killed) stored that
+        // second: the first poll waits it out, as every later one does, for the databases take one
+        // update per second.
+        if (recordedLastPoll_) lastStored_ = static_cast<std::time_t>(recordedLastPoll_->time);
         journal_ = std::make_unique<StationJournal>(DataFolder(stationFolder_), JournalPath(), prompter_, clock_());
         RestoreSilentPolls();
     }

@@ -1,12 +1,13 @@
 #!/usr/bin/python3
 """An HTTP server for tests: python3's http.server on 127.0.0.1, its port chosen by the system.
 
-    http_sink.py FOLDER [--status CODE] [--silent]
+    http_sink.py FOLDER [--status CODE] [--silent] [--port N]
 
 Prints "port N" once it listens. Every POST is written to FOLDER as N.json: its path, its headers (names
 in lower case), its body as text and, for a form, the form's fields as urllib reads them; mode 0600. It answers with CODE (default 200) and a small JSON
 body, {"ok": true} or, for an error, {"ok": false, "description": "..."}. --silent: connections are
-taken and never answered. Ends on SIGTERM.
+taken and never answered. --port: listen on N (a port a test's server had before), not one the system
+chooses. Ends on SIGTERM.
 """
 import http.server
 import json
@@ -21,6 +22,7 @@ folder = sys.argv[1]
 args = sys.argv[2:]
 status = int(args[args.index("--status") + 1]) if "--status" in args else 200
 silent = "--silent" in args
+port = int(args[args.index("--port") + 1]) if "--port" in args else 0
 lock = threading.Lock()
 received = 0
 
@@ -55,7 +57,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
 
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
 server.daemon_threads = True
 signal.signal(signal.SIGTERM, lambda signum, frame: os._exit(0))
 print("port", server.server_address[1], flush=True)
