@@ -21,14 +21,22 @@
 // three polls in a row: they are only probed, and the poll should cost what it costs without them
 // (compare with the 0 % case of the same size). "stats" is the poll's own duration as station.rrd keeps it.
 //
+// With --hook 1 the station has a webhook channel (notify.ini) to a destination on loopback that takes
+// every connection and never answers: the silences of poll 1 are messages its delivery thread tries
+// to send while poll 2 runs. Compare with --hook 0 for what a hanging destination costs a poll.
+//
 //   bench_station_poll [--units N]... [--silent P]... [--concurrent N]... [--rrdcached 0|1|2]...
-//                      [--long-silent 0|1]... [--sequential-max N] [--commands 0|1] [--repeat N]
+//                      [--long-silent 0|1]... [--hook 0|1]... [--sequential-max N] [--commands 0|1]
+//                      [--repeat N]
 // Defaults: 1000 and 10000 units; 0 and 10 % silent; the default bound and 1 (one after the other,
 // run only for cases of at most --sequential-max units with no silent unit, default 1000: a silent
 // unit costs it a whole timeout window of its own); without and with rrdcached; silent from the start
 // (--long-silent 0). --commands 0 leaves out the two kestal-cli commands; --repeat N polls N times like
 // poll 2 (a second apart) and adds a line with their median, fastest and slowest.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -95,6 +103,45 @@ struct Case {
     int concurrent;
     int rrdcached;  // 0: direct, 1: through a daemon, 2: the databases live with a daemon on 127.0.0.1
     bool longSilent;
+    bool hook;      // a webhook channel to a destination that never answers
+};
+
+// A destination on 127.0.0.1 that takes every connection and never answers, until it goes.
+class HangingDestination {
+public:
+    HangingDestination() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 64) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            std::printf("the hanging destination could not listen\n");
+            std::exit(1);
+        }
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] {
+            for (;;) {
+                const int taken = ::accept(listener_, nullptr, nullptr);
+                if (taken < 0) return;  // the listener was shut down
+                held_.push_back(taken);
+            }
+        });
+    }
+    ~HangingDestination() {
+        ::shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        ::close(listener_);
+        for (int socket : held_) ::close(socket);
+    }
+    int port() const { return port_; }
+
+private:
+    int listener_ = -1;
+    int port_ = 0;
+    std::vector<int> held_;
+    std::thread thread_;
 };
 
 bool runCommands = true;
@@ -132,6 +179,13 @@ void Run(const Case& c, const board_type::Catalogue& catalogue) {
         }
         WriteFile(station / "data/store.ini", "rrdcached=" + daemon->address() + "\r\n" +
                                                    (c.rrdcached == 2 ? "remote=yes\r\n" : ""));
+    }
+
+    std::optional<HangingDestination> destination;
+    if (c.hook) {
+        destination.emplace();
+        WriteFile(station / "data/notify.ini", "[hook]\nkind=webhook\nurl=http://127.0.0.1:" +
+                                                   std::to_string(destination->port()) + "/hook\ntimeout_s=15\n");
     }
 
     testing::RecordingPrompter prompter;
@@ -192,11 +246,11 @@ void Run(const Case& c, const board_type::Catalogue& catalogue) {
         pollCommand = Seconds(start);
         if (poll.status != 0 && poll.status != 3) std::printf("kestal-cli poll failed: %s\n", poll.err.c_str());
     }
-    std::printf("%6d units %3d%% %-11s  %-11s  %-9s  start-up %7.2f s  poll 1 %7.2f s  poll 2 %7.2f s (ask %6.2f, store %6.2f, stats %6.2f)  %7.0f GET/s  "
+    std::printf("%6d units %3d%% %-11s  %-11s  %-9s%s  start-up %7.2f s  poll 1 %7.2f s  poll 2 %7.2f s (ask %6.2f, store %6.2f, stats %6.2f)  %7.0f GET/s  "
                 "RSS %6.1f MiB  peak %6.1f MiB  %zu silent reported (%zu probed)  kestal-cli limits %5.2f s  kestal-cli poll %6.2f s\n",
                 c.units, c.silent, c.longSilent ? "long-silent" : "silent",
                 c.concurrent == 1 ? "sequential" : ("engine " + std::to_string(c.concurrent)).c_str(),
-                c.rrdcached == 2 ? "remote" : c.rrdcached ? "rrdcached" : "direct",
+                c.rrdcached == 2 ? "remote" : c.rrdcached ? "rrdcached" : "direct", c.hook ? "  hanging hook" : "",
                 startUp, first, second, asking, second - asking, report.statistics.duration, asked / asking, ResidentMiB(),
                 PeakMiB(), report.silentUnits.size(), report.probedUnits.size(), limitsCommand, pollCommand);
     if (repeats > 1)
@@ -210,7 +264,7 @@ void Run(const Case& c, const board_type::Catalogue& catalogue) {
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     kestal::KeepFreedMemory();  // as the station and kestal-cli do
-    std::vector<int> units, silent, concurrent, cached, longSilent;
+    std::vector<int> units, silent, concurrent, cached, longSilent, hooks;
     int sequentialMax = 1000;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string arg = argv[i];
@@ -220,12 +274,13 @@ int main(int argc, char** argv) {
         else if (arg == "--concurrent" && value >= 1 && value <= kMaxConcurrentUnits) concurrent.push_back(value);
         else if (arg == "--rrdcached" && value >= 0 && value <= 2) cached.push_back(value);
         else if (arg == "--long-silent" && (value == 0 || value == 1)) longSilent.push_back(value);
+        else if (arg == "--hook" && (value == 0 || value == 1)) hooks.push_back(value);
         else if (arg == "--commands" && (value == 0 || value == 1)) runCommands = value == 1;
         else if (arg == "--repeat" && value >= 1 && value <= 100) repeats = value;
         else if (arg == "--sequential-max") sequentialMax = value;
         else {
             std::fprintf(stderr, "usage: bench_station_poll [--units N]... [--silent P]... [--concurrent N]... "
-                                 "[--rrdcached 0|1|2]... [--long-silent 0|1]... [--sequential-max N] [--commands 0|1] "
+                                 "[--rrdcached 0|1|2]... [--long-silent 0|1]... [--hook 0|1]... [--sequential-max N] [--commands 0|1] "
                                  "[--repeat N]\n");
             return 2;
         }
@@ -236,6 +291,7 @@ int main(int argc, char** argv) {
     if (concurrent.empty()) concurrent = {kDefaultConcurrentUnits, 1};
     if (cached.empty()) cached = {0, 1};
     if (longSilent.empty()) longSilent = {0};
+    if (hooks.empty()) hooks = {0};
     board_type::CatalogueFile catalogue =
         board_type::ReadBoardsFile(std::string(KESTAL_SOURCE_DIR) + "/data/boards.json");
     if (!catalogue.error.empty() || bench::BenchTypes(catalogue.types).empty()) {
@@ -248,11 +304,12 @@ int main(int argc, char** argv) {
         for (int s : silent)
             for (int n : concurrent)
                 for (int r : cached)
-                    for (size_t k = 0; k < longSilent.size(); ++k) {
-                        if (n == 1 && (s > 0 || u > sequentialMax)) continue;
-                        if (s == 0 && k > 0) continue;  // no silent unit to stay silent: one case
-                        Run(Case{u, s, n, r, s > 0 && longSilent[k] == 1}, catalogue.types);
-                    }
+                    for (size_t k = 0; k < longSilent.size(); ++k)
+                        for (int h : hooks) {
+                            if (n == 1 && (s > 0 || u > sequentialMax)) continue;
+                            if (s == 0 && k > 0) continue;  // no silent unit to stay silent: one case
+                            Run(Case{u, s, n, r, s > 0 && longSilent[k] == 1, h == 1}, catalogue.types);
+                        }
     kestal::StopCoreLibraries();
     return 0;
 }
