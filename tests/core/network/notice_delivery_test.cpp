@@ -154,5 +154,31 @@ TEST_F(NoticeDeliveryTest, AStationKilledWhileAMessageIsUnderWaySendsItAtItsNext
     EXPECT_EQ(Received(first.path()).begin()->second, 1);  // the beginning, answered, was not sent again
 }
 
+TEST_F(NoticeDeliveryTest, AnAlarmAndItsEndReachAMailServerInRussian) {
+    TempFolder mail;
+    LoopbackServerProcess server(SinkCommand("smtp_sink.py", mail.path()));
+    ASSERT_TRUE(server.ready()) << server.error();
+    station_.Write("notify.ini", "[station]\nname=Тестовая\n\n[duty]\nkind=email\nserver=127.0.0.1\nport=" +
+                                     std::to_string(server.port()) + "\nsecurity=none\nsender=kestal@station.test\n"
+                                     "recipients=duty@ops.test\ntimeout_s=5\n");
+    ASSERT_EQ(Cli({"poll"}).status, 0);
+    ASSERT_EQ(Cli({"limits", "Узел А", "5", "Temp", "1000", "2000"}).status, 0);
+    ASSERT_EQ(Cli({"poll"}).status, 3);
+    ASSERT_EQ(Cli({"limits", "Узел А", "5", "Temp", "0", "2000"}).status, 0);
+    ASSERT_EQ(Cli({"poll"}).status, 0);
+    const auto message = [&mail](int n) {
+        return boost::json::parse(testing::ReadFileBytes(mail / (std::to_string(n) + ".json"))).as_object();
+    };
+    ASSERT_TRUE(std::filesystem::exists(mail / "2.json"));
+    const std::string begun(message(1).at("subject").as_string());
+    const std::string ended(message(2).at("subject").as_string());
+    EXPECT_EQ(begun.rfind("Kestal Тестовая: тревога — Узел А, место 5", 0), 0u) << begun;
+    EXPECT_NE(begun.find("Температура, °C = 40.00 (границы 1000.00 … 2000.00)"), std::string::npos) << begun;
+    EXPECT_EQ(ended.rfind("Kestal Тестовая: тревога снята — Узел А, место 5", 0), 0u) << ended;
+    EXPECT_EQ(message(2).at("charset").as_string(), "utf-8");
+    EXPECT_NE(std::string(message(2).at("body").as_string()).find("Узел А"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(mail / "3.json"));  // each told once
+}
+
 }  // namespace
 }  // namespace kestal
