@@ -26,6 +26,10 @@ public:
     virtual DeliveryResult Send(const std::vector<NoticeItem>& batch, const std::string& station) = 0;
 };
 
+// Ends the e-mail, webhook and messenger deliveries under way in this process at once, as not
+// answered (a station that stops does not wait out a destination that hangs). Later ones go as usual.
+void CancelDeliveriesUnderWay();
+
 // The sender of the channel's kind, with its secrets (which it needs goes by the kind).
 std::unique_ptr<ChannelSender> MakeSender(const ChannelSettings& channel, const ChannelSecrets& secrets);
 

@@ -1,12 +1,22 @@
 #include "notify/curl_transfer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
+
+#include "notify/channel_sender.h"
 
 namespace kestal {
 namespace {
 
 constexpr size_t kBodyKept = 1024;
+
+// Counts the calls of CancelDeliveriesUnderWay: a transfer begun before the last one ends at once.
+std::atomic<uint64_t> cancelled{0};
+
+int OnProgress(void* started, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return cancelled.load() != *static_cast<const uint64_t*>(started) ? 1 : 0;
+}
 
 void SetUpCurlOnce() {
     static std::once_flag once;
@@ -29,7 +39,13 @@ CurlTransfer::CurlTransfer(int timeoutSeconds, const char* protocols) {
     curl_easy_setopt(handle_, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &CurlTransfer::OnBody);
     curl_easy_setopt(handle_, CURLOPT_WRITEDATA, this);
+    started_ = cancelled.load();
+    curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    curl_easy_setopt(handle_, CURLOPT_XFERINFODATA, &started_);
+    curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 0L);
 }
+
+void CancelDeliveriesUnderWay() { ++cancelled; }
 
 CurlTransfer::~CurlTransfer() {
     if (handle_) curl_easy_cleanup(handle_);

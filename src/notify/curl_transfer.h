@@ -5,6 +5,7 @@
 // HTTP answer and the first kilobyte of its body.
 #include <curl/curl.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ private:
 
     CURL* handle_ = nullptr;
     char errors_[CURL_ERROR_SIZE] = {};
+    uint64_t started_ = 0;  // CancelDeliveriesUnderWay's count when it began
     std::string statusLine_;
     std::string body_;
 };

@@ -52,6 +52,8 @@ NoticeDelivery::~NoticeDelivery() {
         stop_ = true;
     }
     wake_.notify_all();
+    // What was being sent waits in the queue again, for the next try or the next run.
+    CancelDeliveriesUnderWay();
     for (const std::unique_ptr<Channel>& channel : channels_)
         if (channel->thread.joinable()) channel->thread.join();
 }

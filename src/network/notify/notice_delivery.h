@@ -32,7 +32,8 @@ public:
     // Messages cut off while sending when the station last ran wait again; then a thread per channel
     // of `settings` starts. `journal`: the journal's file.
     NoticeDelivery(std::filesystem::path journal, NotifySettings settings);
-    // Stops the threads; a delivery under way ends within its channel's time limit.
+    // Stops the threads: an e-mail, webhook or messenger delivery under way is cut off at once (its
+    // messages wait for the next try or run), a program's ends within its time limit.
     ~NoticeDelivery();
     NoticeDelivery(const NoticeDelivery&) = delete;
     NoticeDelivery& operator=(const NoticeDelivery&) = delete;
