@@ -6,12 +6,14 @@
 
 #include <boost/json.hpp>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <sstream>
 
 #include "core/network/test_station.h"
 #include "platform/codepage.h"
+#include "support/loopback_server_process.h"
 #include "support/run_process.h"
 #include "support/unitsim_process.h"
 
@@ -98,8 +100,27 @@ protected:
 
 class UpstreamOfThePlace : public NetworkShapeCli, public ::testing::WithParamInterface<bool> {};
 
+// The webhook's messages so far: the unit and transition of each notice, in order.
+std::vector<std::string> Told(const std::filesystem::path& folder) {
+    std::vector<std::string> told;
+    for (int n = 1; std::filesystem::exists(folder / (std::to_string(n) + ".json")); ++n) {
+        const boost::json::object post =
+            boost::json::parse(testing::ReadFileBytes(folder / (std::to_string(n) + ".json"))).as_object();
+        const boost::json::object batch = boost::json::parse(post.at("body").as_string()).as_object();
+        for (const boost::json::value& notice : batch.at("notices").as_array())
+            told.push_back(std::string(notice.at("unit").as_string()) + " " +
+                           std::string(notice.at("transition").as_string()));
+    }
+    return told;
+}
+
 TEST_P(UpstreamOfThePlace, OneAlarmRingsForTheUpstreamAndThoseStillSilentWhenItReturnsGetTheirOwn) {
     const bool forTheGroup = GetParam();
+    testing::TempFolder told;
+    testing::LoopbackServerProcess hook(testing::SinkCommand("http_sink.py", told.path()));
+    ASSERT_TRUE(hook.ready()) << hook.error();
+    station_.Write("notify.ini", "[hook]\nkind=webhook\nurl=http://127.0.0.1:" + std::to_string(hook.port()) +
+                                     "/hook\nevents=silence\n");
     if (forTheGroup) {
         ASSERT_EQ(Cli({"upstream", "--group", "Площадка", "Узел"}).status, 0);
     } else {
@@ -123,6 +144,7 @@ TEST_P(UpstreamOfThePlace, OneAlarmRingsForTheUpstreamAndThoseStillSilentWhenItR
     }
     const std::vector<boost::json::object> before = Events();
     ASSERT_EQ(before.size(), 6u);
+    EXPECT_EQ(Told(told.path()), (std::vector<std::string>{"Узел begin"}));  // one message, none for the five
 
     // The upstream and three units behind it answer again; "Мост 4" and "Мост 5" stay silent.
     upstream_.emplace(Units(0, 1), upstreamPort_);
@@ -148,6 +170,10 @@ TEST_P(UpstreamOfThePlace, OneAlarmRingsForTheUpstreamAndThoseStillSilentWhenItR
     EXPECT_EQ(Events({"--unacked"}).size(), 3u);
     // Every event began at the poll the units fell silent: nothing else changed.
     for (const boost::json::object& event : after) EXPECT_EQ(event.at("begin"), before.front().at("begin"));
+    // Told now: the upstream's end and the two raised silences, in one batch.
+    std::vector<std::string> messages = Told(told.path());
+    std::sort(messages.begin() + 1, messages.end());
+    EXPECT_EQ(messages, (std::vector<std::string>{"Узел begin", "Мост 4 begin", "Мост 5 begin", "Узел end"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(SetFor, UpstreamOfThePlace, ::testing::Values(false, true),
