@@ -36,9 +36,16 @@ AlarmStates CollectAlarmStates(const std::vector<JournalEvent>& activeEvents, in
             if (event.quiet && event.suppressedBy != 0) unit.silentThrough = event.suppressedByName;
             continue;
         }
+        const AlarmAnswer answer = event.Unanswered()    ? AlarmAnswer::Waiting
+                                   : event.Acknowledged() ? AlarmAnswer::Acknowledged
+                                                          : AlarmAnswer::Quiet;
         unit.alarm = true;
-        unit.unacknowledged = unit.unacknowledged || event.Unanswered();
-        if (event.slot > 0) unit.boards[event.slot] = unit.boards[event.slot] || event.Unanswered();
+        unit.answer = std::max(unit.answer, answer);
+        if (event.slot > 0) {
+            // A slot seen first takes this event's answer; std::map gives Quiet, the least, by default.
+            AlarmAnswer& board = unit.boards[event.slot];
+            board = std::max(board, answer);
+        }
     }
     return states;
 }

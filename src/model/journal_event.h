@@ -57,13 +57,17 @@ struct JournalEvent {
 std::string EventMarksText(const JournalEvent& event);
 
 // What the tree and the tray show of the journal: the active events by unit and board, and the counts.
+// How the active alarms of a unit or a board stand with the operator, the first that holds of: one waits
+// for an answer; one was acknowledged; they are all quiet (they need no answer).
+enum class AlarmAnswer { Quiet, Acknowledged, Waiting };
+
 struct AlarmStates {
     struct Unit {
-        bool alarm = false;           // a reading of one of its boards is out of limits, or it restarted...
-        bool unacknowledged = false;  // ...and one of those is not acknowledged
-        int64_t silentSince = 0;      // 0: it answers
-        std::string silentThrough;    // the upstream its silence is suppressed by; empty: none
-        std::map<int, bool> boards;   // slots with an active alarm: true while one is unacknowledged
+        bool alarm = false;       // a reading of one of its boards is out of limits, or it restarted...
+        AlarmAnswer answer = AlarmAnswer::Quiet;  // ...and how those stand
+        int64_t silentSince = 0;  // 0: it answers
+        std::string silentThrough;  // the upstream its silence is suppressed by; empty: none
+        std::map<int, AlarmAnswer> boards;  // slots with an active alarm, and how those stand
     };
     std::map<int, Unit> units;
     int active = 0;

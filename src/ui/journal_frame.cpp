@@ -70,9 +70,10 @@ JournalFrame::JournalFrame(wxWindow* parent, StationCore& core, OpenBoard openBo
       acknowledged_(std::move(acknowledged)) {
     BuildControls();
     Query();
-    // Every column in view where the screen allows it.
+    // Every column in view where the screen allows it: the list's borders and its scroll bar beside them.
+    constexpr int kListFrame = 40;
     const wxRect screen = wxGetClientDisplayRect();
-    SetSize(wxSize(std::min(FromDIP(1480), screen.width), std::min(FromDIP(600), screen.height)));
+    SetSize(wxSize(std::min(ColumnsWidth() + FromDIP(kListFrame), screen.width), std::min(FromDIP(600), screen.height)));
 }
 
 JournalFrame::~JournalFrame() = default;
@@ -101,6 +102,22 @@ void JournalFrame::BuildControls() {
 
     list_ = new JournalList(this, *this);
     for (int c = 0; c < kColumnCount; ++c) list_->AppendColumn(kColumns[c].title, wxLIST_FORMAT_LEFT, kColumns[c].width);
+    // The columns that hold one of a few texts are as wide as the widest of them.
+    std::vector<wxString> kinds(std::begin(kKindChoices) + 1, std::end(kKindChoices));
+    FitColumnTo(kKind, kinds);
+    std::vector<wxString> states;
+    for (const bool quiet : {false, true}) {
+        for (const bool active : {false, true}) {
+            for (const bool acknowledged : {false, true}) {
+                JournalEvent event;
+                event.quiet = quiet;
+                if (!active) event.end = 0;
+                if (acknowledged) event.ackedAt = 0;
+                states.push_back(ToWx(EventStateText(event)));
+            }
+        }
+    }
+    FitColumnTo(kState, states);
     list_->Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent& event) {
         if (event.GetColumn() >= 0 && event.GetColumn() < kColumnCount) SortBy(static_cast<Column>(event.GetColumn()));
     });
@@ -124,6 +141,20 @@ void JournalFrame::BuildControls() {
     sizer->Add(list_, 1, wxEXPAND | wxALL, 5);
     sizer->Add(buttons, 0, wxEXPAND);
     SetSizer(sizer);
+}
+
+void JournalFrame::FitColumnTo(Column column, const std::vector<wxString>& texts) {
+    // The list leaves a margin on either side of a cell's text.
+    constexpr int kCellMargins = 16;
+    int width = list_->GetColumnWidth(column);
+    for (const wxString& text : texts) width = std::max(width, list_->GetTextExtent(text).x + FromDIP(kCellMargins));
+    list_->SetColumnWidth(column, width);
+}
+
+int JournalFrame::ColumnsWidth() const {
+    int width = 0;
+    for (int c = 0; c < kColumnCount; ++c) width += list_->GetColumnWidth(c);
+    return width;
 }
 
 void JournalFrame::FillUnitChoice() {

@@ -74,6 +74,10 @@ private:
     friend class JournalList;
     void BuildControls();
     void FillUnitChoice();
+    // Widens `column` so that each of `texts` fits in it.
+    void FitColumnTo(Column column, const std::vector<wxString>& texts);
+    // The widths of all columns together.
+    int ColumnsWidth() const;
     EventFilter Filter() const;
     void Query();
     void ShowRows(JournalRows rows);

@@ -19,9 +19,14 @@ namespace {
 // over the row's siblings); more are redrawn as they are on the screen.
 constexpr size_t kRowsToldOneByOne = 64;
 
-std::string AlarmText(bool alarm, bool unacknowledged) {
+std::string AlarmText(bool alarm, AlarmAnswer answer) {
     if (!alarm) return {};
-    return unacknowledged ? "Тревога" : "Тревога (квитирована)";
+    switch (answer) {
+        case AlarmAnswer::Waiting: return "Тревога";
+        case AlarmAnswer::Acknowledged: return "Тревога (квитирована)";
+        case AlarmAnswer::Quiet: break;
+    }
+    return "Тревога (без квитирования)";
 }
 
 // The column "Состояние" of a unit and of its boards (by slot).
@@ -42,9 +47,9 @@ AlarmTexts AlarmTextsOf(const AlarmStates& states, int id) {
     } else if (unit.silentSince > 0) {
         texts.unit = "Нет ответа с " + FormatPollTime(unit.silentSince);
     }
-    const std::string alarm = AlarmText(unit.alarm, unit.unacknowledged);
+    const std::string alarm = AlarmText(unit.alarm, unit.answer);
     if (!alarm.empty()) texts.unit += (texts.unit.empty() ? "" : "; ") + alarm;
-    for (const auto& [slot, unacknowledged] : unit.boards) texts.boards[slot] = AlarmText(true, unacknowledged);
+    for (const auto& [slot, answer] : unit.boards) texts.boards[slot] = AlarmText(true, answer);
     return texts;
 }
 

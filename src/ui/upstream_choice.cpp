@@ -42,9 +42,11 @@ UpstreamChoice::UpstreamChoice(wxWindow* parent, const StationView& view, std::o
     : wxComboBox(parent, wxID_ANY) {
     const wxArrayString items = UnitNames(view, except);
     Append(items);
-    AutoComplete(items);
+    // The text is set before the completion is attached: the toolkit's completion answers every change
+    // of the text a moment later, and would open its list over the dialog once the field had the focus.
     const NodeParam* node = current ? view.FindNode(*current) : nullptr;
     SetValue(node ? ToWx(node->name) : ToWx(kNoUpstreamText));
+    AutoComplete(items);
 }
 
 std::optional<std::optional<int>> UpstreamChoice::Chosen(const StationView& view) const {

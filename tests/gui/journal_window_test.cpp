@@ -2,6 +2,7 @@
 // window, which filters, sorts, acknowledges and exports; the tray and the sound follow the count of
 // unacknowledged events.
 #include <gtest/gtest.h>
+#include <wx/listctrl.h>
 
 #include <ctime>
 #include <optional>
@@ -105,6 +106,27 @@ TEST_F(JournalWindowTest, AFaultShowsInTheTreeAndTheJournalWindowWhichAcknowledg
     EXPECT_EQ(csv.rfind("\xEF\xBB\xBFНачало;Конец;", 0), 0u) << csv;
     EXPECT_NE(csv.find(";Клин;2;PSU-48;"), std::string::npos) << csv;
     EXPECT_NE(csv.find(";Вне границ;48"), std::string::npos) << csv;
+}
+
+// The columns of a few texts show each of them whole, and the window is as wide as its columns.
+TEST_F(JournalWindowTest, TheWindowShowsEveryStateAndKindWhole) {
+    ClickMenu(MainFrame::kMenuJournal);
+    JournalFrame* journal = frame->Journal();
+    ASSERT_NE(journal, nullptr);
+    std::vector<wxListCtrl*> lists = testing::WindowsOf<wxListCtrl>(journal);
+    ASSERT_EQ(lists.size(), 1u);
+    wxListCtrl& list = *lists[0];
+    // The list draws a cell's text whole when it is narrower than the column less 8 pixels.
+    const auto fits = [&list](int column, const char* text) {
+        return list.GetTextExtent(ToWx(text)).x + 8 <= list.GetColumnWidth(column);
+    };
+    for (const char* state : {"Активно, не квитировано", "Активно, без квитирования", "Завершено, не квитировано",
+                              "Завершено, без квитирования"})
+        EXPECT_TRUE(fits(JournalFrame::kState, state)) << state;
+    for (const char* kind : {"Плата установлена", "Перезапуск"}) EXPECT_TRUE(fits(JournalFrame::kKind, kind)) << kind;
+    int columns = 0;
+    for (int c = 0; c < JournalFrame::kColumnCount; ++c) columns += list.GetColumnWidth(c);
+    EXPECT_GE(list.GetClientSize().x, columns);
 }
 
 class JournalDamageWindowTest : public testing::StationWindowTest {};

@@ -100,13 +100,30 @@ TEST_F(StationTreeModelTest, TheFilterLeavesTheUnitsThatMatchAndTheirGroups) {
     EXPECT_EQ(Names().size(), 8u);
 }
 
+// A unit's alarm tells whether it waits for the operator, was acknowledged, or needs no answer (begun
+// under maintenance); so does its board's.
+TEST_F(StationTreeModelTest, AnAlarmSaysHowItStandsWithTheOperator) {
+    for (const auto& [answer, text] : {std::pair(AlarmAnswer::Waiting, "Тревога"),
+                                       std::pair(AlarmAnswer::Acknowledged, "Тревога (квитирована)"),
+                                       std::pair(AlarmAnswer::Quiet, "Тревога (без квитирования)")}) {
+        AlarmStates states;
+        states.units[1].alarm = true;
+        states.units[1].answer = answer;
+        states.units[1].boards[10] = answer;
+        model_->ShowAlarms(states);
+        const wxDataViewItem unit = model_->Shown(model_->Shown(wxDataViewItem()).at(0)).at(0);
+        EXPECT_EQ(model_->Text(unit, StationTreeModel::kState), text);
+        EXPECT_EQ(model_->Text(model_->Shown(unit).at(1), StationTreeModel::kState), text);
+    }
+}
+
 // Only the rows whose texts change are changed; many changes ask for a redraw instead of being told one
 // by one, which the control pays for with a walk over the row's siblings each.
 TEST_F(StationTreeModelTest, AlarmStatesChangeOnlyTheRowsWhoseTextChanged) {
     AlarmStates states;
     states.units[1].alarm = true;
-    states.units[1].unacknowledged = true;
-    states.units[1].boards[10] = false;
+    states.units[1].answer = AlarmAnswer::Waiting;
+    states.units[1].boards[10] = AlarmAnswer::Acknowledged;
     states.units[3].silentSince = 1;
     StationTreeModel::Outcome outcome = model_->ShowAlarms(states);
     EXPECT_FALSE(outcome.reset);

@@ -9,8 +9,13 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
+#include <gtk/gtk.h>
+
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <sstream>
 
 #include "gui/gui_test_support.h"
@@ -869,6 +874,54 @@ TEST_F(UnitDialogTest, TheUpstreamIsChosenInTheUnitAndGroupDialogsAndAClosedChai
                       for (wxStaticText* text : WindowsOf<wxStaticText>(&dialog)) texts.push_back(FromWx(text->GetLabel()));
                   }));
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Настройка группы «Север»: через «Узел В»"), texts.end());
+}
+
+// Whether the toolkit shows a list of completions over `dialog`.
+bool CompletionsShownOver(wxWindow& dialog) {
+    bool shown = false;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item; item = item->next) {
+        GtkWindow* window = GTK_WINDOW(item->data);
+        shown = shown || (gtk_window_get_window_type(window) == GTK_WINDOW_POPUP &&
+                          gtk_widget_get_visible(GTK_WIDGET(window)) &&
+                          gtk_window_get_transient_for(window) == GTK_WINDOW(dialog.GetHandle()));
+    }
+    g_list_free(windows);
+    return shown;
+}
+
+// The group dialog opens with the focus in "Доступен через": the field shows its setting without the
+// list of completions covering the dialog; typing opens the list.
+TEST_F(UnitDialogTest, TheGroupDialogOpensWithoutItsCompletionsOverIt) {
+    // Opened as the operator opens it: while the toolkit handles a click of theirs.
+    std::unique_ptr<GroupDialog> opened;
+    const auto open = [&](wxMouseEvent& click) {
+        click.Skip();
+        if (opened) return;
+        opened = std::make_unique<GroupDialog>(frame, frame->Core(), "Север");
+        opened->Show();
+        // The toolkit completes only in the window that has the keyboard.
+        gtk_window_present(GTK_WINDOW(opened->GetHandle()));
+    };
+    wxWindow* bar = frame->GetStatusBar();
+    bar->Bind(wxEVT_LEFT_DOWN, open);
+    wxUIActionSimulator pointer;
+    pointer.MouseMove(bar->GetScreenRect().GetPosition() + wxPoint(5, 5));
+    pointer.MouseClick();
+    ASSERT_TRUE(testing::RunMainLoopUntil([&] { return opened != nullptr; }, std::chrono::seconds(5)));
+    bar->Unbind(wxEVT_LEFT_DOWN, open);
+    GroupDialog& dialog = *opened;
+    UpstreamChoice* choice = WindowsOf<UpstreamChoice>(&dialog).at(0);
+    ASSERT_TRUE(testing::RunMainLoopUntil(
+        [&] { return gtk_window_is_active(GTK_WINDOW(dialog.GetHandle())) && choice->HasFocus(); },
+        std::chrono::seconds(5)));
+    EXPECT_FALSE(testing::RunMainLoopUntil([&] { return CompletionsShownOver(dialog); }, std::chrono::seconds(1)));
+    // The operator wipes the last letter of a name: the units whose names begin so are listed.
+    choice->SetValue(L"Узел А");
+    choice->SetInsertionPointEnd();
+    wxUIActionSimulator().Char(WXK_BACK);
+    EXPECT_TRUE(testing::RunMainLoopUntil([&] { return CompletionsShownOver(dialog); }, std::chrono::seconds(5)));
+    dialog.Hide();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "journal/alarm_tracker.h"
@@ -178,6 +179,12 @@ TEST(AlarmMarks, EventsBegunUnderMaintenanceAreQuietAndAnAlarmStillActiveAtItsEn
     ASSERT_EQ(marked.size(), 2u);  // the alarm and the restart
     for (const JournalEvent& event : marked) EXPECT_TRUE(event.quiet);
     EXPECT_EQ(network.db->Count().unacknowledged, 1);
+    // The unit's alarm needs no answer: it is neither waiting nor acknowledged.
+    const auto answerOf = [&network] {
+        const AlarmStates states = CollectAlarmStates(network.db->ActiveEvents(), network.db->Count().unacknowledged);
+        return std::pair(states.units.at(1).answer, states.units.at(1).boards.at(2));
+    };
+    EXPECT_EQ(answerOf(), std::pair(AlarmAnswer::Quiet, AlarmAnswer::Quiet));
 
     network.Begin(3);  // the maintenance is over: the alarm still active is raised, the restart not
     network.Reading(1, 45);
@@ -191,6 +198,9 @@ TEST(AlarmMarks, EventsBegunUnderMaintenanceAreQuietAndAnAlarmStillActiveAtItsEn
     EXPECT_EQ(alarm->raisedAt, At(3));
     EXPECT_EQ(EventMarksText(*alarm), "обслуживание");
     EXPECT_EQ(network.db->Count().unacknowledged, 2);
+    EXPECT_EQ(answerOf(), std::pair(AlarmAnswer::Waiting, AlarmAnswer::Waiting));
+    network.db->Acknowledge({alarm->id}, At(3), "ivanov");
+    EXPECT_EQ(answerOf(), std::pair(AlarmAnswer::Acknowledged, AlarmAnswer::Acknowledged));
 }
 
 TEST(AlarmMarks, AQuietEventAcknowledgedMeanwhileIsUnacknowledgedOnceRaised) {
