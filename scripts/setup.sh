@@ -16,7 +16,7 @@ PACKAGES=(
   libxml2-utils
   libsnmp-dev snmp snmpd snmpsim
   libcurl4-openssl-dev python3-aiosmtpd python3
-  xvfb xauth imagemagick libx11-dev fonts-dejavu-core dbus-daemon trayer
+  xvfb xauth imagemagick libx11-dev fonts-dejavu-core dbus-daemon trayer openbox dunst xdotool
   clang libclang-rt-14-dev
   locales
 )
