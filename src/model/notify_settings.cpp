@@ -120,4 +120,60 @@ std::map<std::string, ChannelSecrets> SecretsAfter(const std::map<std::string, C
     return kept;
 }
 
+bool SplitCommandLine(const std::string& line, std::vector<std::string>& argv, std::string& error) {
+    argv.clear();
+    std::string current;
+    bool inWord = false, quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
+                current += line[++i];
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                current += c;
+            }
+        } else if (c == ' ' || c == '\t') {
+            if (inWord) argv.push_back(std::move(current));
+            current.clear();
+            inWord = false;
+        } else if (c == '"') {
+            quoted = inWord = true;
+        } else {
+            current += c;
+            inWord = true;
+        }
+    }
+    if (quoted) {
+        error = "не закрыта кавычка";
+        argv.clear();
+        return false;
+    }
+    if (inWord) argv.push_back(std::move(current));
+    return true;
+}
+
+std::string JoinCommandLine(const std::vector<std::string>& argv) {
+    std::string line;
+    for (const std::string& argument : argv) {
+        if (!line.empty()) line += ' ';
+        if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) {
+            line += argument;
+            continue;
+        }
+        line += '"';
+        for (size_t i = 0; i < argument.size(); ++i) {
+            const char c = argument[i];
+            // A backslash is doubled only where SplitCommandLine would take it for an escape.
+            const bool escape = c == '"' || (c == '\\' && (i + 1 == argument.size() || argument[i + 1] == '"' ||
+                                                           argument[i + 1] == '\\'));
+            if (escape) line += '\\';
+            line += c;
+        }
+        line += '"';
+    }
+    return line;
+}
+
 }  // namespace kestal

@@ -159,6 +159,13 @@ struct ChannelStatus {
     bool operator==(const ChannelStatus&) const = default;
 };
 
+// A program channel's command line, command= of notify.ini: the program's full path and its arguments,
+// split at blanks; an argument in double quotes keeps its blanks, and inside them \" and \\ stand for
+// " and \ . SplitCommandLine gives its arguments; false, with `error` set, for an unclosed quote.
+bool SplitCommandLine(const std::string& line, std::vector<std::string>& argv, std::string& error);
+// The line that SplitCommandLine reads back as `argv`.
+std::string JoinCommandLine(const std::vector<std::string>& argv);
+
 // How a test message to one channel went, with the destination's answer.
 struct ChannelTestResult {
     bool delivered = false;

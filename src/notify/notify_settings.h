@@ -66,9 +66,4 @@ std::vector<std::string> NotifySettingsProblems(const NotifySettings& settings);
 // the old one is then as it was.
 bool SaveNotifySettings(const std::filesystem::path& dataFolder, const NotifySettings& settings);
 
-// The program line's arguments (see command= above); false, with `error` set, for an unclosed quote.
-bool SplitCommandLine(const std::string& line, std::vector<std::string>& argv, std::string& error);
-// The line that SplitCommandLine reads back as `argv`.
-std::string JoinCommandLine(const std::vector<std::string>& argv);
-
 }  // namespace kestal
