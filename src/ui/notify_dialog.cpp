@@ -110,8 +110,9 @@ wxTextCtrl* Field(wxWindow* parent, long style = 0) {
 }
 
 wxSpinCtrl* Number(wxWindow* parent, int low, int high) {
-    return new wxSpinCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(parent->FromDIP(110), -1),
-                          wxSP_ARROW_KEYS, low, high, low);
+    // The toolkit's own size: its buttons take a width of their own beside the digits.
+    return new wxSpinCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, low,
+                          high, low);
 }
 
 }  // namespace
