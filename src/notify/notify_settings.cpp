@@ -162,10 +162,10 @@ private:
         const std::string where = std::string(kNotifySecretsFile) + (secrets_.refused ? ", который не прочитан" : "");
         if (!value || value->empty()) {
             if (checking_) {
-                const std::string what = field == &ChannelSecrets::password ? "пароль"
-                                         : field == &ChannelSecrets::token  ? "токен"
-                                                                            : "значение заголовка";
-                Refuse(section_.number, "не задан " + what);
+                const std::string what = field == &ChannelSecrets::password ? "не задан пароль"
+                                         : field == &ChannelSecrets::token  ? "не задан токен"
+                                                                            : "не задано значение заголовка";
+                Refuse(section_.number, what);
                 return nullptr;
             }
             Refuse(section_.number, "нет секрета " + section_.name + "." + key + " в " + where);

@@ -121,7 +121,7 @@ TEST_F(NotifyDialogTest, WritesBothFilesAsTypedAndNeverShowsTheSecretAgain) {
         dialog.Save();
         WaitForCore();
     });
-    EXPECT_NE(seen.message.find("не задан значение заголовка"), std::string::npos) << seen.message;
+    EXPECT_NE(seen.message.find("не задано значение заголовка"), std::string::npos) << seen.message;
     EXPECT_EQ(seen.message.find(kSecret), std::string::npos);
     EXPECT_EQ(FileText(Secrets()), "");
     EXPECT_EQ(FileText(Settings()).find("header="), std::string::npos);
