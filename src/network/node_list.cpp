@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "network/command_queue.h"
 #include "network/group_search.h"
 #include "network/notify/notice_delivery.h"
 #include "network/station_journal.h"

@@ -37,6 +37,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -48,6 +49,7 @@
 #include "model/history.h"
 #include "model/limit_rules.h"
 #include "model/maintenance_period.h"
+#include "model/notify_settings.h"
 #include "model/poll_statistics.h"
 #include "model/snmp_settings.h"
 #include "model/unit.h"
@@ -76,6 +78,7 @@ class UnitDb;
 class StationJournal;
 class PollConsumer;
 class NoticeDelivery;
+class CommandQueue;
 struct PollOutcome;
 
 class NodeList {
@@ -291,6 +294,27 @@ public:
     // For a station that polls once and ends: waits until no message is due now (each sent, or
     // waiting for a later try), at most the station's cli_wait_s. True when none is left due.
     bool AwaitNotices();
+    // The channels as read at opening or last set, every secret's value left out (which are set is
+    // told); empty for a list that does not poll.
+    NotifySettings NotifySettingsWithoutSecrets() const { return notifySettings_.WithoutSecrets(); }
+    // Takes the operator's channels: the secrets of `changes` as the operator typed or cleared them,
+    // those not retyped as stored (SecretsAfter); then checks them (NotifySettingsProblems, and the
+    // units and groups their rules name) and writes notify.ini and notify_secrets.ini (mode 0600).
+    // The journal then plans and the delivery sends by the new channels: the old delivery is stopped
+    // (a delivery under way ends within its channel's time limit) and a new one started. A channel
+    // removed keeps its messages in the queue, sent should it come back. Refused, nothing written and
+    // nothing changed, with every fault named; a file not written changes nothing either.
+    NotifySettingsChange SetNotifySettings(NotifySettings settings,
+                                           const std::map<std::string, ChannelSecretsChange>& changes);
+    // The channels' state from the journal's queue; empty without channels.
+    std::vector<ChannelStatus> NotifyStatus();
+    // Called with the channels' state now and whenever it changes (a delivery sent, failed, or the
+    // channels were set), from the list's thread or a delivery thread; one call at a time.
+    void OnNotifyStatus(std::function<void(std::vector<ChannelStatus>)> shown);
+    // Sends a test message to the channel `name` as it was last saved, on a thread of its own (one
+    // test after the other), and hands `done` how it went, on that thread: the list's thread is not
+    // held up for the channel's time limit. An unknown channel is answered at once, not delivered.
+    void TestNotifyChannel(const std::string& name, std::function<void(ChannelTestResult)> done);
     // The clock that stamps the readings of a poll (seconds since 1970); the system's by default.
     // Tests pass their own, so that two polls need not be a second apart.
     using Clock = std::function<std::time_t()>;
@@ -433,6 +457,9 @@ private:
     // a unit silent for long is only probed, as in the process that saw those polls.
     void RestoreSilentPolls();
     void StartNotifications();
+    // The journal plans and the delivery sends by notifySettings_ (nothing without channels).
+    void RouteNotifications();
+    void ShowNotifyStatus(std::vector<ChannelStatus> status);
     // The parts of a poll (node_list_poll.cpp): the units asked, the boards they changed taken, their
     // last readings kept, and the outcome handed to the consumers.
     // `undiscovered` gets the units not discovered before the poll.
@@ -473,9 +500,14 @@ private:
     Clock clock_ = [] { return std::time(nullptr); };
     std::time_t lastStored_ = 0;  // the time of the last readings stored, 0 before the first poll
     NodeListFiles files_;
+    // Called by the delivery's threads too: both outlive the delivery.
+    std::mutex notifyStatusMutex_;
+    std::function<void(std::vector<ChannelStatus>)> notifyStatusShown_;
     std::unique_ptr<StationJournal> journal_;  // null for a list that does not poll
     std::unique_ptr<NoticeDelivery> delivery_;  // null without channels; goes before the journal
     int noticeWaitSeconds_ = 0;
+    NotifySettings notifySettings_;  // with the secrets; empty for a list that does not poll
+    std::unique_ptr<CommandQueue> noticeTests_;  // the test messages' thread, made at the first test
     std::unique_ptr<UnitTable> table_;
     std::unique_ptr<DbStore> store_;
     // Refer to the store and the journal: they go first.

@@ -31,6 +31,8 @@ constexpr const char* kSavingCommunity = "сохранение community";
 constexpr const char* kSavingTiming = "сохранение параметров SNMP";
 constexpr const char* kSavingUpstream = "сохранение настройки «Доступен через»";
 constexpr const char* kSavingMaintenance = "сохранение обслуживания";
+constexpr const char* kSavingNotifications = "сохранение оповещений";
+constexpr const char* kTestingChannel = "проверка канала оповещений";
 constexpr const char* kSavingLimits = "сохранение границ";
 constexpr const char* kSavingAlarmSettings = "сохранение настроек тревог";
 constexpr const char* kResettingLimits = "сброс настроек";
@@ -148,6 +150,11 @@ void StationCore::OpenList(bool again, std::function<void()> opened, Discovered 
             if (again) thread_->list.reset();
             thread_->startTimes.clear();
             thread_->list = std::make_unique<NodeList>(stationFolder_, prompter_);
+            thread_->list->OnNotifyStatus([this](std::vector<ChannelStatus> status) {
+                PostToWindow([status = std::move(status)](Shared& shared) {
+                    if (shared.notifyStatusShown) shared.notifyStatusShown(status);
+                });
+            });
         },
         std::move(opened));
     auto changed = std::make_shared<std::vector<int>>();
@@ -285,6 +292,27 @@ void StationCore::AddMaintenance(MaintenancePeriod period, std::function<void(Ma
 
 void StationCore::RemoveMaintenance(int number, std::function<void(MaintenanceChange)> done) {
     Run(kSavingMaintenance, [number](NodeList& list) { return list.RemoveMaintenance(number); }, std::move(done));
+}
+
+void StationCore::SetNotifySettings(NotifySettings settings, std::map<std::string, ChannelSecretsChange> changes,
+                                    std::function<void(NotifySettingsChange)> done) {
+    Run(
+        kSavingNotifications,
+        [settings = std::move(settings), changes = std::move(changes)](NodeList& list) mutable {
+            return list.SetNotifySettings(std::move(settings), changes);
+        },
+        std::move(done));
+}
+
+void StationCore::TestNotifyChannel(std::string name, std::function<void(ChannelTestResult)> done) {
+    // The list hands the sending to a thread of its own; the answer comes from there, whenever it comes.
+    Run(kTestingChannel, [this, name = std::move(name), done = std::move(done)](NodeList& list) mutable {
+        list.TestNotifyChannel(name, [this, done = std::move(done)](ChannelTestResult result) mutable {
+            PostToWindow([done = std::move(done), result = std::move(result)](Shared&) mutable {
+                if (done) done(std::move(result));
+            });
+        });
+    });
 }
 
 void StationCore::SetLimits(LimitChange change, std::function<void(WriteFailures)> done) {

@@ -37,6 +37,7 @@
 #include "model/event_filter.h"
 #include "model/journal_event.h"
 #include "model/maintenance_period.h"
+#include "model/notify_settings.h"
 #include "model/snmp_settings.h"
 #include "model/unit_boards.h"
 #include "model/write_failures.h"
@@ -143,6 +144,17 @@ public:
     // the new number, the refusal or what could not be written, with the view showing the change.
     void AddMaintenance(MaintenancePeriod period, std::function<void(MaintenanceChange)> done);
     void RemoveMaintenance(int number, std::function<void(MaintenanceChange)> done);
+    // The notification channels (NodeList::SetNotifySettings): `done` gets the refusal, or what could
+    // not be written, with the view showing the channels saved.
+    void SetNotifySettings(NotifySettings settings, std::map<std::string, ChannelSecretsChange> changes,
+                           std::function<void(NotifySettingsChange)> done);
+    // Sends a test message to a saved channel (NodeList::TestNotifyChannel); `done` gets how it went.
+    // The core goes on with its work meanwhile.
+    void TestNotifyChannel(std::string name, std::function<void(ChannelTestResult)> done);
+    // Called with the channels' state once the node list is built and whenever it changes.
+    void OnNotifyStatus(std::function<void(const std::vector<ChannelStatus>&)> shown) {
+        shared_->notifyStatusShown = std::move(shown);
+    }
     // Stores the limits saved in the limits dialog, and the type's alarm rule.
     void SetLimits(LimitChange change, std::function<void(WriteFailures)> done);
     // Switches the sound for new unacknowledged alarms (alarms.ini).
@@ -192,6 +204,7 @@ private:
         CoreActivity activity;
         ActivityShown activityShown;
         std::function<void()> journalReplaced;
+        std::function<void(const std::vector<ChannelStatus>&)> notifyStatusShown;
         int queued = 0;
         int pollsQueued = 0;
         int journalQueued = 0;  // questions to the journal, on their own thread

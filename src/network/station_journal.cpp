@@ -76,6 +76,13 @@ JournalChanges StationJournal::Record(const PollObservation& poll) {
     return changes;
 }
 
+std::vector<ChannelQueueStatus> StationJournal::NoticeStatus() {
+    if (!journal_->IsOpen()) return {};
+    std::vector<ChannelQueueStatus> status = NoticeOutbox(*journal_).Status();
+    KeepSound();
+    return status;
+}
+
 void StationJournal::SetNoticePlanner(std::unique_ptr<NoticePlanner> planner) {
     planner_ = std::move(planner);
     if (!planner_) {

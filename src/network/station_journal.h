@@ -8,9 +8,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "journal/alarm_tracker.h"
 #include "journal/journal_db.h"
+#include "journal/notice_outbox.h"
 #include "journal/notice_planner.h"
 #include "model/alarm_settings.h"
 #include "model/write_failures.h"
@@ -42,6 +44,9 @@ public:
     // After Record: whether the unit's silence, or the reading's alarm, needs no acknowledgement now.
     bool QuietSilence(int unitId) const { return tracker_->QuietSilence(unitId); }
     bool QuietReading(int unitId, int slot, int param) const { return tracker_->QuietReading(unitId, slot, param); }
+
+    // The queue of messages by channel (NoticeOutbox::Status); empty when the journal is closed.
+    std::vector<ChannelQueueStatus> NoticeStatus();
 
     // The messages of every poll's changes are written by `planner`, in the poll's transaction.
     void SetNoticePlanner(std::unique_ptr<NoticePlanner> planner);

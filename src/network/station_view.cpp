@@ -19,7 +19,8 @@ StationView::StationView(const NodeList& list, const std::map<int, int64_t>& sta
       alarms_(std::move(alarms)),
       upstreamSettings_(list.UpstreamsAsSet()),
       upstreams_(list.Upstreams()),
-      maintenance_(list.Maintenance()) {
+      maintenance_(list.Maintenance()),
+      notifySettings_(list.NotifySettingsWithoutSecrets()) {
     for (int id : list.UnitIds()) {
         const Unit& unit = *list.FindUnit(id);
         units_.emplace(id, unit);

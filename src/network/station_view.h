@@ -21,6 +21,7 @@
 #include "model/poll_statistics.h"
 #include "model/history.h"
 #include "model/limit_rules.h"
+#include "model/notify_settings.h"
 #include "model/snmp_settings.h"
 #include "model/unit.h"
 #include "network/maintenance/maintenance_index.h"
@@ -107,6 +108,9 @@ public:
     // The end of the maintenance that covers the unit at `at`; none when none does.
     std::optional<int64_t> MaintenanceUntil(int id, std::time_t at) const { return maintenance_->UnitCoveredUntil(id, at); }
 
+    // The notification channels as last saved, every secret's value left out (which are set is told).
+    const NotifySettings& Notifications() const { return notifySettings_; }
+
     // What is kept of a unit besides its record, in one look-up (the tree reads ten thousand units at
     // a time); null for an unknown unit.
     const UnitExtras* Extras(int id) const;
@@ -129,6 +133,7 @@ private:
     UpstreamSettings upstreamSettings_;
     std::map<int, int> upstreams_;
     std::shared_ptr<const MaintenanceIndex> maintenance_ = std::make_shared<const MaintenanceIndex>();
+    NotifySettings notifySettings_;
 };
 
 }  // namespace kestal

@@ -180,4 +180,14 @@ std::string BatchJson(const std::vector<NoticeItem>& batch, const std::string& s
     return boost::json::serialize(object);
 }
 
+NoticeItem TestNoticeItem(int64_t time) {
+    NoticeItem item;
+    item.transition = NoticeTransition::Test;
+    item.time = time;
+    item.event.kind = EventKind::Silent;
+    item.event.unitName = "проверка оповещений";
+    item.event.begin = time;
+    return item;
+}
+
 }  // namespace kestal

@@ -29,6 +29,9 @@ struct NoticeItem {
     int64_t time = 0;  // when the transition happened, seconds since 1970
 };
 
+// The one notice of a test message (transition Test), as of `time`.
+NoticeItem TestNoticeItem(int64_t time);
+
 struct NoticeText {
     std::string subject;  // one line
     std::string body;     // lines ending with "\n"

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "notify/notify_secrets.h"
@@ -20,49 +21,10 @@ namespace {
 
 constexpr int kDefaultTimeout = 15;
 
-template <class Value>
-struct Named {
-    Value value;
-    const char* name;
-};
-
-constexpr std::array<Named<ChannelKind>, 4> kKinds{{
-    {ChannelKind::Email, "email"},
-    {ChannelKind::Webhook, "webhook"},
-    {ChannelKind::Telegram, "telegram"},
-    {ChannelKind::Program, "program"},
-}};
-constexpr std::array<Named<NoticeTransition>, 6> kTransitions{{
-    {NoticeTransition::Begin, "begin"},
-    {NoticeTransition::End, "end"},
-    {NoticeTransition::Acknowledged, "ack"},
-    {NoticeTransition::Repeat, "repeat"},
-    {NoticeTransition::Escalation, "escalation"},
-    {NoticeTransition::Test, "test"},
-}};
-constexpr std::array<Named<MailSecurity>, 3> kSecurities{{
-    {MailSecurity::StartTls, "starttls"},
-    {MailSecurity::Tls, "tls"},
-    {MailSecurity::None, "none"},
-}};
 // The transitions a rule's on= may name, in the order the file lists them.
 constexpr std::array<NoticeTransition, 3> kRuleTransitions{NoticeTransition::Begin, NoticeTransition::End,
                                                            NoticeTransition::Acknowledged};
 constexpr std::array<const char*, 5> kEventOrder{"silence", "limits", "restart", "board", "flapping"};
-
-template <class Value, size_t N>
-std::string NameOf(const std::array<Named<Value>, N>& names, Value value) {
-    for (const auto& named : names)
-        if (named.value == value) return named.name;
-    return {};
-}
-
-template <class Value, size_t N>
-std::optional<Value> ValueOf(const std::array<Named<Value>, N>& names, const std::string& name) {
-    for (const auto& named : names)
-        if (name == named.name) return named.value;
-    return std::nullopt;
-}
 
 std::vector<std::string> SplitList(const std::string& text) {
     std::vector<std::string> items;
@@ -134,9 +96,12 @@ bool StorableSecret(const std::string& value) {
 // One section read into a channel, or the reason it cannot be used.
 class ChannelReader {
 public:
+    // `checking`: the section is the operator's channel about to be saved, not a line of the file: its
+    // problems name the channel alone, and a number out of range is a fault like any other.
     ChannelReader(const std::filesystem::path& file, const SettingsSection& section, const NotifySecretsFile& secrets,
-                  std::vector<std::string>& problems)
-        : file_(file), section_(section), secrets_(secrets), problems_(problems), first_(problems.size()) {
+                  std::vector<std::string>& problems, bool checking = false)
+        : file_(file), section_(section), secrets_(secrets), problems_(problems), first_(problems.size()),
+          checking_(checking) {
         for (const SettingLine& line : section.lines) keys_[line.key] = &line;
     }
 
@@ -146,7 +111,7 @@ public:
             return Refuse(section_.number, "недопустимое имя (нужно непустое, без пробелов и знаков . = [ ], не station)");
         const SettingLine* kind = Key("kind");
         if (!kind) return Refuse(section_.number, "не задан kind=");
-        const auto value = ValueOf(kKinds, kind->value);
+        const auto value = ChannelKindFromName(kind->value);
         if (!value) return Refuse(kind->number, "неизвестный вид kind=" + kind->value + " (допустимо email, webhook, telegram, program)");
         channel_.kind = *value;
         channel_.timeoutSeconds = Number("timeout_s", 1, 600, kDefaultTimeout);
@@ -172,8 +137,11 @@ private:
     }
 
     std::nullopt_t Refuse(int number, const std::string& why) {
-        Problem(number, file_.filename().string() + ", строка " + std::to_string(number) + ": канал «" + section_.name +
-                            "» не используется: " + why);
+        if (checking_)
+            Problem(number, "Канал «" + section_.name + "»: " + why);
+        else
+            Problem(number, file_.filename().string() + ", строка " + std::to_string(number) + ": канал «" +
+                                section_.name + "» не используется: " + why);
         return std::nullopt;
     }
     // The section's problems reach the operator in the order of their lines.
@@ -193,6 +161,13 @@ private:
         const std::string* value = found == secrets_.secrets.end() ? nullptr : &(found->second.*field);
         const std::string where = std::string(kNotifySecretsFile) + (secrets_.refused ? ", который не прочитан" : "");
         if (!value || value->empty()) {
+            if (checking_) {
+                const std::string what = field == &ChannelSecrets::password ? "не задан пароль"
+                                         : field == &ChannelSecrets::token  ? "не задан токен"
+                                                                            : "не задано значение заголовка";
+                Refuse(section_.number, what);
+                return nullptr;
+            }
             Refuse(section_.number, "нет секрета " + section_.name + "." + key + " в " + where);
             return nullptr;
         }
@@ -207,6 +182,11 @@ private:
         const SettingLine* line = Key(key);
         if (!line) return fallback;
         if (const auto value = ReadNumber(line->value, low, high)) return *value;
+        if (checking_) {
+            Refuse(line->number, "неверное значение " + key + "=" + line->value + " (допустимо целое от " +
+                                     std::to_string(low) + " до " + std::to_string(high) + ")");
+            return fallback;
+        }
         Problem(line->number, BadValueText(file_, *line, "целое от " + std::to_string(low) + " до " + std::to_string(high),
                                            std::to_string(fallback)));
         return fallback;
@@ -226,7 +206,7 @@ private:
         if (const SettingLine* on = Key("on")) {
             rule.on.clear();
             for (const std::string& name : SplitList(on->value)) {
-                const auto transition = ValueOf(kTransitions, name);
+                const auto transition = TransitionFromName(name);
                 if (!transition || std::find(kRuleTransitions.begin(), kRuleTransitions.end(), *transition) ==
                                        kRuleTransitions.end())
                     return Refuse(on->number, "неизвестный переход «" + name + "» в on= (допустимо begin, end, ack)"),
@@ -253,7 +233,7 @@ private:
         if (!server) return Missing("server");
         channel_.server = server->value;
         if (const SettingLine* security = Key("security")) {
-            const auto value = ValueOf(kSecurities, security->value);
+            const auto value = MailSecurityFromName(security->value);
             if (!value) return Refuse(security->number, "неизвестная защита security=" + security->value +
                                                             " (допустимо starttls, tls, none)"),
                         false;
@@ -337,6 +317,7 @@ private:
     std::map<std::string, const SettingLine*> keys_;
     size_t first_;                         // where the section's problems begin in problems_
     std::map<std::string, int> numbers_;   // their line numbers
+    const bool checking_;
     ChannelSettings channel_;
 };
 
@@ -444,37 +425,7 @@ bool Storable(const ChannelSettings& channel) {
            std::all_of(channel.argv.begin(), channel.argv.end(), line);
 }
 
-// The name in an unused section's "[NAME]" line.
-std::string SectionName(const std::string& text) {
-    const size_t open = text.find('['), close = text.find(']');
-    if (open == std::string::npos || close == std::string::npos || close < open) return {};
-    std::string name = text.substr(open + 1, close - open - 1);
-    const size_t first = name.find_first_not_of(" \t");
-    return first == std::string::npos ? "" : name.substr(first, name.find_last_not_of(" \t") + 1 - first);
-}
-
 }  // namespace
-
-std::string ChannelKindName(ChannelKind kind) { return NameOf(kKinds, kind); }
-std::string TransitionName(NoticeTransition transition) { return NameOf(kTransitions, transition); }
-std::string MailSecurityName(MailSecurity security) { return NameOf(kSecurities, security); }
-std::optional<NoticeTransition> TransitionFromName(const std::string& name) { return ValueOf(kTransitions, name); }
-
-int ChannelSettings::MailPort() const {
-    if (port != 0) return port;
-    return security == MailSecurity::Tls ? 465 : security == MailSecurity::None ? 25 : 587;
-}
-
-const ChannelSettings* NotifySettings::Find(const std::string& name) const {
-    for (const ChannelSettings& channel : channels)
-        if (channel.name == name) return &channel;
-    return nullptr;
-}
-
-ChannelSecrets NotifySettings::SecretsOf(const std::string& name) const {
-    const auto found = secrets.find(name);
-    return found == secrets.end() ? ChannelSecrets{} : found->second;
-}
 
 LoadedSettings<NotifySettings> LoadNotifySettings(const std::filesystem::path& dataFolder) {
     const std::filesystem::path file = dataFolder / kNotifySettingsFile;
@@ -510,6 +461,40 @@ LoadedSettings<NotifySettings> LoadNotifySettings(const std::filesystem::path& d
     return loaded;
 }
 
+std::vector<std::string> NotifySettingsProblems(const NotifySettings& settings) {
+    std::vector<std::string> problems;
+    NotifySecretsFile secrets;
+    secrets.secrets = settings.secrets;
+    std::set<std::string> names;
+    for (const ChannelSettings& channel : settings.channels) {
+        if (!ValidChannelName(channel.name)) {
+            problems.push_back("Канал «" + channel.name +
+                               "»: недопустимое имя (нужно непустое, без пробелов и знаков . = [ ], не station)");
+            continue;
+        }
+        if (!names.insert(channel.name).second) {
+            problems.push_back("Канал «" + channel.name + "» назван дважды");
+            continue;
+        }
+        if (!Storable(channel)) {
+            problems.push_back("Канал «" + channel.name +
+                               "»: значение с переводом строки, пустой элемент списка или запятая внутри элемента");
+            continue;
+        }
+        const std::vector<SettingsSection> sections = ReadSectionedSettings(ChannelText(channel));
+        if (sections.size() == 1)
+            ChannelReader(kNotifySettingsFile, sections.front(), secrets, problems, /*checking=*/true).Read();
+    }
+    for (const ChannelSettings& channel : settings.channels)
+        if (!channel.rule.escalateTo.empty() && !names.contains(channel.rule.escalateTo))
+            problems.push_back("Канал «" + channel.name + "»: escalate_to=" + channel.rule.escalateTo +
+                               " не называет ни один канал");
+    for (const auto& [channel, values] : settings.secrets)
+        if (!StorableSecret(values.password) || !StorableSecret(values.token) || !StorableSecret(values.header))
+            problems.push_back("Канал «" + channel + "»: секрет содержит перевод строки");
+    return problems;
+}
+
 bool SaveNotifySettings(const std::filesystem::path& dataFolder, const NotifySettings& settings) {
     const auto storable = [](const std::string& value) { return value.find_first_of("\r\n") == std::string::npos; };
     std::string text = "[station]\n";
@@ -523,7 +508,7 @@ bool SaveNotifySettings(const std::filesystem::path& dataFolder, const NotifySet
         text += "\n" + ChannelText(channel);
     }
     for (const std::string& section : settings.unusedSections)
-        if (!settings.Find(SectionName(section))) text += "\n" + section;
+        if (!settings.Find(UnusedSectionName(section))) text += "\n" + section;
     for (const auto& [channel, values] : settings.secrets)
         if (!ValidChannelName(channel) || !StorableSecret(values.password) || !StorableSecret(values.token) ||
             !StorableSecret(values.header))
@@ -541,62 +526,6 @@ bool SaveNotifySettings(const std::filesystem::path& dataFolder, const NotifySet
         !WriteFileAtomically(secretsPath, secretsText, S_IRUSR | S_IWUSR))
         return false;
     return WriteFileAtomically(dataFolder / kNotifySettingsFile, text);
-}
-
-bool SplitCommandLine(const std::string& line, std::vector<std::string>& argv, std::string& error) {
-    argv.clear();
-    std::string current;
-    bool inWord = false, quoted = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted) {
-            if (c == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
-                current += line[++i];
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                current += c;
-            }
-        } else if (c == ' ' || c == '\t') {
-            if (inWord) argv.push_back(std::move(current));
-            current.clear();
-            inWord = false;
-        } else if (c == '"') {
-            quoted = inWord = true;
-        } else {
-            current += c;
-            inWord = true;
-        }
-    }
-    if (quoted) {
-        error = "не закрыта кавычка";
-        argv.clear();
-        return false;
-    }
-    if (inWord) argv.push_back(std::move(current));
-    return true;
-}
-
-std::string JoinCommandLine(const std::vector<std::string>& argv) {
-    std::string line;
-    for (const std::string& argument : argv) {
-        if (!line.empty()) line += ' ';
-        if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) {
-            line += argument;
-            continue;
-        }
-        line += '"';
-        for (size_t i = 0; i < argument.size(); ++i) {
-            const char c = argument[i];
-            // A backslash is doubled only where SplitCommandLine would take it for an escape.
-            const bool escape = c == '"' || (c == '\\' && (i + 1 == argument.size() || argument[i + 1] == '"' ||
-                                                           argument[i + 1] == '\\'));
-            if (escape) line += '\\';
-            line += c;
-        }
-        line += '"';
-    }
-    return line;
 }
 
 }  // namespace kestal

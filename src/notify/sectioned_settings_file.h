@@ -20,5 +20,7 @@ struct SettingsSection {
 
 // The sections in file order; empty when the file cannot be read.
 std::vector<SettingsSection> ReadSectionedSettingsFile(const std::filesystem::path& path);
+// The sections of a file's text, lines ending in "\n".
+std::vector<SettingsSection> ReadSectionedSettings(const std::string& text);
 
 }  // namespace kestal

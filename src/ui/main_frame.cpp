@@ -31,6 +31,8 @@
 #include "ui/status_line_texts.h"
 #include "ui/map_import_command.h"
 #include "ui/message_box.h"
+#include "ui/notify_dialog.h"
+#include "ui/notify_status_text.h"
 #include "ui/poll_statistics_window.h"
 #include "ui/station_look.h"
 #include "ui/station_tray.h"
@@ -117,6 +119,7 @@ MainFrame::MainFrame(const wxString& title, const std::filesystem::path& station
         CallOnWindowThread(std::move(call));
     });
     core_->OnActivity([this](const CoreActivity& activity) { ShowActivity(activity); });
+    core_->OnNotifyStatus([this](const std::vector<ChannelStatus>& channels) { ShowNotifyStatus(channels); });
     core_->OnJournalReplaced([this] {
         ShowAlarmStates();
         if (journal_) journal_->Reload();
@@ -249,6 +252,12 @@ void MainFrame::BuildMenus() {
     Bind(wxEVT_MENU, &MainFrame::OnNotificationsSwitch, this, kMenuNotifications);
     settings->AppendCheckItem(kMenuSound, L"Зв&ук при новых тревогах");
     Bind(wxEVT_MENU, OnceLoaded([this](wxCommandEvent& event) { OnSoundSwitch(event); }), kMenuSound);
+    settings->Append(kMenuNotifyChannels, L"&Оповещения…");
+    Bind(wxEVT_MENU, OnceLoaded([this](wxCommandEvent&) {
+             NotifyDialog dialog(this, *core_);
+             dialog.ShowModal();
+         }),
+         kMenuNotifyChannels);
 
     auto* help = new wxMenu;
     help->Append(kMenuAbout, L"&О программе");
@@ -355,8 +364,13 @@ void MainFrame::ShowLastPoll() {
     const std::string full = lastPollText_ + lastPollDuration_;
     const int fullWidth = statusLine_->GetTextExtent(ToWx(full)).x;
     const bool fits = fullWidth + countdownWidth_ + 3 * border <= statusLine_->GetClientSize().x;
-    const int widths[] = {std::max(pollTimeWidth_, fits ? fullWidth : 0) + border, -1};
-    statusLine_->SetStatusWidths(2, widths);
+    const int notifyWidth = notifyText_.empty() ? 0 : statusLine_->GetTextExtent(ToWx(notifyText_)).x + border;
+    const int widths[] = {std::max(pollTimeWidth_, fits ? fullWidth : 0) + border, -1,
+                          std::min(notifyWidth, statusLine_->GetClientSize().x / 3)};
+    const int fields = notifyText_.empty() ? 2 : 3;
+    if (statusLine_->GetFieldsCount() != fields) statusLine_->SetFieldsCount(fields);
+    statusLine_->SetStatusWidths(fields, widths);
+    if (fields == 3) statusLine_->SetStatusText(ToWx(notifyText_), 2);
     statusLine_->SetStatusText(ToWx(fits ? full : lastPollText_), 0);
 }
 
@@ -373,7 +387,13 @@ void MainFrame::FocusFilter() {
 void MainFrame::BuildStatusLine() {
     // The two texts side by side must fit a window of 560 pixels: the status line keeps the toolkit's
     // own font and leaves out the size grip (the window's border resizes it as well).
-    statusLine_ = CreateStatusBar(2, wxSTB_DEFAULT_STYLE & ~wxSTB_SIZEGRIP, wxID_ANY, "status_line");
+    // The line's tips are its own (ShowStatusTip): the toolkit's tips of shortened fields leave no room
+    // for the notification field's list.
+    statusLine_ = CreateStatusBar(2, wxSTB_DEFAULT_STYLE & ~wxSTB_SIZEGRIP & ~wxSTB_SHOW_TIPS, wxID_ANY, "status_line");
+    statusLine_->Bind(wxEVT_MOTION, [this](wxMouseEvent& event) {
+        event.Skip();
+        ShowStatusTip(event.GetPosition());
+    });
     statusLine_->SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
     // The time of the last poll takes the room its longest text needs; the countdown the rest.
     pollTimeWidth_ = std::max(statusLine_->GetTextExtent(ToWx(std::string(kLastPoll) + "00.00.00 00:00")).x,
@@ -391,6 +411,37 @@ void MainFrame::BuildStatusLine() {
         });
     });
     statusLine_->SetStatusText(ToWx(kNoPeriod), 1);
+}
+
+void MainFrame::ShowNotifyStatus(const std::vector<ChannelStatus>& channels) {
+    if (stopping_) return;
+    const std::time_t now = std::time(nullptr);
+    notifyText_ = NotifyStatusText(channels, now);
+    notifyTip_ = NotifyStatusTooltip(channels, now);
+    // The widths of the fields go with the first field's text: laid out again as it is.
+    const bool lastPollShown = showingLastPoll_;
+    const wxString first = statusLine_->GetStatusText(0);
+    ShowLastPoll();
+    if (!lastPollShown) {
+        statusLine_->SetStatusText(first, 0);
+        showingLastPoll_ = false;
+    }
+}
+
+void MainFrame::ShowStatusTip(const wxPoint& at) {
+    wxString tip;
+    for (int field = 0; field < statusLine_->GetFieldsCount(); ++field) {
+        wxRect rect;
+        if (!statusLine_->GetFieldRect(field, rect) || !rect.Contains(at)) continue;
+        if (field == 2)
+            tip = ToWx(notifyTip_);
+        else if (statusLine_->GetField(field).IsEllipsized())
+            tip = statusLine_->GetStatusText(field);
+    }
+    if (tip.empty())
+        statusLine_->UnsetToolTip();
+    else if (statusLine_->GetToolTipText() != tip)
+        statusLine_->SetToolTip(tip);
 }
 
 void MainFrame::BringToFront() {

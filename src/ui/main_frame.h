@@ -98,6 +98,7 @@ public:
         kMenuSound = 5061,           // "Зв&ук при новых тревогах" (check item)
         kMenuPollStatistics = 5062,  // "&Статистика опроса"
         kFocusFilter = 5063,         // Ctrl+F: the focus to the filter box (no menu item)
+        kMenuNotifyChannels = 5064,  // "&Оповещения…"
     };
 
     // The version the about box shows.
@@ -136,6 +137,8 @@ public:
     // The journal window while it is open; null otherwise.
     JournalFrame* Journal() const { return journal_.get(); }
     bool TimerRunning() const { return pollTimer_.IsRunning(); }
+    // The tip of the status line's notification field: a line per channel; "" without channels.
+    const std::string& NotifyTip() const { return notifyTip_; }
 
     StationCore& Core() const { return *core_; }
     // The core's latest view of the station.
@@ -200,6 +203,11 @@ private:
     void AddTreeMenu();
     void OpenMaintenance(const TreeClick& click);
     void OnSoundSwitch(wxCommandEvent& event);
+    // The channels' state in the status line's third field, shown only while channels are set.
+    void ShowNotifyStatus(const std::vector<ChannelStatus>& channels);
+    // The tip of the status line's field under the mouse: a shortened field's whole text, the
+    // notification field's list of channels.
+    void ShowStatusTip(const wxPoint& at);
 
     wxButton* pollButton_ = nullptr;    // "Получить параметры"
     wxButton* periodButton_ = nullptr;  // "Установить период " / "сбора данных"
@@ -222,6 +230,8 @@ private:
     bool showingLastPoll_ = false;   // the first field shows the last poll (no work runs)
     int pollTimeWidth_ = 0;          // the first field's least width
     int countdownWidth_ = 0;         // the longest countdown's
+    std::string notifyText_;         // the third field's text; "" (no field) without channels
+    std::string notifyTip_;
     bool stopping_ = false;
     std::unique_ptr<StationTray> tray_;
     std::unique_ptr<TroubleNotifier> notifier_;

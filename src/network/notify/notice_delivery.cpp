@@ -6,6 +6,7 @@
 
 #include "journal/journal_db.h"
 #include "journal/notice_outbox.h"
+#include "network/notify/channel_status.h"
 
 namespace kestal {
 namespace {
@@ -28,7 +29,10 @@ int64_t NoticeDelivery::PauseAfter(int tries, int64_t first) {
 }
 
 NoticeDelivery::NoticeDelivery(std::filesystem::path journal, NotifySettings settings)
-    : journal_(std::move(journal)), station_(settings.station), retrySeconds_(settings.retrySeconds) {
+    : journal_(std::move(journal)),
+      station_(settings.station),
+      retrySeconds_(settings.retrySeconds),
+      settings_(settings.channels) {
     {
         JournalDb db(journal_, JournalDb::Access::Alongside);
         if (db.IsOpen()) {
@@ -56,6 +60,20 @@ NoticeDelivery::~NoticeDelivery() {
     CancelDeliveriesUnderWay();
     for (const std::unique_ptr<Channel>& channel : channels_)
         if (channel->thread.joinable()) channel->thread.join();
+}
+
+void NoticeDelivery::OnStatus(StatusShown shown) {
+    {
+        std::lock_guard<std::mutex> lock(statusMutex_);
+        statusShown_ = std::move(shown);
+    }
+    Wake();
+}
+
+void NoticeDelivery::ReportStatus(NoticeOutbox& outbox) {
+    // Held while the state is read and handed on: a state read earlier never follows a newer one.
+    std::lock_guard<std::mutex> lock(statusMutex_);
+    if (statusShown_) statusShown_(ChannelStatusOf(settings_, outbox.Status()));
 }
 
 void NoticeDelivery::Wake() {
@@ -96,6 +114,7 @@ void NoticeDelivery::Run(Channel& channel) {
                 const int64_t seconds = std::max<int64_t>(1, *next - static_cast<int64_t>(std::time(nullptr)));
                 sleep = std::min<std::chrono::steady_clock::duration>(sleep, std::chrono::seconds(seconds));
             }
+            ReportStatus(outbox);
         }
         std::unique_lock<std::mutex> lock(mutex_);
         channel.idleAt = wakeUp;

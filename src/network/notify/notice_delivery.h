@@ -12,12 +12,14 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "model/notify_settings.h"
 #include "notify/channel_sender.h"
 #include "notify/notify_settings.h"
 #include "platform/diag_log.h"
@@ -37,6 +39,12 @@ public:
     ~NoticeDelivery();
     NoticeDelivery(const NoticeDelivery&) = delete;
     NoticeDelivery& operator=(const NoticeDelivery&) = delete;
+
+    // Called on the delivery's threads with the channels' state (ChannelStatusOf) each time a thread
+    // has looked at its messages (sent them, failed, or found none due): one call at a time, in the
+    // order the states were read, so that the last call holds the newest. Every thread looks at once.
+    using StatusShown = std::function<void(std::vector<ChannelStatus>)>;
+    void OnStatus(StatusShown shown);
 
     // A poll wrote messages: every thread looks at once.
     void Wake();
@@ -59,11 +67,15 @@ private:
     // Sends one batch of the channel when one is due; false when nothing was sent (none due, or the
     // destination did not take it).
     bool DeliverOnce(Channel& channel, JournalDb& journal, NoticeOutbox& outbox);
+    void ReportStatus(NoticeOutbox& outbox);
 
     const std::filesystem::path journal_;
     const std::string station_;
     const int64_t retrySeconds_;
+    std::vector<ChannelSettings> settings_;
     std::vector<std::unique_ptr<Channel>> channels_;
+    std::mutex statusMutex_;
+    StatusShown statusShown_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
