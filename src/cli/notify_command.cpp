@@ -50,13 +50,8 @@ int Status(const std::filesystem::path& station, const NotifySettings& settings,
 int Test(const NotifySettings& settings, const std::string& name, std::ostream& out, std::ostream& err) {
     const ChannelSettings* channel = settings.Find(name);
     if (!channel) return Wrong(err, "notify test: no channel " + name + " in " + kNotifySettingsFile);
-    NoticeItem item;
-    item.transition = NoticeTransition::Test;
-    item.time = std::time(nullptr);
-    item.event.kind = EventKind::Silent;
-    item.event.unitName = "проверка оповещений";
-    item.event.begin = item.time;
-    const DeliveryResult result = MakeSender(*channel, settings.SecretsOf(name))->Send({item}, settings.station);
+    const DeliveryResult result =
+        MakeSender(*channel, settings.SecretsOf(name))->Send({TestNoticeItem(std::time(nullptr))}, settings.station);
     if (result.delivered) {
         out << "Доставлено: " << result.answer << "\n";
         return kExitOk;
