@@ -365,8 +365,12 @@ void MainFrame::ShowLastPoll() {
     const int fullWidth = statusLine_->GetTextExtent(ToWx(full)).x;
     const bool fits = fullWidth + countdownWidth_ + 3 * border <= statusLine_->GetClientSize().x;
     const int notifyWidth = notifyText_.empty() ? 0 : statusLine_->GetTextExtent(ToWx(notifyText_)).x + border;
-    const int widths[] = {std::max(pollTimeWidth_, fits ? fullWidth : 0) + border, -1,
-                          std::min(notifyWidth, statusLine_->GetClientSize().x / 3)};
+    const int pollWidth = std::max(pollTimeWidth_, fits ? fullWidth : 0) + border;
+    // The notifications' field takes what the poll's and the countdown's fields leave: they stay whole,
+    // and its tooltip tells what it cannot show.
+    const int countdownWidth = std::max(countdownWidth_, statusLine_->GetTextExtent(ToWx(kNoPeriod)).x);
+    const int room = std::max(0, statusLine_->GetClientSize().x - pollWidth - countdownWidth - 3 * border);
+    const int widths[] = {pollWidth, -1, std::min(notifyWidth, room)};
     const int fields = notifyText_.empty() ? 2 : 3;
     if (statusLine_->GetFieldsCount() != fields) statusLine_->SetFieldsCount(fields);
     statusLine_->SetStatusWidths(fields, widths);

@@ -45,7 +45,7 @@ constexpr std::array<EventLabel, 5> kEvents{{{"silence", L"нет ответа"}
                                              {"limits", L"выход за границы"},
                                              {"restart", L"перезапуск"},
                                              {"board", L"смена плат"},
-                                             {"flapping", L"дребезг"}}};
+                                             {"flapping", L"неустойчивые"}}};
 
 constexpr int kFieldWidth = 320;
 

@@ -34,7 +34,8 @@ std::string NotifyStatusText(const std::vector<ChannelStatus>& channels, std::ti
     }
     std::string text = "Оповещения: ";
     if (waiting > 0) text += "очередь " + std::to_string(waiting);
-    if (failing) text += ", ошибка " + failing->name + ": " + failing->lastError;
+    // The error's words are in the tooltip: the field is short.
+    if (failing) text += ", ошибка " + failing->name;
     if (waiting == 0) text += lastSent ? "доставлено " + TimeText(*lastSent, now) : "отправок не было";
     return text;
 }

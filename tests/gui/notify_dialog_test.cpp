@@ -200,7 +200,11 @@ TEST_F(NotifyDialogTest, TheStatusLineTellsTheErrorOfAChannelWhoseDestinationIsD
     Click(ButtonLabelled("Получить параметры"));
     EXPECT_TRUE(testing::RunMainLoopUntil([&] { return StatusText(2).find("ошибка") != std::string::npos; }, 20s))
         << StatusText(2);
-    EXPECT_EQ(StatusText(2).rfind("Оповещения: очередь 1, ошибка hook: ", 0), 0u) << StatusText(2);
+    EXPECT_EQ(StatusText(2), "Оповещения: очередь 1, ошибка hook");
+    // The older fields stay whole beside it.
+    wxRect countdown;
+    ASSERT_TRUE(status->GetFieldRect(1, countdown));
+    EXPECT_GE(countdown.width, status->GetTextExtent(status->GetStatusText(1)).x) << StatusText(1);
     const std::string tooltip = frame->NotifyTip();
     EXPECT_EQ(tooltip.rfind("hook (webhook): в очереди 1, доставок не было, ошибка: ", 0), 0u) << tooltip;
 }
