@@ -176,4 +176,24 @@ std::string JoinCommandLine(const std::vector<std::string>& argv) {
     return line;
 }
 
+std::vector<std::string> SplitCommaList(const std::string& text) {
+    std::vector<std::string> items;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t comma = text.find(',', start);
+        if (comma == std::string::npos) comma = text.size();
+        const std::string item = text.substr(start, comma - start);
+        const size_t first = item.find_first_not_of(" \t");
+        if (first != std::string::npos) items.push_back(item.substr(first, item.find_last_not_of(" \t") + 1 - first));
+        start = comma + 1;
+    }
+    return items;
+}
+
+std::string JoinCommaList(const std::vector<std::string>& items, const std::string& separator) {
+    std::string text;
+    for (const std::string& item : items) text += (text.empty() ? "" : separator) + item;
+    return text;
+}
+
 }  // namespace kestal

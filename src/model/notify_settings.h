@@ -162,6 +162,11 @@ struct ChannelStatus {
 // A program channel's command line, command= of notify.ini: the program's full path and its arguments,
 // split at blanks; an argument in double quotes keeps its blanks, and inside them \" and \\ stand for
 // " and \ . SplitCommandLine gives its arguments; false, with `error` set, for an unclosed quote.
+// A comma-separated list as the settings and the dialog write it: the items without the blanks around
+// them, empty ones left out; and the items joined with `separator`.
+std::vector<std::string> SplitCommaList(const std::string& text);
+std::string JoinCommaList(const std::vector<std::string>& items, const std::string& separator = ",");
+
 bool SplitCommandLine(const std::string& line, std::vector<std::string>& argv, std::string& error);
 // The line that SplitCommandLine reads back as `argv`.
 std::string JoinCommandLine(const std::vector<std::string>& argv);

@@ -26,26 +26,6 @@ constexpr std::array<NoticeTransition, 3> kRuleTransitions{NoticeTransition::Beg
                                                            NoticeTransition::Acknowledged};
 constexpr std::array<const char*, 5> kEventOrder{"silence", "limits", "restart", "board", "flapping"};
 
-std::vector<std::string> SplitList(const std::string& text) {
-    std::vector<std::string> items;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t comma = text.find(',', start);
-        if (comma == std::string::npos) comma = text.size();
-        std::string item = text.substr(start, comma - start);
-        const size_t first = item.find_first_not_of(" \t");
-        if (first != std::string::npos) items.push_back(item.substr(first, item.find_last_not_of(" \t") + 1 - first));
-        start = comma + 1;
-    }
-    return items;
-}
-
-std::string JoinList(const std::vector<std::string>& items) {
-    std::string text;
-    for (const std::string& item : items) text += (text.empty() ? "" : ",") + item;
-    return text;
-}
-
 std::optional<int> ReadNumber(const std::string& text, int low, int high) {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -195,7 +175,7 @@ private:
     bool ReadRule() {
         ChannelRule& rule = channel_.rule;
         if (const SettingLine* events = Key("events")) {
-            for (const std::string& event : SplitList(events->value)) {
+            for (const std::string& event : SplitCommaList(events->value)) {
                 if (!kNoticeEventNames.contains(event))
                     return Refuse(events->number, "неизвестное событие «" + event +
                                                       "» в events= (допустимо silence, limits, restart, board, flapping)"),
@@ -205,7 +185,7 @@ private:
         }
         if (const SettingLine* on = Key("on")) {
             rule.on.clear();
-            for (const std::string& name : SplitList(on->value)) {
+            for (const std::string& name : SplitCommaList(on->value)) {
                 const auto transition = TransitionFromName(name);
                 if (!transition || std::find(kRuleTransitions.begin(), kRuleTransitions.end(), *transition) ==
                                        kRuleTransitions.end())
@@ -215,8 +195,8 @@ private:
             }
             if (rule.on.empty()) return Refuse(on->number, "в on= не назван ни один переход (допустимо begin, end, ack)"), false;
         }
-        if (const SettingLine* units = Key("units")) rule.units = SplitList(units->value);
-        if (const SettingLine* groups = Key("groups")) rule.groups = SplitList(groups->value);
+        if (const SettingLine* units = Key("units")) rule.units = SplitCommaList(units->value);
+        if (const SettingLine* groups = Key("groups")) rule.groups = SplitCommaList(groups->value);
         rule.delayMinutes = Number("delay", 0, 100000, 0);
         rule.repeatMinutes = Number("repeat", 0, 100000, 0);
         if (const SettingLine* to = Key("escalate_to")) rule.escalateTo = to->value;
@@ -249,7 +229,7 @@ private:
         channel_.sender = sender->value;
         const SettingLine* recipients = Required("recipients");
         if (!recipients) return Missing("recipients");
-        channel_.recipients = SplitList(recipients->value);
+        channel_.recipients = SplitCommaList(recipients->value);
         for (const std::string& recipient : channel_.recipients)
             if (!ValidMailAddress(recipient))
                 return Refuse(recipients->number, "неверный адрес «" + recipient + "» в recipients="), false;
@@ -369,14 +349,14 @@ std::string RuleText(const ChannelRule& rule) {
         std::vector<std::string> events;
         for (const char* event : kEventOrder)
             if (rule.events.contains(event)) events.push_back(event);
-        text += "events=" + JoinList(events) + "\n";
+        text += "events=" + JoinCommaList(events) + "\n";
     }
     std::vector<std::string> on;
     for (NoticeTransition transition : kRuleTransitions)
         if (rule.on.contains(transition)) on.push_back(TransitionName(transition));
-    text += "on=" + JoinList(on) + "\n";
-    if (!rule.units.empty()) text += "units=" + JoinList(rule.units) + "\n";
-    if (!rule.groups.empty()) text += "groups=" + JoinList(rule.groups) + "\n";
+    text += "on=" + JoinCommaList(on) + "\n";
+    if (!rule.units.empty()) text += "units=" + JoinCommaList(rule.units) + "\n";
+    if (!rule.groups.empty()) text += "groups=" + JoinCommaList(rule.groups) + "\n";
     if (rule.delayMinutes != 0) text += "delay=" + std::to_string(rule.delayMinutes) + "\n";
     if (rule.repeatMinutes != 0) text += "repeat=" + std::to_string(rule.repeatMinutes) + "\n";
     if (!rule.escalateTo.empty())
@@ -392,7 +372,7 @@ std::string ChannelText(const ChannelSettings& channel) {
             if (channel.port != 0) text += "port=" + std::to_string(channel.port) + "\n";
             text += "security=" + MailSecurityName(channel.security) + "\n";
             if (!channel.login.empty()) text += "login=" + channel.login + "\n";
-            text += "sender=" + channel.sender + "\nrecipients=" + JoinList(channel.recipients) + "\n";
+            text += "sender=" + channel.sender + "\nrecipients=" + JoinCommaList(channel.recipients) + "\n";
             break;
         case ChannelKind::Webhook:
             text += "url=" + channel.url + "\n";

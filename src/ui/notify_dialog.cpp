@@ -49,26 +49,6 @@ constexpr std::array<EventLabel, 5> kEvents{{{"silence", L"нет ответа"}
 
 constexpr int kFieldWidth = 320;
 
-std::vector<std::string> SplitList(const std::string& text) {
-    std::vector<std::string> items;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t comma = text.find(',', start);
-        if (comma == std::string::npos) comma = text.size();
-        const std::string item = text.substr(start, comma - start);
-        const size_t first = item.find_first_not_of(" \t");
-        if (first != std::string::npos) items.push_back(item.substr(first, item.find_last_not_of(" \t") + 1 - first));
-        start = comma + 1;
-    }
-    return items;
-}
-
-std::string JoinList(const std::vector<std::string>& items) {
-    std::string text;
-    for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
-    return text;
-}
-
 std::string Text(const wxTextCtrl* field) {
     std::string text = FromWx(field->GetValue());
     const size_t first = text.find_first_not_of(" \t");
@@ -313,7 +293,7 @@ void NotifyDialog::KeepShown() {
     channel.security = static_cast<MailSecurity>(std::max(0, security_->GetSelection()));
     channel.login = Text(login_);
     channel.sender = Text(sender_);
-    channel.recipients = SplitList(Text(recipients_));
+    channel.recipients = SplitCommaList(Text(recipients_));
     channel.url = Text(url_);
     channel.headerName = Text(headerName_);
     channel.baseUrl = Text(baseUrl_).empty() ? kDefaultTelegramUrl : Text(baseUrl_);
@@ -333,8 +313,8 @@ void NotifyDialog::KeepShown() {
     if (onBegin_->GetValue()) rule.on.insert(NoticeTransition::Begin);
     if (onEnd_->GetValue()) rule.on.insert(NoticeTransition::End);
     if (onAck_->GetValue()) rule.on.insert(NoticeTransition::Acknowledged);
-    rule.units = SplitList(Text(units_));
-    rule.groups = SplitList(Text(groups_));
+    rule.units = SplitCommaList(Text(units_));
+    rule.groups = SplitCommaList(Text(groups_));
     rule.delayMinutes = delay_->GetValue();
     rule.repeatMinutes = repeat_->GetValue();
     rule.escalateTo = Text(escalateTo_);
@@ -370,7 +350,7 @@ void NotifyDialog::ShowEntry(const Entry& entry) {
     security_->SetSelection(static_cast<int>(channel.security));
     login_->ChangeValue(ToWx(channel.login));
     sender_->ChangeValue(ToWx(channel.sender));
-    recipients_->ChangeValue(ToWx(JoinList(channel.recipients)));
+    recipients_->ChangeValue(ToWx(JoinCommaList(channel.recipients, ", ")));
     url_->ChangeValue(ToWx(channel.url));
     headerName_->ChangeValue(ToWx(channel.headerName));
     baseUrl_->ChangeValue(ToWx(channel.baseUrl));
@@ -384,8 +364,8 @@ void NotifyDialog::ShowEntry(const Entry& entry) {
     onBegin_->SetValue(rule.on.contains(NoticeTransition::Begin));
     onEnd_->SetValue(rule.on.contains(NoticeTransition::End));
     onAck_->SetValue(rule.on.contains(NoticeTransition::Acknowledged));
-    units_->ChangeValue(ToWx(JoinList(rule.units)));
-    groups_->ChangeValue(ToWx(JoinList(rule.groups)));
+    units_->ChangeValue(ToWx(JoinCommaList(rule.units, ", ")));
+    groups_->ChangeValue(ToWx(JoinCommaList(rule.groups, ", ")));
     delay_->SetValue(rule.delayMinutes);
     repeat_->SetValue(rule.repeatMinutes);
     escalateTo_->ChangeValue(ToWx(rule.escalateTo));
