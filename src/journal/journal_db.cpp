@@ -41,6 +41,7 @@ CREATE INDEX IF NOT EXISTS events_by_begin ON events(begin_time);
 CREATE INDEX IF NOT EXISTS events_by_unit ON events(unit_id, kind, begin_time);
 CREATE INDEX IF NOT EXISTS events_active ON events(end_time) WHERE end_time IS NULL;
 CREATE INDEX IF NOT EXISTS events_unacked ON events(acked_time) WHERE acked_time IS NULL;
+CREATE INDEX IF NOT EXISTS events_acked ON events(acked_time) WHERE acked_time IS NOT NULL;
 CREATE TABLE IF NOT EXISTS polls(time INTEGER PRIMARY KEY);
 CREATE TABLE IF NOT EXISTS notices(
   id INTEGER PRIMARY KEY,

@@ -150,9 +150,10 @@ std::vector<NotifiedAlarm> NoticeOutbox::NotifiedUnacknowledged() {
 }
 
 std::vector<std::pair<int64_t, std::string>> NoticeOutbox::AcknowledgedSince(int64_t since) {
+    // From the acknowledgements since (their index), not from every message the queue has kept.
     Statement select(journal_.damaged_,
-                     journal_.Prepare("SELECT DISTINCT n.event_id, n.channel FROM notices n JOIN events e ON "
-                                      "e.id = n.event_id WHERE e.acked_time >= ?1 AND n.transition = 'begin' AND "
+                     journal_.Prepare("SELECT DISTINCT n.event_id, n.channel FROM events e CROSS JOIN notices n ON "
+                                      "n.event_id = e.id WHERE e.acked_time >= ?1 AND n.transition = 'begin' AND "
                                       "n.state = 2"));
     std::vector<std::pair<int64_t, std::string>> acknowledged;
     if (!select) return acknowledged;
