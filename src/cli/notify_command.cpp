@@ -1,12 +1,12 @@
 #include "cli/notify_command.h"
 
 #include <ctime>
-#include <map>
 #include <optional>
 
 #include "cli/cli_commands.h"
 #include "journal/journal_db.h"
 #include "journal/notice_outbox.h"
+#include "network/notify/channel_status.h"
 #include "notify/channel_sender.h"
 #include "notify/notify_settings.h"
 #include "platform/settings_file.h"
@@ -18,32 +18,31 @@ namespace {
 std::string TimeOrDash(const std::optional<int64_t>& when) { return when ? JournalTimeText(*when) : "—"; }
 
 // The journal's queue by channel; empty when there is no journal yet.
-std::map<std::string, ChannelQueueStatus> QueueStatus(const std::filesystem::path& station) {
-    std::map<std::string, ChannelQueueStatus> status;
+std::vector<ChannelQueueStatus> QueueStatus(const std::filesystem::path& station) {
     const std::filesystem::path file = DataFolder(station) / "journal.sqlite";
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return status;
+    if (!std::filesystem::exists(file, ec)) return {};
     JournalDb journal(file, JournalDb::Access::ReadOnly);
-    if (!journal.IsOpen()) return status;
-    for (ChannelQueueStatus& channel : NoticeOutbox(journal).Status()) status[channel.channel] = std::move(channel);
-    return status;
+    if (!journal.IsOpen()) return {};
+    return NoticeOutbox(journal).Status();
+}
+
+void PrintLine(std::ostream& out, const std::string& name, const std::string& kind, int waiting,
+               const std::optional<int64_t>& lastSent, const std::string& lastError) {
+    out << name << "\t" << kind << "\t" << waiting << "\t" << TimeOrDash(lastSent) << "\t"
+        << (lastError.empty() ? "—" : lastError) << "\n";
 }
 
 int Status(const std::filesystem::path& station, const NotifySettings& settings, std::ostream& out) {
-    std::map<std::string, ChannelQueueStatus> queue = QueueStatus(station);
+    const std::vector<ChannelQueueStatus> queue = QueueStatus(station);
     out << "Канал\tВид\tВ очереди\tПоследняя доставка\tПоследняя ошибка\n";
-    const auto line = [&out](const std::string& name, const std::string& kind, const ChannelQueueStatus* status) {
-        out << name << "\t" << kind << "\t" << (status ? status->waiting : 0) << "\t"
-            << TimeOrDash(status ? status->lastSent : std::nullopt) << "\t"
-            << (status && !status->lastError.empty() ? status->lastError : "—") << "\n";
-    };
-    for (const ChannelSettings& channel : settings.channels) {
-        const auto found = queue.find(channel.name);
-        line(channel.name, ChannelKindName(channel.kind), found == queue.end() ? nullptr : &found->second);
-        if (found != queue.end()) queue.erase(found);
-    }
+    for (const ChannelStatus& channel : ChannelStatusOf(settings.channels, queue))
+        PrintLine(out, channel.name, ChannelKindName(channel.kind), channel.waiting, channel.lastSent, channel.lastError);
     // Messages of a channel the file no longer has wait for it to come back.
-    for (const auto& [name, status] : queue) line(name, "нет в " + std::string(kNotifySettingsFile), &status);
+    for (const ChannelQueueStatus& held : queue)
+        if (!settings.Find(held.channel))
+            PrintLine(out, held.channel, "нет в " + std::string(kNotifySettingsFile), held.waiting, held.lastSent,
+                      held.lastError);
     return kExitOk;
 }
 
